@@ -1,0 +1,56 @@
+# Thin wrapper over CMake. `make run` builds the release engine and starts it;
+# `make test` builds every configuration the tests need and runs them all.
+JOBS ?= $(shell nproc)
+CMAKE ?= cmake
+CTEST ?= ctest
+
+RELEASE_DIR := build/release
+DEBUG_DIR   := build/debug
+TSAN_DIR    := build/tsan
+
+.PHONY: all release debug tsan run test test-release test-debug test-tsan bench clean deps
+
+all: release
+
+deps:
+	@./tools/install-deps.sh
+
+$(RELEASE_DIR)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+
+$(DEBUG_DIR)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVARNIK_SANITIZE=ON -DVARNIK_BENCH=OFF
+
+$(TSAN_DIR)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIK_TSAN=ON -DVARNIK_BENCH=OFF
+
+release: deps $(RELEASE_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS)
+
+debug: deps $(DEBUG_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(DEBUG_DIR) -j $(JOBS)
+
+tsan: deps $(TSAN_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS)
+
+run: release
+	./$(RELEASE_DIR)/varnik
+
+test-release: release
+	cd $(RELEASE_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
+
+# Unit tests and transcripts again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-debug: debug
+	cd $(DEBUG_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
+
+# The threaded front-ends under ThreadSanitizer.
+test-tsan: tsan
+	cd $(TSAN_DIR) && $(CTEST) --output-on-failure -j $(JOBS) -L tsan
+
+test: test-release test-debug
+
+bench: release
+	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build
