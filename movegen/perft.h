@@ -1,0 +1,49 @@
+#pragma once
+// Leaf counts of the legal-move tree, for the console and the self test.
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "chess/move.h"
+#include "chess/position.h"
+
+namespace varnik {
+
+struct config;
+
+// split: each node generates captures, then quiet moves (as the search does); all: calculate_moves.
+enum class perft_mode { split, all };
+
+// The moves of every level of one run, preallocated so that counting allocates nothing.
+class perft_stack {
+ public:
+  static constexpr std::size_t capacity = 12000;
+  perft_stack() : moves_(std::make_unique<move_info[]>(capacity)), top_(moves_.get()) {}
+  move_info*& top() { return top_; }
+
+ private:
+  std::unique_ptr<move_info[]> moves_;
+  move_info* top_;
+};
+
+// Adds the number of leaves `depth` (>= 1) plies below `p` to `counter`.
+template <perft_mode mode>
+void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uint64_t& counter);
+
+// Counts depth 1, 2, ... up to max_depth (0: as many depths as expected counts). The i-th expected
+// count is for depth i + 1; 0 is not checked. A mismatch prints "FAIL! Expected ..." and aborts.
+// Verbose output (counts, times, rates) goes to standard error.
+void perft_run(perft_mode mode, const position& p, const std::vector<std::uint64_t>& expected,
+               unsigned max_depth, bool verbose);
+
+// The console command: all variant, no expected counts, depths without end.
+inline void perft_console(const position& p) { perft_run(perft_mode::all, p, {}, 999999, true); }
+
+// One suite entry: both variants, a dot on standard error after each.
+void perft_fen_test(const config& conf, std::string_view fen, const std::vector<std::uint64_t>& expected);
+
+extern template void perft_count<perft_mode::split>(perft_stack&, unsigned, const position&, std::uint64_t&);
+extern template void perft_count<perft_mode::all>(perft_stack&, unsigned, const position&, std::uint64_t&);
+
+}  // namespace varnik
