@@ -1,0 +1,58 @@
+#pragma once
+// The UCI wire protocol: reads commands, checks and splits them, calls the engine, writes replies.
+#include <cstdint>
+#include <iosfwd>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "uci/engine_interface.h"
+#include "uci/gui_interface.h"
+
+namespace varnik::uci {
+
+class minimalistic_uci_protocol : public gui_interface {
+ public:
+  // Standard input, output and error.
+  minimalistic_uci_protocol();
+  // Other streams, for driving the protocol from a test.
+  minimalistic_uci_protocol(std::istream& in, std::ostream& out, std::ostream& err);
+
+  void set_engine_interface(engine_interface* engine) override;
+  void tell_best_move(const std::string& best_move, const std::string& ponder_move) override;
+  void tell_info(const info_list& info) override;
+
+  // Returns on "quit" or at the end of input.
+  void run(bool uci_already_received);
+  // The answer to "uci": identification, option list, "uciok".
+  void init();
+
+  bool connected() const { return connected_; }
+
+ private:
+  // Returns false when the loop must end ("quit").
+  bool handle_connected(const std::string& line);
+  void handle_not_connected(const std::string& line);
+  void handle_position(const std::string& args);
+  void handle_go(const std::string& args);
+  void handle_setoption(const std::string& args);
+
+  void write_line(const std::string& line);   // one whole reply on the output stream
+  void complain(const std::string& line);      // one whole line on the error stream
+
+  engine_interface* callbacks_ = nullptr;
+  bool connected_ = false;
+
+  std::istream& in_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::mutex write_mutex_;  // held only while one line is written
+};
+
+// Number of an option value: "0x" hexadecimal, leading "0" octal, else decimal; leading blanks
+// skipped, trailing characters ignored. Empty when the token starts with no number.
+std::optional<std::uint64_t> parse_option_number(const std::string& token);
+// "true"/"TRUE"/"True"/"1"/"yes"/"YES"/"Yes" and their false counterparts; empty otherwise.
+std::optional<bool> parse_option_bool(const std::string& token);
+
+}  // namespace varnik::uci
