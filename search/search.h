@@ -1,0 +1,37 @@
+#pragma once
+// Principal-variation alpha-beta search below the root, and the quiescence search.
+#include <cstdint>
+
+#include "chess/move.h"
+
+namespace varnik {
+
+struct context;
+struct position;
+struct check_map;
+
+constexpr int score_infinite = 32000;
+constexpr int mate_score_threshold = 30500;
+constexpr int score_unknown_eval = 32000;
+constexpr int score_pruned = -32001;          // a move the move step pruned
+constexpr int window_guard = 30499;           // beyond it null move, razoring, futility are off
+constexpr int depth_per_ply = 6;
+constexpr int max_search_ply = 60;
+constexpr int quiescence_start_depth = 40;
+constexpr unsigned no_capture_square = 64;
+
+// Depth in units of six per ply of the positions after the root moves in iteration n.
+constexpr int root_depth(int iteration) { return 41 + depth_per_ply * iteration; }
+
+int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha,
+           int beta, bool null_done, int eval, unsigned last_capture_square);
+
+// Score of one move of the node from the node's side, or score_pruned.
+int search_move(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha,
+                int beta, int eval, unsigned last_capture_square, bool pv, move m, int move_index,
+                int generator_phase, int best);
+
+int quiescence(context& ctx, int ply, int qdepth, const position& pos, const check_map& checks, int alpha,
+               int beta, int eval);
+
+}  // namespace varnik
