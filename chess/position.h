@@ -1,15 +1,12 @@
 #pragma once
 // The board state every subsystem passes around: a fixed-size value, copied freely.
 #include <cstdint>
-#include <string>
 #include <type_traits>
 
 #include "chess/bitboard.h"
 #include "eval/score.h"
 
 namespace varnik {
-
-struct config;
 
 struct position {
   std::uint8_t castle[2];          // bit f: the rook on file f of the back rank may castle
@@ -29,5 +26,24 @@ struct position {
 };
 
 static_assert(std::is_trivially_copyable_v<position>);
+
+// Sets up the standard starting position.
+void init_board(position& p);
+
+// Recomputes every derived field from the kind sets, side to move, castling and en passant.
+void update_derived(position& p);
+
+// Zobrist key of the position computed from scratch.
+std::uint64_t compute_hash(const position& p);
+
+// Bit offset of the 4-bit count of (colour, kind) in piece_sum; kind is pawn .. queen.
+constexpr unsigned piece_sum_shift(color c, piece_type kind) { return c * 20 + (kind - 1) * 4; }
+constexpr std::uint64_t piece_sum_unit(color c, piece_type kind) { return std::uint64_t{1} << piece_sum_shift(c, kind); }
+constexpr unsigned piece_count(std::uint64_t piece_sum, color c, piece_type kind) {
+  return (piece_sum >> piece_sum_shift(c, kind)) & 15;
+}
+
+// The back rank of a colour: 0 for white, 56 (a8) for black.
+constexpr square back_rank_base(color c) { return c == white ? 0 : 56; }
 
 }  // namespace varnik
