@@ -1,6 +1,7 @@
 #pragma once
 // A midgame/endgame pair of centipawn values; every evaluation term is one.
 #include <cstdint>
+#include <ostream>
 
 namespace varnik {
 
@@ -21,5 +22,12 @@ struct score {
   friend constexpr score operator*(score a, int n) { return score(a.mg * n, a.eg * n); }
   friend constexpr bool operator==(score a, score b) = default;
 };
+
+// "mg eg", the form every message prints a score in.
+inline std::ostream& operator<<(std::ostream& out, score s) { return out << s.mg << ' ' << s.eg; }
+
+// Blends the two halves by the game phase (sum of both sides' non-pawn midgame material).
+// Truncates toward zero, so scale(-s) == -scale(s) for every phase.
+std::int16_t scale(score s, std::int16_t phase);
 
 }  // namespace varnik
