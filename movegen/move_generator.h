@@ -1,0 +1,84 @@
+#pragma once
+// Phased move generators: one move per call, in the order the search should try them, each
+// group generated only when the earlier ones are used up. Lists live on the move stack of the
+// search thread's context; a generator gives its region back when destroyed, so generators
+// nest like the search's recursion.
+#include <cstdint>
+
+#include "chess/move.h"
+#include "chess/position.h"
+#include "movegen/check_map.h"
+
+namespace varnik {
+
+struct context;
+
+class phased_move_generator_base {
+ public:
+  virtual ~phased_move_generator_base();
+  // The next move to try; 0 once exhausted (and on every later call).
+  virtual move next() = 0;
+
+  phased_move_generator_base(const phased_move_generator_base&) = delete;
+  phased_move_generator_base& operator=(const phased_move_generator_base&) = delete;
+
+  int current_phase() const { return phase; }
+
+  move hash_move = no_move;  // set by the caller after construction; returned first, unchecked
+
+ protected:
+  phased_move_generator_base(context& ctx, const position& p, const check_map& checks);
+
+  // Stable insertion sort of [first, last), highest key first.
+  static void sort_moves(move_info* first, move_info* last);
+  // Gives every quiet move of [first, last) its history key.
+  void set_history_keys(move_info* first, move_info* last) const;
+  // Generation stops when the stack has less room than one full move list.
+  bool has_room() const;
+  // Queues a losing capture with its exchange value as key.
+  void defer(move m, int see_value);
+  // End of the list just walked: the deferred captures get sorted and handed out next.
+  void begin_deferred();
+
+  context& ctx;
+  int phase = 0;
+  move_info* start;
+  move_info* cur;
+  move_info* list_end;  // end of the list being walked
+  const position& pos;
+  const check_map& checks;
+  move_info* deferred_end;
+};
+
+// The full-width search's generator. Phases: 0 hash move, 1-2 captures (losing ones deferred),
+// 3-4 killers, 5-6 quiet moves by history, 7 deferred captures, 8 done.
+class move_generator final : public phased_move_generator_base {
+ public:
+  static constexpr int phase_quiet_moves = 6;
+
+  // killer_pair: the context's two killers of the side to move at this node's ply.
+  move_generator(context& ctx, const position& p, const check_map& checks, const move* killer_pair);
+  ~move_generator() override;
+  move next() override;
+
+ private:
+  bool is_killer_playable(move killer) const;
+  const move* killers;
+};
+
+// The quiescence search's generator: hash move, captures (losing ones only when in check or
+// search_losing, then last), quiet moves when in check (every evasion) or with_checks (quiet
+// moves that may give check and do not lose the piece).
+class qsearch_move_generator final : public phased_move_generator_base {
+ public:
+  qsearch_move_generator(context& ctx, const position& p, const check_map& checks, bool search_losing,
+                         bool with_checks);
+  ~qsearch_move_generator() override;
+  move next() override;
+
+ private:
+  bool search_losing;
+  bool with_checks;
+};
+
+}  // namespace varnik
