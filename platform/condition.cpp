@@ -1,0 +1,67 @@
+#include "platform/condition.h"
+
+#include <sys/time.h>
+#include <time.h>
+
+#include <cerrno>
+
+namespace varnik {
+
+namespace {
+
+constexpr long nanoseconds_per_second = 1000000000;
+
+// Absolute wall-clock deadline `timeout` from now.
+timespec deadline_after(const duration& timeout) {
+  timeval now{};
+  gettimeofday(&now, nullptr);
+  timespec deadline{};
+  deadline.tv_sec = now.tv_sec + static_cast<time_t>(timeout.seconds());
+  deadline.tv_nsec = static_cast<long>(now.tv_usec) * 1000 + static_cast<long>(timeout.nanoseconds() % nanoseconds_per_second);
+  if (deadline.tv_nsec >= nanoseconds_per_second) {
+    deadline.tv_nsec -= nanoseconds_per_second;
+    ++deadline.tv_sec;
+  } else if (deadline.tv_nsec < 0) {  // a negative timeout: a deadline already passed
+    deadline.tv_nsec += nanoseconds_per_second;
+    --deadline.tv_sec;
+  }
+  return deadline;
+}
+
+}  // namespace
+
+condition::condition() { pthread_cond_init(&handle_, nullptr); }
+condition::~condition() { pthread_cond_destroy(&handle_); }
+
+void condition::signal() {
+  signalled_ = true;
+  pthread_cond_signal(&handle_);
+}
+
+void condition::wait(scoped_lock& lock) {
+  if (signalled_) {
+    signalled_ = false;
+    return;
+  }
+  while (pthread_cond_wait(&handle_, lock.get_mutex().native_handle()) == EINTR) {
+  }
+  signalled_ = false;
+}
+
+void condition::wait(scoped_lock& lock, const duration& timeout) {
+  if (timeout.is_infinity()) {
+    wait(lock);
+    return;
+  }
+  if (signalled_) {
+    signalled_ = false;
+    return;
+  }
+  timespec deadline = deadline_after(timeout);
+  while (pthread_cond_timedwait(&handle_, lock.get_mutex().native_handle(), &deadline) == EINTR) {
+    deadline = deadline_after(timeout);
+  }
+  signalled_ = false;
+}
+
+}  // namespace varnik

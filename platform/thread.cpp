@@ -1,0 +1,36 @@
+#include "platform/thread.h"
+
+#include <pthread.h>
+
+namespace varnik {
+
+struct thread::impl {
+  pthread_t handle{};
+  bool attached = false;
+};
+
+namespace {
+
+void* thread_body(void* self) {
+  static_cast<thread*>(self)->run();
+  return nullptr;
+}
+
+}  // namespace
+
+thread::thread() : impl_(std::make_unique<impl>()) {}
+
+thread::~thread() { join(); }
+
+void thread::spawn() {
+  join();
+  if (pthread_create(&impl_->handle, nullptr, thread_body, this) == 0) impl_->attached = true;
+}
+
+void thread::join() {
+  if (!impl_->attached) return;
+  pthread_join(impl_->handle, nullptr);
+  impl_->attached = false;
+}
+
+}  // namespace varnik

@@ -1,0 +1,99 @@
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+
+#include "shell/config.h"
+
+namespace varnik {
+
+namespace {
+
+// Reads like strtol in base 10: leading blanks and a sign, then digits up to the first
+// non-digit; no digits read as 0. Kept in 64 bits so that values beyond 32 bits stay visible.
+long long read_number(const char* text) { return std::strtoll(text, nullptr, 10); }
+
+struct option_reader {
+  config& conf;
+  int argc;
+  const char* const* argv;
+  int index = 1;
+  std::optional<std::string> error;
+
+  bool at_option() const { return index < argc && argv[index][0] == '-'; }
+
+  // The value of the option at `index`, consumed whatever it looks like; null when missing.
+  const char* take_value(std::string_view option) {
+    if (index + 1 >= argc) {
+      error = "Missing argument to " + std::string(option);
+      return nullptr;
+    }
+    index += 2;
+    return argv[index - 1];
+  }
+
+  void invalid(std::string_view option) { error = "Invalid argument to " + std::string(option); }
+
+  // Applies one option; false once an error is recorded.
+  bool apply_one() {
+    const std::string_view option = argv[index];
+    if (option == "--ponder") {
+      conf.ponder = true;
+      ++index;
+    } else if (option == "--nobook") {
+      conf.use_book = false;
+      ++index;
+    } else if (option == "--logfile") {
+      if (const char* value = take_value(option)) conf.logfile = value;
+    } else if (option == "--moves" || option == "--threads" || option == "--depth" || option == "--memory") {
+      if (const char* value = take_value(option)) apply_number(option, read_number(value));
+    } else {
+      error = "Unknown argument " + std::string(option);
+    }
+    return !error;
+  }
+
+  void apply_number(std::string_view option, long long value) {
+    if (option == "--moves") {
+      if (value < 0 || value > INT32_MAX) return invalid(option);
+      conf.max_moves = static_cast<std::int32_t>(value);
+    } else if (option == "--threads") {
+      if (value < 1) return invalid(option);
+      conf.thread_count = value > max_thread_count() ? max_thread_count() : static_cast<std::uint32_t>(value);
+    } else if (option == "--depth") {
+      if (value < 1 || value > config::depth_limit) return invalid(option);
+      conf.set_max_depth(static_cast<std::int32_t>(value));
+    } else {  // --memory
+      if (value < 1 || value > INT32_MAX) return invalid(option);
+      conf.memory = static_cast<std::int32_t>(value);
+    }
+  }
+};
+
+}  // namespace
+
+command_line_result read_command_line(config& conf, int argc, const char* const* argv) {
+  if (argc > 0 && argv[0] != nullptr) {
+    const std::string_view program = argv[0];
+    if (const auto slash = program.rfind('/'); slash != std::string_view::npos) {
+      conf.program_dir = std::string(program.substr(0, slash + 1));
+    }
+  }
+  option_reader reader{conf, argc, argv, 1, std::nullopt};
+  while (reader.at_option()) {
+    if (!reader.apply_one()) return {"", reader.error};
+  }
+  const int remaining = argc - reader.index;
+  if (remaining >= 2) return {"", "Command needs to be passed last on command-line."};
+  return {remaining == 1 ? argv[reader.index] : "", std::nullopt};
+}
+
+std::string parse_command_line(config& conf, int argc, const char* const* argv) {
+  command_line_result result = read_command_line(conf, argc, argv);
+  if (result.error) {
+    std::cerr << *result.error << std::endl;
+    std::exit(1);
+  }
+  return result.command;
+}
+
+}  // namespace varnik

@@ -1,0 +1,45 @@
+#include "shell/config.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "shell/build_constants.h"
+
+namespace varnik {
+
+std::uint32_t max_thread_count() {
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  const std::uint32_t count = online < 1 ? 1u : static_cast<std::uint32_t>(std::min<long>(online, build::thread_ceiling));
+  return std::max<std::uint32_t>(count, 1);
+}
+
+std::uint64_t physical_memory_mib() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return 0;
+  return (static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)) >> 20;
+}
+
+namespace {
+
+std::int32_t default_memory_mib() {
+  std::uint64_t mib = physical_memory_mib() / 3;
+  if (build::caps_default_hash) mib = std::min<std::uint64_t>(mib, build::default_hash_cap_mib);
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(mib, INT32_MAX));
+}
+
+}  // namespace
+
+config::config() : thread_count(max_thread_count()), memory(default_memory_mib()) {}
+
+void config::set_max_depth(std::int32_t depth) { max_depth = (depth < -1 || depth > depth_limit) ? -1 : depth; }
+
+std::int32_t config::effective_max_depth() const { return max_depth == -1 ? depth_limit : max_depth; }
+
+std::int32_t config::effective_pawn_hash_size() const {
+  if (pawn_hash_size != 0) return pawn_hash_size;
+  return static_cast<std::int32_t>(std::min<std::uint64_t>(64, physical_memory_mib() / 8));
+}
+
+}  // namespace varnik

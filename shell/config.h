@@ -1,0 +1,57 @@
+#pragma once
+// The one configuration record of a run: command-line options, protocol settings,
+// and the two hash tables that live as long as the run.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "eval/pawn_structure_hash_table.h"
+#include "search/transposition_table.h"
+
+namespace varnik {
+
+// Online processors, at least 1, capped at the build's thread ceiling.
+std::uint32_t max_thread_count();
+// Physical memory in whole MiB.
+std::uint64_t physical_memory_mib();
+
+struct config {
+  config();
+
+  std::uint32_t thread_count;
+  std::int32_t memory;  // MiB of the transposition table
+  std::int32_t max_moves = 0;  // self-play stops after this many full moves; 0 = no limit
+  std::string logfile;
+  bool ponder = false;
+  bool use_book = true;
+  std::string program_dir;  // with its trailing slash, or empty
+  bool chess960 = false;
+  std::int32_t max_depth = -1;  // -1 = the standard limit
+  std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
+  // Declared last so that they are released first: pawn_tt, then tt.
+  transposition_table tt;
+  pawn_structure_hash_table pawn_tt;
+
+  static constexpr std::int32_t depth_limit = 60;
+
+  // Values below -1 or above 60 store -1.
+  void set_max_depth(std::int32_t depth);
+  std::int32_t effective_max_depth() const;
+  std::int32_t effective_pawn_hash_size() const;
+};
+
+// Result of reading the command line without acting on errors.
+struct command_line_result {
+  std::string command;  // the trailing command, possibly empty
+  std::optional<std::string> error;  // the message for standard error, when the line is bad
+};
+
+// Applies the options to `conf`; on a bad option stops at once and returns its message.
+command_line_result read_command_line(config& conf, int argc, const char* const* argv);
+
+// Applies the options and returns the trailing command; on a bad option writes the
+// message to standard error and ends the process with status 1.
+std::string parse_command_line(config& conf, int argc, const char* const* argv);
+
+}  // namespace varnik
