@@ -26,6 +26,14 @@ struct uci_go_times {
 void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
                        duration& internal_overhead, std::ostream& log);
 
+// Rules the search driver applies after each iteration. working_limit is the limit the driver
+// aborts at: the time limit if one is given, else the deadline.
+// Extra time when the best move changed after the iteration; zero when none is granted.
+duration pv_change_extra_time(duration time_limit, duration deadline, duration working_limit, int iteration,
+                              duration elapsed);
+// The 3/5 rule: with a time limit, no new iteration once 3/5 of the working limit is used.
+bool too_late_for_next_iteration(duration time_limit, duration working_limit, duration elapsed);
+
 class uci_time_keeper {
  public:
   duration time_limit;

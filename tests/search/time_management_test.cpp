@@ -180,3 +180,40 @@ TEST(xboard_time_state, communication_overhead) {
 
 }  // namespace
 }  // namespace varnik
+
+namespace varnik {
+namespace {
+
+TEST(driver_time_rules, extra_time_when_the_best_move_changes) {
+  const duration inf = duration::infinity();
+  struct extra_case {
+    const char* name;
+    duration limit;
+    duration deadline;
+    duration working;
+    int iteration;
+    duration elapsed;
+    duration expected;
+  } const cases[] = {
+      {"iteration 4 gets nothing", ms(3000), ms(10000), ms(3000), 4, ms(1000), {}},
+      {"below one second gets nothing", ms(900), ms(10000), ms(900), 5, ms(500), {}},
+      {"a third of the limit", ms(3000), ms(10000), ms(3000), 5, ms(1000), ms(1000)},
+      {"capped by the deadline", ms(3000), ms(3500), ms(3000), 6, ms(1000), ms(500)},
+      {"no room before the deadline", ms(3000), ms(3000), ms(3000), 6, ms(1000), {}},
+      {"too early in the move", ms(3000), ms(10000), ms(3000), 6, ms(200), {}},
+      {"no deadline", ms(3000), inf, ms(3000), 7, ms(2000), ms(1000)},
+      {"only a deadline", inf, ms(3000), ms(3000), 7, ms(2000), {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pv_change_extra_time(c.limit, c.deadline, c.working, c.iteration, c.elapsed), c.expected) << c.name;
+}
+
+TEST(driver_time_rules, three_fifths_rule) {
+  EXPECT_FALSE(too_late_for_next_iteration(ms(1000), ms(1000), ms(600)));
+  EXPECT_TRUE(too_late_for_next_iteration(ms(1000), ms(1000), ms(601)));
+  EXPECT_TRUE(too_late_for_next_iteration(ms(1000), ms(1500), ms(901)));
+  EXPECT_FALSE(too_late_for_next_iteration(duration::infinity(), ms(1000), ms(900)));
+}
+
+}  // namespace
+}  // namespace varnik
