@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "eval/eval_self_tests.h"
 #include "platform/platform_self_tests.h"
 #include "shell/config.h"
 
@@ -51,11 +52,11 @@ void run_self_tests(const std::string& program_dir) {
 
   // 4: "static exchange evaluation"
   // 5: "disambiguations"
-  // 6: "checking smoothness of game phase scaling"
-  // 7: "evaluation"
+  test_game_phase_scaling();  // 6: "checking smoothness of game phase scaling"
+  test_eval_values();  // 7: "evaluation"
   // 8: "endgame evaluation"
   // 9: "transposition table"
-  // 10: "pst symmetry"
+  test_pst_symmetry();  // 10: "pst symmetry"
   // 11: "fen validation"
   check_test_positions(conf);  // 12: no heading
   // 13: "move generation"
