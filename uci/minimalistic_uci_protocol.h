@@ -2,10 +2,10 @@
 // The UCI wire protocol: reads commands, checks and splits them, calls the engine, writes replies.
 #include <cstdint>
 #include <iosfwd>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/mutex.h"
 #include "uci/engine_interface.h"
 #include "uci/gui_interface.h"
 
@@ -46,12 +46,12 @@ class minimalistic_uci_protocol : public gui_interface {
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
-  std::mutex write_mutex_;  // held only while one line is written
+  mutex write_mutex_;  // held only while one line is written
 };
 
 // Number of an option value: "0x" hexadecimal, leading "0" octal, else decimal; leading blanks
 // skipped, trailing characters ignored. Empty when the token starts with no number.
-std::optional<std::uint64_t> parse_option_number(const std::string& token);
+std::optional<std::int64_t> parse_option_number(const std::string& token);
 // "true"/"TRUE"/"True"/"1"/"yes"/"YES"/"Yes" and their false counterparts; empty otherwise.
 std::optional<bool> parse_option_bool(const std::string& token);
 
