@@ -1,0 +1,108 @@
+#include "search/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include "eval/pawn_structure_hash_table.h"
+#include "search/transposition_table.h"
+
+namespace varnik {
+namespace {
+
+TEST(node_statistics, derived_values) {
+  node_statistics stats;
+  EXPECT_EQ(stats.busiest(), 0);
+  EXPECT_EQ(stats.max_depth(), 0);
+  EXPECT_EQ(stats.seldepth(), 0);
+  for (int i = 0; i < 3; ++i) stats.count_full_width(1);
+  for (int i = 0; i < 5; ++i) stats.count_full_width(2);
+  for (int i = 0; i < 5; ++i) stats.count_full_width(3);
+  stats.count_full_width(7);  // a gap at plies 4-6
+  stats.count_quiescence();
+  EXPECT_EQ(stats.full_width(), 14u);
+  EXPECT_EQ(stats.nodes(), 15u);
+  EXPECT_EQ(stats.busiest(), 3);  // the later ply wins a tie
+  EXPECT_EQ(stats.max_depth(), 7);
+  EXPECT_EQ(stats.seldepth(), 3);
+}
+
+TEST(node_statistics, report_lines) {
+  node_statistics stats;
+  transposition_table tt;
+  pawn_structure_hash_table pawn_tt;
+  for (int i = 0; i < 400000; ++i) stats.count_full_width(2);
+  for (int i = 0; i < 600000; ++i) stats.count_quiescence();
+  const std::string text = stats.report_text(tt, pawn_tt, duration::seconds(2));
+  EXPECT_EQ(text,
+            "\nNode stats:\n"
+            "  Total:                 1000000\n"
+            "  Full-width:             400000\n"
+            "  Busiest/max depth:      2 /  2\n"
+            "  Quiescence:             600000\n"
+            "  Nodes per second:       500000\n"
+            "  Time per node:         2000 ns\n"
+            "\nTransposition table stats:\n"
+            "- Number of entries:           0\n"
+            "- Lookup misses:               0\n"
+            "- Lookup hits:                 0\n"
+            "- Lookup best moves:           0\n"
+            "- Index collisions:            0\n"
+            "\nPawn structure hash table stats:\n"
+            "- Hits:               0\n"
+            "- Misses:             0\n\n");
+}
+
+TEST(node_statistics, quiescence_only_and_empty_searches) {
+  transposition_table tt;
+  pawn_structure_hash_table pawn_tt;
+  node_statistics stats;
+  stats.count_quiescence();
+  std::string text = stats.report_text(tt, pawn_tt, duration::milliseconds(1));
+  EXPECT_NE(text.find("  Busiest/max depth:      0 /  0\n"), std::string::npos);
+  EXPECT_NE(text.find("  Nodes per second:  "), std::string::npos);
+  EXPECT_NE(text.find("  Time per node:     "), std::string::npos);
+  stats.reset(false);
+  text = stats.report_text(tt, pawn_tt, duration::milliseconds(1));
+  EXPECT_EQ(text.find("  Nodes per second:  "), std::string::npos);
+  EXPECT_EQ(text.find("  Time per node:     "), std::string::npos);
+}
+
+TEST(node_statistics, table_percentages_and_totals) {
+  transposition_table tt;
+  ASSERT_TRUE(tt.init(4));
+  pawn_structure_hash_table pawn_tt;
+  std::int16_t score = 0, eval = 0;
+  move m = 0;
+  tt.store(12345, 6, 0, 10, -5, 5, 77, 1, 3);
+  EXPECT_NE(tt.lookup(12345, 6, 0, -5, 5, score, m, eval), 0);
+  EXPECT_EQ(tt.lookup(999, 6, 0, -5, 5, score, m, eval), 0);
+  node_statistics stats;
+  stats.count_full_width(1);
+  const std::string text = stats.report_text(tt, pawn_tt, duration::milliseconds(1));
+  EXPECT_NE(text.find("- Number of entries:           1 ("), std::string::npos) << text;
+  EXPECT_NE(text.find("- Lookup misses:               1 (50%)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("- Lookup hits:                 1 (50%)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("- Lookup best moves:           0 (0%)\n"), std::string::npos) << text;
+  // The counters were taken with reset.
+  EXPECT_EQ(tt.take_stats(false).hits, 0u);
+
+  stats.accumulate(duration::seconds(1));
+  stats.reset(false);
+  stats.count_quiescence();
+  stats.accumulate(duration::seconds(1));
+  EXPECT_EQ(stats.totals_text(),
+            "\nNode stats:\n"
+            "  Total:                         2\n"
+            "  Full-width:                    1\n"
+            "  Quiescence:                    1\n"
+            "  Nodes per second: 1\n"
+            "  Time per node:    1000000000 ns\n\n");
+  stats.reset(true);
+  EXPECT_EQ(stats.totals_text(),
+            "\nNode stats:\n"
+            "  Total:                         0\n"
+            "  Full-width:                    0\n"
+            "  Quiescence:                    0\n\n");
+}
+
+}  // namespace
+}  // namespace varnik
