@@ -72,9 +72,9 @@ TEST(node_statistics, table_percentages_and_totals) {
   pawn_structure_hash_table pawn_tt;
   std::int16_t score = 0, eval = 0;
   move m = 0;
-  tt.store(12345, 6, 0, 10, -5, 5, 77, 1, 3);
-  EXPECT_NE(tt.lookup(12345, 6, 0, -5, 5, score, m, eval), 0);
-  EXPECT_EQ(tt.lookup(999, 6, 0, -5, 5, score, m, eval), 0);
+  tt.store(0x123456789abcdefULL, 6, 0, 10, -5, 5, 77, 1, 3);
+  EXPECT_NE(tt.lookup(0x123456789abcdefULL, 6, 0, -5, 5, score, m, eval), 0);
+  EXPECT_EQ(tt.lookup(0x7777777777770000ULL, 6, 0, -5, 5, score, m, eval), 0);
   node_statistics stats;
   stats.count_full_width(1);
   const std::string text = stats.report_text(tt, pawn_tt, duration::milliseconds(1));
