@@ -1,0 +1,239 @@
+#include "search/transposition_table.h"
+
+#include <atomic>
+#include <iostream>
+
+#include "chess/make_move.h"
+#include "chess/position.h"
+#include "movegen/check_map.h"
+#include "movegen/move_validity.h"
+#include "search/page_memory.h"
+#include "search/search.h"
+
+namespace varnik {
+namespace {
+
+constexpr std::uint64_t one_mib = 1024 * 1024;
+constexpr std::uint64_t smallest_table_bytes = 4 * one_mib;
+constexpr std::uint64_t eval_mask = 0xffff;
+
+// Slots are shared by every search thread without locks: each word is read and written whole
+// (relaxed atomics cost nothing extra on the targets), so a slot can only tear between its two
+// words, which the key check catches.
+std::uint64_t load(const std::uint64_t& word) {
+  return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
+}
+void save(std::uint64_t& word, std::uint64_t value) {
+  std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+// Statistics only: a lost count when threads race is acceptable, a data race is not.
+void count(std::uint64_t& counter) {
+  std::atomic_ref<std::uint64_t> ref(counter);
+  ref.store(ref.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+unsigned entry_age(std::uint64_t data) { return static_cast<unsigned>(data & 0xff); }
+unsigned entry_depth(std::uint64_t data) { return static_cast<unsigned>((data >> 8) & 0x1ff); }
+move entry_move(std::uint64_t data) { return static_cast<move>((data >> 17) & 0xffff); }
+int entry_bound(std::uint64_t data) { return static_cast<int>((data >> 33) & 3); }
+std::int16_t entry_score(std::uint64_t data) { return static_cast<std::int16_t>((data >> 35) & 0xffff); }
+
+constexpr std::uint64_t move_field = std::uint64_t{0xffff} << 17;
+
+std::uint64_t make_data(unsigned age, unsigned depth, int bound, std::int16_t score) {
+  const std::uint64_t signed_score = static_cast<std::uint64_t>(static_cast<std::int64_t>(score));
+  return age | (std::uint64_t{depth} << 8) | (static_cast<std::uint64_t>(bound) << 33) | (signed_score << 35);
+}
+std::uint64_t with_move(std::uint64_t data, move m) { return (data & ~move_field) | (std::uint64_t{m} << 17); }
+
+std::uint64_t make_key(std::uint64_t hash, std::uint64_t data, std::int16_t eval) {
+  return ((hash ^ data) & ~eval_mask) | static_cast<std::uint16_t>(eval);
+}
+bool matches(std::uint64_t data, std::uint64_t key, std::uint64_t hash) {
+  return ((data ^ key ^ hash) & ~eval_mask) == 0;
+}
+
+// Mate scores count from the root in the search and from the node in the table.
+std::int16_t to_table(std::int16_t score, std::uint8_t ply) {
+  if (score > mate_score_threshold) return static_cast<std::int16_t>(score + ply);
+  if (score < -mate_score_threshold) return static_cast<std::int16_t>(score - ply);
+  return score;
+}
+std::int16_t from_table(std::int16_t score, std::uint8_t ply) {
+  if (score > mate_score_threshold) return static_cast<std::int16_t>(score - ply);
+  if (score < -mate_score_threshold) return static_cast<std::int16_t>(score + ply);
+  return score;
+}
+
+}  // namespace
+
+transposition_table::~transposition_table() { release(); }
+
+void transposition_table::release() {
+  page_aligned_free(data_);
+  data_ = nullptr;
+  size_bytes_ = 0;
+  bucket_count_ = 0;
+}
+
+bool transposition_table::init(std::uint32_t size_mb) {
+  if (size_mb != size_mb_) {
+    release();
+    size_mb_ = size_mb;
+  }
+  std::uint64_t trying_mb = size_mb;
+  bool failed = false;
+  while (data_ == nullptr && trying_mb != 0) {
+    std::uint64_t bytes = smallest_table_bytes;
+    while (bytes * 2 <= trying_mb * one_mib) bytes *= 2;
+    data_ = static_cast<tt_entry*>(page_aligned_alloc(bytes));
+    if (data_ == nullptr) {
+      failed = true;
+      trying_mb /= 2;
+      continue;
+    }
+    size_bytes_ = bytes;
+    bucket_count_ = bytes / 64;
+  }
+  if (data_ == nullptr) {
+    std::cerr << "Transposition table has no memory (" << size_mb << " MiB asked for); searching without it"
+              << std::endl;
+  } else if (failed) {
+    std::cerr << "Transposition table reduced to " << size_bytes_ / one_mib << " MiB (" << size_mb
+              << " MiB asked for)" << std::endl;
+  }
+  return data_ != nullptr;
+}
+
+int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha,
+                                std::int16_t beta, std::int16_t& score, move& best_move, std::int16_t& eval) {
+  if (data_ == nullptr) return bound_none;
+  tt_entry* bucket = bucket_of(hash);
+  for (unsigned i = 0; i < slots_per_bucket; ++i) {
+    const std::uint64_t data = load(bucket[i].data);
+    const std::uint64_t key = load(bucket[i].key);
+    if (!matches(data, key, hash)) continue;
+
+    eval = static_cast<std::int16_t>(key & eval_mask);
+    best_move = entry_move(data);
+    if (entry_depth(data) >= depth) {
+      const std::int16_t stored = from_table(entry_score(data), ply);
+      score = stored;
+      const int bound = entry_bound(data);
+      if (bound == bound_exact || (bound == bound_lower && stored >= beta) ||
+          (bound == bound_upper && stored <= alpha)) {
+        count(hits_);
+        return bound;
+      }
+    }
+    count(best_move != no_move ? best_moves_ : misses_);
+    return bound_none;
+  }
+  count(misses_);
+  return bound_none;
+}
+
+void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t score,
+                                std::int16_t alpha, std::int16_t beta, move best_move, std::uint8_t age,
+                                std::int16_t eval) {
+  if (data_ == nullptr) return;
+  const int bound = score >= beta ? bound_lower : score <= alpha ? bound_upper : bound_exact;
+  // Depths beyond the nine-bit field would run into the move bits.
+  const unsigned stored_depth = depth > max_depth ? max_depth : depth;
+  const std::uint64_t data = make_data(age, stored_depth, bound, to_table(score, ply));
+
+  tt_entry* bucket = bucket_of(hash);
+  for (unsigned i = 0; i < slots_per_bucket; ++i) {
+    const std::uint64_t old_data = load(bucket[i].data);
+    if (!matches(old_data, load(bucket[i].key), hash)) continue;
+    const std::uint64_t new_data = with_move(data, best_move != no_move ? best_move : entry_move(old_data));
+    save(bucket[i].data, new_data);
+    save(bucket[i].key, make_key(hash, new_data, eval));
+    return;
+  }
+
+  // Entries of earlier searches go first, the shallowest of them; else the shallowest of all.
+  int victim = -1;
+  unsigned smallest = max_depth;
+  for (unsigned i = 0; i < slots_per_bucket; ++i) {
+    const std::uint64_t old_data = load(bucket[i].data);
+    if (entry_age(old_data) != age && entry_depth(old_data) < smallest) {
+      smallest = entry_depth(old_data);
+      victim = static_cast<int>(i);
+    }
+  }
+  if (victim < 0) {
+    smallest = max_depth;
+    for (unsigned i = 0; i < slots_per_bucket; ++i) {
+      const unsigned old_depth = entry_depth(load(bucket[i].data));
+      if (old_depth < smallest) {
+        smallest = old_depth;
+        victim = static_cast<int>(i);
+      }
+    }
+  }
+  // Every slot at the deepest possible depth: the strict rule picks none; take the first.
+  if (victim < 0) victim = 0;
+
+  tt_entry& slot = bucket[victim];
+  const bool was_empty = load(slot.key) == 0;
+  const std::uint64_t new_data = with_move(data, best_move);
+  save(slot.data, new_data);
+  save(slot.key, make_key(hash, new_data, eval));
+  count(was_empty ? entries_ : index_collisions_);
+}
+
+transposition_table_stats transposition_table::take_stats(bool reset) {
+  transposition_table_stats stats;
+  stats.entries = load(entries_);
+  stats.hits = load(hits_);
+  stats.best_moves = load(best_moves_);
+  stats.misses = load(misses_);
+  stats.index_collisions = load(index_collisions_);
+  if (reset) {
+    save(hits_, 0);
+    save(best_moves_, 0);
+    save(misses_, 0);
+    save(index_collisions_, 0);
+  }
+  return stats;
+}
+
+unsigned transposition_table::get_pv(const position& after_first, move first_move, move* line, unsigned max_length) {
+  unsigned length = 0;
+  if (max_length == 0 || first_move == no_move) {
+    line[0] = no_move;
+    return 0;
+  }
+  line[length++] = first_move;
+  position current = after_first;
+  while (length < max_length) {
+    std::int16_t score = 0;
+    std::int16_t eval = 0;
+    move next = no_move;
+    lookup(current.hash, 0, 0, -score_infinite, score_infinite, score, next, eval);
+    if (next == no_move || !is_valid_move(current, next, calculate_check_map(current))) break;
+    line[length++] = next;
+    apply_move(current, next);
+  }
+  line[length] = no_move;
+  return length;
+}
+
+void transposition_table::put_pv(const position& after_first, const move* line, std::uint8_t age) {
+  if (line[0] == no_move) return;
+  position current = after_first;
+  for (unsigned index = 1; line[index] != no_move; ++index) {
+    const move wanted = line[index];
+    // A line that no longer fits the position is not written on.
+    if (!is_valid_move(current, wanted, calculate_check_map(current))) return;
+    std::int16_t score = 0;
+    std::int16_t eval = 0;
+    move stored = no_move;
+    lookup(current.hash, 0, 0, -score_infinite, score_infinite, score, stored, eval);
+    if (stored != wanted) store(current.hash, 0, static_cast<std::uint8_t>(index), 0, 0, 0, wanted, age, score_unknown_eval);
+    apply_move(current, wanted);
+  }
+}
+
+}  // namespace varnik

@@ -1,0 +1,38 @@
+#include "search/transposition_table_self_test.h"
+
+#include <cstdint>
+
+#include "chess/random_generator.h"
+#include "search/transposition_table.h"
+#include "shell/config.h"
+#include "shell/self_test.h"
+
+namespace varnik {
+
+void test_transposition_table(config& conf) {
+  begin_test("transposition table");
+  transposition_table& tt = conf.tt;
+  random_generator random;
+  const std::uint64_t hash = random.next();
+  const char* mismatch = "Looked up transposition table entry doesn't match stored one.";
+
+  struct expected {
+    std::int16_t alpha, beta;
+    move stored_move;
+    int bound;
+  };
+  const expected steps[] = {{-123, 99, 1234, bound_lower}, {-123, 1000, no_move, bound_exact}};
+  for (const expected& step : steps) {
+    tt.store(hash, 23, 4, 556, step.alpha, step.beta, step.stored_move, 55, -24);
+    std::int16_t score = 0;
+    std::int16_t eval = 0;
+    move found = no_move;
+    const int bound = tt.lookup(hash, 23, 4, step.alpha, step.beta, score, found, eval);
+    // Without memory the table cannot hold anything; there is nothing to compare.
+    if (!tt.has_memory()) break;
+    if (bound != step.bound || score != 556 || found != 1234 || eval != -24) fail_test(mismatch);
+  }
+  test_passed();
+}
+
+}  // namespace varnik

@@ -1,0 +1,12 @@
+#pragma once
+// Self test of the transposition table, run by "varnik test".
+
+namespace varnik {
+
+struct config;
+
+// "transposition table": an entry stored under a random key is found again unchanged, and a
+// second store without a move keeps the first one's move.
+void test_transposition_table(config& conf);
+
+}  // namespace varnik

@@ -1,0 +1,266 @@
+#include "search/transposition_table.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varnik {
+namespace {
+
+constexpr std::uint64_t mib = 1024 * 1024;
+
+class TranspositionTable : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(tt.init(4)); }
+
+  struct probe {
+    int bound;
+    std::int16_t score;
+    move best;
+    std::int16_t eval;
+  };
+  probe look(std::uint64_t hash, int depth, int ply, int alpha, int beta, std::int16_t score_before = 777) {
+    probe result{0, score_before, 0, 0};
+    result.bound = tt.lookup(hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
+                             static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), result.score,
+                             result.best, result.eval);
+    return result;
+  }
+  void put(std::uint64_t hash, int depth, int ply, int score, int alpha, int beta, move m, int age, int eval) {
+    tt.store(hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply), static_cast<std::int16_t>(score),
+             static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), m, static_cast<std::uint8_t>(age),
+             static_cast<std::int16_t>(eval));
+  }
+  // Four distinct positions that share one bucket.
+  std::uint64_t same_bucket(unsigned i) const { return 12345 + (std::uint64_t{i} + 1) * (tt.capacity() / 4) * 977; }
+
+  transposition_table tt;
+};
+
+TEST_F(TranspositionTable, StoredEntryIsFoundAgainAndASecondStoreKeepsTheMove) {
+  const std::uint64_t hash = 0x9d39247e33776d41ULL;
+  put(hash, 23, 4, 556, -123, 99, 1234, 55, -24);
+  probe first = look(hash, 23, 4, -123, 99);
+  EXPECT_EQ(first.bound, bound_lower);
+  EXPECT_EQ(first.score, 556);
+  EXPECT_EQ(first.best, 1234);
+  EXPECT_EQ(first.eval, -24);
+
+  put(hash, 23, 4, 556, -123, 1000, no_move, 55, -24);
+  probe second = look(hash, 23, 4, -123, 1000);
+  EXPECT_EQ(second.bound, bound_exact);
+  EXPECT_EQ(second.score, 556);
+  EXPECT_EQ(second.best, 1234);
+  EXPECT_EQ(second.eval, -24);
+}
+
+TEST_F(TranspositionTable, BoundTypesAndUsability) {
+  const std::uint64_t hash = 0x1234567890abcdefULL;
+  put(hash, 30, 0, -50, -40, 40, 77, 1, 5);  // fails low: upper bound
+  EXPECT_EQ(look(hash, 30, 0, -40, 40).bound, bound_upper);
+  EXPECT_EQ(look(hash, 30, 0, -60, 40).bound, 0);  // -50 > alpha: not usable
+  probe unusable = look(hash, 30, 0, -60, 40);
+  EXPECT_EQ(unusable.best, 77);
+  EXPECT_EQ(unusable.score, -50);  // deep enough: the score is handed out anyway
+}
+
+TEST_F(TranspositionTable, TooShallowEntryStillGivesMoveAndEvalButNoScore) {
+  const std::uint64_t hash = 0xfeedfacecafebeefULL;
+  put(hash, 12, 0, 300, -32000, 32000, 4321, 3, 88);
+  probe p = look(hash, 13, 0, -32000, 32000, 999);
+  EXPECT_EQ(p.bound, 0);
+  EXPECT_EQ(p.best, 4321);
+  EXPECT_EQ(p.eval, 88);
+  EXPECT_EQ(p.score, 999);
+
+  transposition_table_stats stats = tt.take_stats(false);
+  EXPECT_EQ(stats.best_moves, 1u);
+  EXPECT_EQ(stats.hits, 0u);
+}
+
+TEST_F(TranspositionTable, MateScoresCountFromTheNode) {
+  const std::uint64_t hash = 0x0123456789abcdefULL;
+  const int mate_in_5 = 32000 - 5;
+  put(hash, 20, 4, mate_in_5, -32000, 32000, 1, 0, 0);
+  EXPECT_EQ(look(hash, 20, 4, -32000, 32000).score, mate_in_5);
+  EXPECT_EQ(look(hash, 20, 2, -32000, 32000).score, mate_in_5 + 2);
+
+  const std::uint64_t other = 0x7777777777777777ULL;
+  const int mated_in_6 = 6 - 32000;
+  put(other, 20, 3, mated_in_6, -32000, 32000, 1, 0, 0);
+  EXPECT_EQ(look(other, 20, 3, -32000, 32000).score, mated_in_6);
+  EXPECT_EQ(look(other, 20, 1, -32000, 32000).score, mated_in_6 - 2);
+
+  const std::uint64_t plain = 0x5555555555555555ULL;
+  put(plain, 20, 9, 30500, -32000, 32000, 1, 0, 0);  // the threshold itself is not a mate score
+  EXPECT_EQ(look(plain, 20, 0, -32000, 32000).score, 30500);
+}
+
+TEST_F(TranspositionTable, NegativeScoresAndEvalsSurviveThePacking) {
+  const int scores[] = {-32000, -30501, -1, 0, 1, 32000};
+  const int evals[] = {-32000, -1, 0, 32000};
+  std::uint64_t hash = 0x0f0f0f0f0f0f0f0fULL;
+  for (int s : scores)
+    for (int e : evals) {
+      hash = hash * 6364136223846793005ULL + 1442695040888963407ULL;
+      put(hash, 511, 0, s, -32000, 32000, 0xffff, 255, e);
+      probe p = look(hash, 511, 0, -32000, 32000);
+      EXPECT_EQ(p.score, s);
+      EXPECT_EQ(p.eval, e);
+      EXPECT_EQ(p.best, 0xffff);
+    }
+}
+
+TEST_F(TranspositionTable, ReplacementPrefersOlderSearchesThenShallowerEntries) {
+  // All four slots from the current search: the shallowest goes.
+  const int depths[] = {30, 10, 20, 10};
+  for (unsigned i = 0; i < 4; ++i) put(same_bucket(i), depths[i], 0, 0, -1, 1, 100 + i, 7, 0);
+  put(same_bucket(4), 5, 0, 0, -1, 1, 104, 7, 0);
+  EXPECT_EQ(look(same_bucket(1), 0, 0, -1, 1).best, 0);  // first of the two shallowest
+  EXPECT_EQ(look(same_bucket(3), 0, 0, -1, 1).best, 103);
+  EXPECT_EQ(look(same_bucket(4), 0, 0, -1, 1).best, 104);
+  EXPECT_EQ(tt.take_stats(false).index_collisions, 1u);
+  EXPECT_EQ(tt.take_stats(false).entries, 4u);
+
+  // An entry of an older search goes first even when it is the deepest.
+  ASSERT_TRUE(tt.init(8));  // new memory
+  for (unsigned i = 0; i < 4; ++i) put(same_bucket(i), i == 2 ? 400 : 10, 0, 0, -1, 1, 100 + i, i == 2 ? 6 : 7, 0);
+  put(same_bucket(4), 5, 0, 0, -1, 1, 104, 7, 0);
+  EXPECT_EQ(look(same_bucket(2), 0, 0, -1, 1).best, 0);
+  for (unsigned i : {0u, 1u, 3u, 4u}) EXPECT_EQ(look(same_bucket(i), 0, 0, -1, 1).best, 100 + i);
+}
+
+TEST_F(TranspositionTable, SamePositionIsOverwrittenWhateverItsDepth) {
+  const std::uint64_t hash = 0xabcdef0123456789ULL;
+  put(hash, 200, 0, 10, -32000, 32000, 55, 1, 0);
+  put(hash, 6, 0, 20, -32000, 32000, 66, 1, 0);
+  EXPECT_EQ(look(hash, 6, 0, -32000, 32000).score, 20);
+  EXPECT_EQ(look(hash, 7, 0, -32000, 32000).bound, 0);
+  EXPECT_EQ(look(hash, 0, 0, -32000, 32000).best, 66);
+  EXPECT_EQ(tt.take_stats(false).entries, 1u);
+}
+
+TEST_F(TranspositionTable, StatsCountAndResetAllButEntries) {
+  const std::uint64_t stored = 0x8000000000000001ULL, absent = 0x8000000000000002ULL;
+  put(stored, 10, 0, 0, -5, 5, 9, 0, 0);
+  look(stored, 10, 0, -5, 5);  // hit
+  look(absent, 10, 0, -5, 5);  // miss
+  look(stored, 11, 0, -5, 5);  // best move
+  transposition_table_stats s = tt.take_stats(true);
+  EXPECT_EQ(s.entries, 1u);
+  EXPECT_EQ(s.hits, 1u);
+  EXPECT_EQ(s.misses, 1u);
+  EXPECT_EQ(s.best_moves, 1u);
+  s = tt.take_stats(false);
+  EXPECT_EQ(s.entries, 1u);
+  EXPECT_EQ(s.hits + s.misses + s.best_moves + s.index_collisions, 0u);
+}
+
+TEST(TranspositionTableSize, SizesArePowersOfTwoOfAtLeastFourMiB) {
+  struct row {
+    std::uint32_t asked_mb;
+    std::uint64_t bytes;
+  };
+  const row rows[] = {{1, 4 * mib}, {4, 4 * mib}, {5, 4 * mib}, {8, 8 * mib}, {100, 64 * mib}, {128, 128 * mib}};
+  for (const row& r : rows) {
+    transposition_table tt;
+    ASSERT_TRUE(tt.init(r.asked_mb));
+    EXPECT_EQ(tt.size_bytes(), r.bytes) << r.asked_mb;
+    EXPECT_EQ(tt.capacity(), r.bytes / 16) << r.asked_mb;
+    EXPECT_EQ(tt.size_mb(), r.asked_mb);
+  }
+}
+
+TEST(TranspositionTableSize, SameSizeKeepsContentsNewSizeEmptiesTheTable) {
+  transposition_table tt;
+  ASSERT_TRUE(tt.init(4));
+  tt.store(42, 6, 0, 1, 0, 2, 321, 0, 0);
+  std::int16_t score = 0, eval = 0;
+  move m = 0;
+  ASSERT_TRUE(tt.init(4));
+  tt.lookup(42, 0, 0, 0, 2, score, m, eval);
+  EXPECT_EQ(m, 321);
+  ASSERT_TRUE(tt.init(5));  // still 4 MiB, but a new size means new memory
+  m = 0;
+  tt.lookup(42, 0, 0, 0, 2, score, m, eval);
+  EXPECT_EQ(m, 0);
+}
+
+TEST(TranspositionTableSize, WithoutMemoryLookupsMissAndStoresAreIgnored) {
+  transposition_table never_sized;
+  std::int16_t score = 5, eval = 6;
+  move m = 7;
+  never_sized.store(42, 6, 0, 1, 0, 2, 321, 0, 0);
+  EXPECT_EQ(never_sized.lookup(42, 0, 0, -32000, 32000, score, m, eval), 0);
+  EXPECT_EQ(m, 7);
+  EXPECT_EQ(never_sized.capacity(), 0u);
+
+  transposition_table zero;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(zero.init(0));
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  zero.store(42, 6, 0, 1, 0, 2, 321, 0, 0);
+  EXPECT_EQ(zero.lookup(42, 0, 0, -32000, 32000, score, m, eval), 0);
+  EXPECT_EQ(zero.take_stats(false).entries, 0u);
+}
+
+TEST(TranspositionTableSize, MoreThanTheMachineHasGivesTheLargestMappableTable) {
+  transposition_table tt;
+  testing::internal::CaptureStderr();
+  const bool ok = tt.init(0xffffffffu);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok);
+  EXPECT_NE(err.find("Memory allocation failed: "), std::string::npos);
+  EXPECT_NE(err.find("Transposition table reduced to "), std::string::npos);
+  EXPECT_GE(tt.size_bytes(), 4 * mib);
+  EXPECT_LT(tt.size_bytes(), std::uint64_t{0xffffffffu} * mib / 2);
+  EXPECT_EQ(tt.size_mb(), 0xffffffffu);
+  tt.store(42, 6, 0, 1, 0, 2, 321, 0, 0);  // the memory is usable
+}
+
+// Two threads store and probe colliding keys at once; a move only ever comes back for a key
+// that was stored with it, never for an unstored key or from a torn slot.
+TEST(TranspositionTableThreads, TornSlotsNeverGiveAForeignMove) {
+  transposition_table tt;
+  ASSERT_TRUE(tt.init(4));
+  const std::uint64_t buckets = tt.capacity() / 4;
+  auto move_of = [](std::uint64_t key) { return static_cast<move>(((key >> 37) & 0x7fff) | 1); };
+  auto eval_of = [](std::uint64_t key) { return static_cast<std::int16_t>((key >> 23) & 0x3fff); };
+  // Stored keys have bit 62 set, probed-only keys have it clear; all fall into 8 buckets.
+  auto make_key = [buckets](std::uint64_t random, bool stored) {
+    const std::uint64_t flag = std::uint64_t{1} << 62;
+    const std::uint64_t key = (random & ~flag) | (stored ? flag : 0);
+    return key - key % buckets + (random >> 61);
+  };
+  std::atomic<int> failures{0};
+  auto worker = [&](unsigned seed) {
+    std::mt19937_64 random(seed);
+    for (int i = 0; i < 200000; ++i) {
+      const std::uint64_t r = random();
+      const bool write = (r & 1) != 0;
+      const std::uint64_t key = make_key(random(), write || (r & 2) != 0);
+      if (write) {
+        tt.store(key, static_cast<std::uint16_t>(r >> 50 & 0x1ff), 0, 0, -1, 1, move_of(key),
+                 static_cast<std::uint8_t>(i >> 10), eval_of(key));
+      } else {
+        std::int16_t score = 0, eval = 0;
+        move m = 0;
+        tt.lookup(key, 0, 0, -1, 1, score, m, eval);
+        const bool was_storable = (key >> 62 & 1) != 0;
+        if (m != 0 && (!was_storable || m != move_of(key) || eval != eval_of(key))) failures.fetch_add(1);
+      }
+    }
+  };
+  std::thread a(worker, 1), b(worker, 2);
+  a.join();
+  b.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+}  // namespace varnik
