@@ -11,13 +11,18 @@ namespace {
 
 constexpr long nanoseconds_per_second = 1000000000;
 
-// Absolute wall-clock deadline `timeout` from now.
 timespec deadline_after(const duration& timeout) {
   timeval now{};
   gettimeofday(&now, nullptr);
+  return condition_deadline(now.tv_sec, now.tv_usec, timeout);
+}
+
+}  // namespace
+
+timespec condition_deadline(std::int64_t now_seconds, std::int64_t now_microseconds, const duration& timeout) {
   timespec deadline{};
-  deadline.tv_sec = now.tv_sec + static_cast<time_t>(timeout.seconds());
-  deadline.tv_nsec = static_cast<long>(now.tv_usec) * 1000 + static_cast<long>(timeout.nanoseconds() % nanoseconds_per_second);
+  deadline.tv_sec = static_cast<time_t>(now_seconds + timeout.seconds());
+  deadline.tv_nsec = static_cast<long>(now_microseconds * 1000 + timeout.nanoseconds() % nanoseconds_per_second);
   if (deadline.tv_nsec >= nanoseconds_per_second) {
     deadline.tv_nsec -= nanoseconds_per_second;
     ++deadline.tv_sec;
@@ -27,8 +32,6 @@ timespec deadline_after(const duration& timeout) {
   }
   return deadline;
 }
-
-}  // namespace
 
 condition::condition() { pthread_cond_init(&handle_, nullptr); }
 condition::~condition() { pthread_cond_destroy(&handle_); }

@@ -2,13 +2,19 @@
 // A condition variable that remembers one signal given while nobody waited.
 
 #include <pthread.h>
+#include <time.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/duration.h"
 #include "platform/mutex.h"
 
 namespace varnik {
+
+// The absolute deadline `timeout` after the wall-clock time now_seconds + now_microseconds;
+// the nanoseconds are kept below one second by carrying into the seconds.
+timespec condition_deadline(std::int64_t now_seconds, std::int64_t now_microseconds, const duration& timeout);
 
 class condition {
  public:
