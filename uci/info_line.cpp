@@ -1,0 +1,46 @@
+#include "uci/info_line.h"
+
+#include <string>
+
+#include "chess/make_move.h"
+#include "chess/notation.h"
+#include "chess/position.h"
+
+namespace varnik::uci {
+
+namespace {
+constexpr int mate_threshold = 30500;
+}
+
+int mate_distance(int score) {
+  if (score > mate_threshold) return (32001 - score) / 2;
+  if (score < -mate_threshold) return (-32000 - score) / 2;
+  return 0;
+}
+
+info_list build_info(const config& conf, unsigned multipv, const position& root, int depth, int seldepth,
+                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
+  info_list info;
+  info.emplace_back("depth", std::to_string(depth));
+  info.emplace_back("seldepth", std::to_string(seldepth));
+  info.emplace_back("nodes", std::to_string(nodes));
+  info.emplace_back("multipv", std::to_string(multipv));
+  const int mate = mate_distance(score);
+  if (mate != 0)
+    info.emplace_back("score mate", std::to_string(mate));
+  else
+    info.emplace_back("score cp", std::to_string(score));
+  info.emplace_back("time", std::to_string(elapsed.milliseconds()));
+  // A wall clock set back gives a negative span, which has no meaningful rate either.
+  if (elapsed.ticks() > 0) info.emplace_back("nps", std::to_string(elapsed.get_items_per_second(nodes)));
+  std::string line;
+  position walk = root;
+  for (const move* m = pv; *m != no_move; ++m) {
+    line += move_to_coordinates(conf, walk, *m) + ' ';
+    apply_move(walk, *m);
+  }
+  info.emplace_back("pv", line);
+  return info;
+}
+
+}  // namespace varnik::uci

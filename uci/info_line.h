@@ -1,0 +1,24 @@
+#pragma once
+// The pairs of one UCI "info" line for a principal variation reported by the search.
+#include <cstdint>
+
+#include "chess/move.h"
+#include "platform/duration.h"
+#include "uci/gui_interface.h"
+
+namespace varnik {
+struct config;
+struct position;
+}  // namespace varnik
+
+namespace varnik::uci {
+
+// Moves to mate for the side to move (negative: it is being mated), 0 for an ordinary score.
+int mate_distance(int score);
+
+// depth, seldepth, nodes, multipv, "score mate" or "score cp", time, nps (only for a positive
+// elapsed time) and pv: the line's moves in coordinate notation, each followed by a blank.
+info_list build_info(const config& conf, unsigned multipv, const position& root, int depth, int seldepth,
+                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv);
+
+}  // namespace varnik::uci
