@@ -1,6 +1,13 @@
 #pragma once
 // The line-oriented command loop shared by XBoard GUIs and people at a terminal.
+#include <istream>
+#include <ostream>
 #include <string>
+#include <string_view>
+
+#include "chess/move.h"
+#include "xboard/game_state.h"
+#include "xboard/xboard_thread.h"
 
 namespace varnik {
 
@@ -8,5 +15,93 @@ struct config;
 
 // Processes first_command, then every line of standard input, until "quit" or end of input.
 void run_command_loop(config& conf, const std::string& first_command);
+
+// The loop over any pair of streams (the tests drive it through string streams).
+class command_loop {
+ public:
+  command_loop(config& conf, std::ostream& out);
+  ~command_loop();
+  command_loop(const command_loop&) = delete;
+  command_loop& operator=(const command_loop&) = delete;
+
+  // first_command (unless empty), then the lines of `in` until "quit" or end of input.
+  void run(std::istream& in, const std::string& first_command);
+  // One line; false when it ends the loop.
+  bool handle_line(const std::string& line);
+  // Stops the thinking thread (end of input).
+  void stop();
+
+  // For tests: the game, to be read only while nothing thinks.
+  const game_state& game() const { return game_; }
+
+ private:
+  struct command {
+    std::string_view line;
+    std::string_view word;
+    std::string_view args;
+    move best_so_far = no_move;  // of the search the command stopped
+  };
+  using handler = bool (command_loop::*)(const command&);
+  struct dispatch_entry {
+    std::string_view word;
+    handler run;
+  };
+  static const dispatch_entry main_commands[];
+
+  bool handle_without_stopping(const command& c);
+  void decide_to_think();
+  bool try_book_move();
+  bool try_recapture();
+  void play_quick_move(move m);
+
+  // XBoard commands.
+  bool cmd_xboard(const command& c);
+  bool cmd_quit(const command& c);
+  bool cmd_move_now(const command& c);
+  bool cmd_protover(const command& c);
+  bool cmd_ignored(const command& c);
+  bool cmd_new(const command& c);
+  bool cmd_force(const command& c);
+  bool cmd_post(const command& c);
+  bool cmd_nopost(const command& c);
+  bool cmd_white(const command& c);
+  bool cmd_black(const command& c);
+  bool cmd_undo(const command& c);
+  bool cmd_remove(const command& c);
+  bool cmd_time(const command& c);
+  bool cmd_level(const command& c);
+  bool cmd_go(const command& c);
+  bool cmd_analyze(const command& c);
+  bool cmd_exit(const command& c);
+  bool cmd_setboard(const command& c);
+  bool cmd_st(const command& c);
+  bool cmd_sd(const command& c);
+  bool cmd_memory(const command& c);
+  bool cmd_cores(const command& c);
+  bool cmd_edit(const command& c);
+  bool cmd_usermove(const command& c);
+  bool cmd_variant(const command& c);
+  bool cmd_option(const command& c);
+  bool cmd_exclude(const command& c);
+  bool cmd_include(const command& c);
+  bool cmd_result(const command& c);
+  // Console commands.
+  bool cmd_moves(const command& c);
+  bool cmd_fen(const command& c);
+  bool cmd_eval(const command& c);
+  bool cmd_hash(const command& c);
+  bool cmd_see(const command& c);
+  bool cmd_board(const command& c);
+  bool cmd_perft(const command& c);
+  bool cmd_bench(const command& c);
+  // Any other line: a move, else a FEN position, else the move parser's complaint.
+  bool move_or_position(const command& c);
+
+  void set_side_to_move(color side, const char* command_word);
+  void resize_tables();
+
+  game_state game_;
+  xboard_thread thinker_;  // declared after the game: stopped and destroyed first
+};
 
 }  // namespace varnik

@@ -1,0 +1,17 @@
+#pragma once
+// Numbers in command arguments are read the way a formatted stream read does: leading blanks
+// skipped, an optional sign, then digits up to the first character that does not fit.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace varnik {
+
+// The leading integer of `text`, saturated at the 64-bit range; nothing when `text` does not
+// start with a number. `rest` (if given) receives the text after the digits.
+std::optional<std::int64_t> read_integer(std::string_view text, std::string_view* rest = nullptr);
+
+// The same, clamped to [low, high].
+std::optional<std::int64_t> read_clamped(std::string_view text, std::int64_t low, std::int64_t high);
+
+}  // namespace varnik

@@ -1,0 +1,167 @@
+#include "xboard/xboard_thread.h"
+
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "chess/make_move.h"
+#include "chess/notation.h"
+#include "platform/mutex.h"
+#include "shell/config.h"
+#include "shell/logger.h"
+#include "xboard/game_state.h"
+#include "xboard/output_notation.h"
+
+namespace varnik {
+
+xboard_thread::xboard_thread(game_state& game) : game_(game), calc_(game.conf) {}
+
+xboard_thread::~xboard_thread() { stop_thinking(); }
+
+void xboard_thread::start_thinking(bool infinite) {
+  join();  // every command stops the previous search before a new one starts
+  stop_requested_ = false;
+  best_so_far_ = no_move;
+  infinite_ = infinite;
+  request_.root = game_.pos;
+  request_.seen = game_.seen;
+  request_.allowed = game_.allowed_moves;
+  request_.start = game_.receive_time;
+  request_.search_counter = game_.ply_count;
+  request_.multipv = game_.multipv;
+  if (infinite) {
+    request_.time_limit = duration::infinity();
+    request_.deadline = duration::infinity();
+    request_.depth = -1;
+  } else {
+    game_.clock.ply_count = static_cast<std::uint64_t>(game_.ply_count);
+    const xboard_limits limits = game_.clock.compute_limits();
+    request_.time_limit = limits.time_limit;
+    request_.deadline = limits.deadline;
+    request_.depth = depth_limit_;
+  }
+  spawn();
+}
+
+move xboard_thread::stop_thinking() {
+  {
+    scoped_lock lock(game_.state_mutex);
+    stop_requested_ = true;
+  }
+  calc_.abort();
+  join();
+  scoped_lock lock(game_.state_mutex);
+  const move best = best_so_far_;
+  best_so_far_ = no_move;
+  return best;
+}
+
+// The calc_manager is never called with the state mutex held, so the search threads (which take
+// it to report) and this thread cannot wait for each other.
+bool xboard_thread::prepare_search() {
+  calc_.clear_abort();
+  calc_.set_multipv(request_.multipv);
+  scoped_lock lock(game_.state_mutex);
+  return !stop_requested_;
+}
+
+void xboard_thread::run() {
+  if (!prepare_search()) return;
+  bool infinite;
+  {
+    scoped_lock lock(game_.state_mutex);
+    infinite = infinite_;
+  }
+  if (!infinite && !search_for_move()) return;
+  if (infinite || prepare_search()) search_without_end();
+}
+
+bool xboard_thread::search_for_move() {
+  const search_request& r = request_;
+  const calc_result result = calc_.calc(r.root, r.depth, r.start, r.time_limit, r.deadline, r.search_counter,
+                                        r.seen, *this, r.allowed);
+  scoped_lock lock(game_.state_mutex);
+  if (stop_requested_) return false;  // the loop discarded this search
+  finish_search(result);
+  if (!infinite_) return false;
+  request_.root = game_.pos;
+  request_.seen = game_.seen;
+  request_.allowed.clear();
+  request_.start = timestamp::now();
+  request_.time_limit = duration::infinity();
+  request_.deadline = duration::infinity();
+  request_.depth = -1;
+  return true;
+}
+
+void xboard_thread::finish_search(const calc_result& result) {
+  game_state& g = game_;
+  const move m = result.best_move;
+  if (m != no_move && is_legal_by_generation(g.pos, m)) {
+    g.out << "move " + move_to_output(g.conf, g.pos, m) + "\n";
+    make_game_move(g, m);
+    const score base = g.pos.side_to_move == black ? -g.pos.base_eval : g.pos.base_eval;
+    logger::debug_stream() << "  ; Current base evaluation: " << base << " centipawns, forecast " << result.score
+                           << '\n';
+    infinite_ = g.conf.ponder;
+  } else if (m != no_move) {
+    logger::debug_stream() << "Search returned a move that is not legal here; it is not played\n";
+  } else if (result.score == 32000) {
+    g.out << "1-0 (White wins)\n";
+  } else if (result.score == -32000) {
+    g.out << "0-1 (Black wins)\n";
+  } else {
+    g.out << "1/2-1/2 (Draw)\n";
+  }
+  best_so_far_ = no_move;  // the game has moved on
+  const duration elapsed = timestamp::now() - request_.start;
+  logger::debug_stream() << "Elapsed: " << elapsed.milliseconds() << " ms\n";
+  g.clock.after_move(request_.time_limit, elapsed, result.extra_time, logger::debug_stream());
+}
+
+void xboard_thread::search_without_end() {
+  logger::debug_stream() << "Pondering...\n";
+  const search_request& r = request_;
+  calc_.calc(r.root, 0, r.start, duration::infinity(), duration::infinity(), r.search_counter, r.seen, *this,
+             r.allowed);
+}
+
+void xboard_thread::on_new_best_move(unsigned, const position& root, int depth, int, std::int16_t score,
+                                     std::uint64_t nodes, duration elapsed, const move* pv) {
+  scoped_lock lock(game_.state_mutex);
+  if (stop_requested_ && best_so_far_ != no_move) return;
+  std::ostringstream line;
+  line << std::setw(2) << depth << ' ' << std::setw(7) << score << ' ' << std::setw(6)
+       << elapsed.milliseconds() / 10 << ' ' << std::setw(10) << nodes << ' ';
+  position p = root;
+  for (int i = 0; i < max_pv_length && pv[i] != no_move; ++i) {
+    line << move_to_san(p, pv[i]) << ' ';
+    apply_move(p, pv[i]);
+  }
+  line << '\n';
+  if (game_.post)
+    game_.out << line.str();
+  else
+    logger::debug_stream() << line.str();
+  // Lines of pondering and analysis are no moves of the engine and plan no recapture.
+  if (infinite_) return;
+  best_so_far_ = pv[0];
+  refresh_recapture(root, pv);
+}
+
+void xboard_thread::refresh_recapture(const position& root, const move* pv) {
+  expected_recapture& record = game_.recapture;
+  if (pv[0] == no_move || pv[1] == no_move || pv[2] == no_move) {
+    record.answer = no_move;
+    return;
+  }
+  record.after_own = root;
+  apply_move(record.after_own, pv[0]);
+  record.reply = pv[1];
+  record.after_reply = record.after_own;
+  apply_move(record.after_reply, pv[1]);
+  record.key = record.after_reply.hash;
+  record.answer = pv[2];
+}
+
+}  // namespace varnik

@@ -1,0 +1,72 @@
+#pragma once
+// The thinking thread of the XBoard front-end: searches the game position in the background,
+// prints thinking lines and plays its move into the game; ponders and analyses without end.
+#include <atomic>
+#include <cstdint>
+
+#include "chess/move.h"
+#include "chess/position.h"
+#include "platform/duration.h"
+#include "platform/thread.h"
+#include "platform/timestamp.h"
+#include "search/calc_manager.h"
+#include "search/seen_positions.h"
+
+namespace varnik {
+
+struct game_state;
+
+class xboard_thread : public thread, public new_best_move_callback_base {
+ public:
+  explicit xboard_thread(game_state& game);
+  ~xboard_thread() override;
+
+  void run() override;
+  // Formats and prints one thinking line (called by the search, takes the state mutex).
+  void on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
+                        std::uint64_t nodes, duration elapsed, const move* pv) override;
+  bool print_only_updates() override { return true; }
+
+  // With the state mutex held: snapshots what the search needs from the game and starts it.
+  // infinite: analyse (or ponder) without end and never move.
+  void start_thinking(bool infinite);
+  // Without the state mutex: aborts and joins the search. Returns the first move of the last
+  // line reported for the engine's own move, 0 if none.
+  move stop_thinking();
+
+  // Depth limit of the searches for a move ("sd"); -1 = none. Under the state mutex.
+  void set_depth_limit(int depth) { depth_limit_ = depth; }
+  int depth_limit() const { return depth_limit_; }
+
+ private:
+  struct search_request {
+    position root;
+    seen_positions seen;
+    allowed_move_set allowed;
+    timestamp start;
+    duration time_limit;
+    duration deadline;
+    int search_counter = 1;
+    int depth = -1;
+    unsigned multipv = 1;
+  };
+
+  // Clears the previous abort; false when a stop arrived before the search could start.
+  bool prepare_search();
+  // The search for the engine's move. True when pondering follows.
+  bool search_for_move();
+  void search_without_end();
+  // Under the state mutex, after the search for a move: play it or announce the result.
+  void finish_search(const calc_result& result);
+  void refresh_recapture(const position& root, const move* pv);
+
+  game_state& game_;
+  calc_manager calc_;
+  search_request request_;
+  bool stop_requested_ = false;  // under the state mutex
+  move best_so_far_ = no_move;   // under the state mutex
+  bool infinite_ = false;        // under the state mutex once the thread runs
+  int depth_limit_ = -1;
+};
+
+}  // namespace varnik
