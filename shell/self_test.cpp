@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "chess/chess_self_tests.h"
 #include "eval/eval_self_tests.h"
 #include "platform/platform_self_tests.h"
 #include "shell/config.h"
@@ -41,8 +42,8 @@ void check_test_positions(config& conf) {
 }  // namespace
 
 void run_self_tests(const std::string& program_dir) {
-  // 1: "popcount"
-  // 2: "bitscan"
+  self_test_popcount();  // 1: "popcount"
+  self_test_bitscan();  // 2: "bitscan"
   check_time_classes();  // 3: "time classes"
 
   // The tests' own configuration: defaults only, whatever the command line said.
@@ -57,11 +58,11 @@ void run_self_tests(const std::string& program_dir) {
   // 8: "endgame evaluation"
   // 9: "transposition table"
   test_pst_symmetry();  // 10: "pst symmetry"
-  // 11: "fen validation"
+  self_test_fen_validation(conf);  // 11: "fen validation"
   check_test_positions(conf);  // 12: no heading
   // 13: "move generation"
   // 14: "move legality test"
-  // 15: "zobrist hashing"
+  self_test_zobrist_hashing(conf);  // 15: "zobrist hashing"
   // 16: "lazy evaluation"
   check_condition_wait();  // 17: "condition wait"
   // 18: "context isolation"
