@@ -321,7 +321,8 @@ std::string mirror_fen(std::string_view text) {
     result += *row;
   }
   result += ' ';
-  result += !rest.empty() && rest[0] == 'b' ? 'w' : 'b';
+  // "B" is black to move as well: the mirror of a mirrored text must be the original side.
+  result += !rest.empty() && (rest[0] == 'b' || rest[0] == 'B') ? 'w' : 'b';
   if (!rest.empty()) {
     char& last = rest.back();
     if (last == '6') {
