@@ -1,12 +1,23 @@
 #pragma once
 // Built-in self tests of move generation, move validity and perft (run by "varnik test").
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "chess/position.h"
 
 namespace varnik {
 
 struct config;
+
+// One entry of the perft suite: the i-th count is for depth i + 1.
+struct perft_case {
+  const char* fen;
+  std::vector<std::uint64_t> expected;
+};
+
+// The 27 positions of the "perft" self test with their known counts.
+std::vector<perft_case> perft_suite();
 
 // "move generation": generated move lists of fixed positions.
 void test_move_generation(const config& conf);

@@ -21,6 +21,8 @@ class perft_stack {
   static constexpr std::size_t capacity = 12000;
   perft_stack() : moves_(std::make_unique<move_info[]>(capacity)), top_(moves_.get()) {}
   move_info*& top() { return top_; }
+  // Whether one more level of moves fits above `at`.
+  bool has_room(const move_info* at) const { return at + move_list_capacity <= moves_.get() + capacity; }
 
  private:
   std::unique_ptr<move_info[]> moves_;
