@@ -30,8 +30,9 @@ release: deps $(RELEASE_DIR)/CMakeCache.txt
 debug: deps $(DEBUG_DIR)/CMakeCache.txt
 	$(CMAKE) --build $(DEBUG_DIR) -j $(JOBS)
 
+# Only the engine and the unit tests of the threaded parts are needed under ThreadSanitizer.
 tsan: deps $(TSAN_DIR)/CMakeCache.txt
-	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS)
+	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS) --target varnik_tsan_targets
 
 run: release
 	./$(RELEASE_DIR)/varnik
@@ -43,11 +44,11 @@ test-release: release
 test-debug: debug
 	cd $(DEBUG_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
 
-# The threaded front-ends under ThreadSanitizer.
+# The threaded front-ends under ThreadSanitizer: the tests labelled tsan.
 test-tsan: tsan
 	cd $(TSAN_DIR) && $(CTEST) --output-on-failure -j $(JOBS) -L tsan
 
-test: test-release test-debug
+test: test-release test-debug test-tsan
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -54,14 +54,23 @@ class log_file_buf : public std::streambuf {
   std::filebuf file_;
 };
 
-log_file_buf log_file;
-std::ostream log_stream(&log_file);
+// The logger's state lives until the very end of the process and is never destroyed: when the
+// program ends without cleanup (as after "Could not read command"), the standard streams are still
+// flushed through the tees after every static object is gone.
+struct logger_state {
+  log_file_buf log_file;
+  std::ostream log_stream{&log_file};
+  std::streambuf* saved_error_buffer = nullptr;  // doubles as the "installed" marker
+  std::streambuf* saved_output_buffer = nullptr;
+  std::unique_ptr<logbuf> error_tee;
+  std::unique_ptr<logbuf> output_tee;
+  std::atomic<bool> debug_on_stderr{true};
+};
 
-std::streambuf* saved_error_buffer = nullptr;  // doubles as the "installed" marker
-std::streambuf* saved_output_buffer = nullptr;
-std::unique_ptr<logbuf> error_tee;
-std::unique_ptr<logbuf> output_tee;
-std::atomic<bool> debug_on_stderr{true};
+logger_state& state() {
+  static logger_state* const instance = new logger_state;
+  return *instance;
+}
 
 }  // namespace
 
@@ -72,49 +81,51 @@ logbuf::~logbuf() { wrapped_->pubsetbuf(nullptr, 0); }
 int logbuf::sync() { return wrapped_->pubsync() == 0 ? 0 : -1; }
 
 std::streamsize logbuf::xsputn(const char* s, std::streamsize n) {
-  if (log_file.is_open()) log_file.sputn(s, n);
+  if (state().log_file.is_open()) state().log_file.sputn(s, n);
   return wrapped_->sputn(s, n);
 }
 
 logbuf::int_type logbuf::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  if (log_file.is_open()) log_file.sputc(traits_type::to_char_type(c));
+  if (state().log_file.is_open()) state().log_file.sputc(traits_type::to_char_type(c));
   return wrapped_->sputc(traits_type::to_char_type(c));
 }
 
 void init(const std::string& path) {
-  if (saved_error_buffer != nullptr) return;
-  if (!path.empty()) log_file.open(path);
-  saved_error_buffer = std::cerr.rdbuf();
-  saved_output_buffer = std::cout.rdbuf();
-  error_tee = std::make_unique<logbuf>(saved_error_buffer);
-  output_tee = std::make_unique<logbuf>(saved_output_buffer);
-  std::cerr.rdbuf(error_tee.get());
-  std::cout.rdbuf(output_tee.get());
+  logger_state& st = state();
+  if (st.saved_error_buffer != nullptr) return;
+  if (!path.empty()) st.log_file.open(path);
+  st.saved_error_buffer = std::cerr.rdbuf();
+  st.saved_output_buffer = std::cout.rdbuf();
+  st.error_tee = std::make_unique<logbuf>(st.saved_error_buffer);
+  st.output_tee = std::make_unique<logbuf>(st.saved_output_buffer);
+  std::cerr.rdbuf(st.error_tee.get());
+  std::cout.rdbuf(st.output_tee.get());
 }
 
 void cleanup() {
-  if (saved_error_buffer != nullptr) {
-    std::cerr.rdbuf(saved_error_buffer);
-    saved_error_buffer = nullptr;
+  logger_state& st = state();
+  if (st.saved_error_buffer != nullptr) {
+    std::cerr.rdbuf(st.saved_error_buffer);
+    st.saved_error_buffer = nullptr;
   }
-  if (saved_output_buffer != nullptr) {
-    std::cout.rdbuf(saved_output_buffer);
-    saved_output_buffer = nullptr;
+  if (st.saved_output_buffer != nullptr) {
+    std::cout.rdbuf(st.saved_output_buffer);
+    st.saved_output_buffer = nullptr;
   }
-  error_tee.reset();
-  output_tee.reset();
-  log_file.close();
+  st.error_tee.reset();
+  st.output_tee.reset();
+  st.log_file.close();
 }
 
-void log_input(std::string_view line) { log_file.write_line(line); }
+void log_input(std::string_view line) { state().log_file.write_line(line); }
 
-std::ostream& debug_stream() { return debug_on_stderr ? std::cerr : log_stream; }
+std::ostream& debug_stream() { return state().debug_on_stderr ? std::cerr : state().log_stream; }
 
-bool debug_to_stderr() { return debug_on_stderr; }
+bool debug_to_stderr() { return state().debug_on_stderr; }
 
-void set_debug_to_stderr(bool on) { debug_on_stderr = on; }
+void set_debug_to_stderr(bool on) { state().debug_on_stderr = on; }
 
-bool log_file_open() { return log_file.is_open(); }
+bool log_file_open() { return state().log_file.is_open(); }
 
 }  // namespace varnik::logger
