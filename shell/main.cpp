@@ -6,12 +6,14 @@
 #include <string>
 
 #include "chess/attacks.h"
+#include "chess/zobrist.h"
 #include "eval/eval_values.h"
 #include "eval/pst.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "shell/self_test.h"
 #include "shell/version.h"
+#include "uci/varnik_uci.h"
 #include "xboard/command_loop.h"
 #include "xboard/self_play.h"
 
@@ -24,10 +26,8 @@ void init_global_tables() {
   init_magic_tables();
   init_pst();
   init_eval_values();
-  // Zobrist keys: not built yet
+  zobrist_init();
 }
-
-void not_built_yet(const std::string& mode) { std::cerr << "The " << mode << " mode is not built yet" << std::endl; }
 
 void dispatch(config& conf, const std::string& command, bool from_stdin) {
   if (command == "auto") {
@@ -37,8 +37,7 @@ void dispatch(config& conf, const std::string& command, bool from_stdin) {
   } else if (command == "xboard") {
     run_command_loop(conf, from_stdin ? command : std::string());
   } else if (command == "uci") {
-    (void)from_stdin;
-    not_built_yet("UCI");
+    run_uci_mode(conf, from_stdin);
   } else {
     run_command_loop(conf, command);
   }
