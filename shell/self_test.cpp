@@ -5,8 +5,13 @@
 #include <iostream>
 
 #include "chess/chess_self_tests.h"
+#include "chess/fen.h"
+#include "chess/notation_self_tests.h"
 #include "eval/eval_self_tests.h"
+#include "movegen/movegen_self_tests.h"
+#include "movegen/see_self_test.h"
 #include "platform/platform_self_tests.h"
+#include "search/transposition_table_self_test.h"
 #include "shell/config.h"
 
 namespace varnik {
@@ -35,7 +40,7 @@ void check_test_positions(config& conf) {
   for (const std::string& fen : read_test_lines(conf, "test/testpositions.txt")) {
     (void)fen;
     // 12a: evaluation symmetry of the position and its twin
-    // 12b: completeness of the quiet checking-move generator
+    check_quiet_check_generation(parse_fen_or_abort(conf, fen), fen);  // 12b
   }
 }
 
@@ -52,22 +57,22 @@ void run_self_tests(const std::string& program_dir) {
   conf.pawn_tt.set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
   conf.tt.init(1);
 
-  // 4: "static exchange evaluation"
-  // 5: "disambiguations"
+  test_static_exchange_evaluation(conf);  // 4: "static exchange evaluation"
+  test_disambiguations(conf);  // 5: "disambiguations"
   test_game_phase_scaling();  // 6: "checking smoothness of game phase scaling"
   test_eval_values();  // 7: "evaluation"
   // 8: "endgame evaluation"
-  // 9: "transposition table"
+  test_transposition_table(conf);  // 9: "transposition table"
   test_pst_symmetry();  // 10: "pst symmetry"
   self_test_fen_validation(conf);  // 11: "fen validation"
   check_test_positions(conf);  // 12: no heading
-  // 13: "move generation"
-  // 14: "move legality test"
+  test_move_generation(conf);  // 13: "move generation"
+  test_move_legality(conf);  // 14: "move legality test"
   self_test_zobrist_hashing(conf);  // 15: "zobrist hashing"
   // 16: "lazy evaluation"
   check_condition_wait();  // 17: "condition wait"
   // 18: "context isolation"
-  // 19: "perft"
+  test_perft(conf);  // 19: "perft"
 
   std::cerr << "Self test passed" << std::endl;
 }
