@@ -1,0 +1,37 @@
+#pragma once
+// The work record of one evaluation, and how a term adds to it.
+#include <cstdint>
+
+#include "chess/bitboard.h"
+#include "eval/report_rows.h"
+#include "eval/score.h"
+
+namespace varnik {
+
+// Index of attack_maps[colour][...].
+enum attack_map_index : int {
+  attacks_all = 0,
+  attacks_by_pawns = 1,
+  attacks_by_knights = 2,
+  attacks_by_bishops = 3,
+  attacks_by_rooks = 4,
+  attacks_by_queens = 5,
+};
+
+struct eval_info {
+  bitboard attack_maps[2][6];
+  std::int16_t shield[2];  // midgame half of each side's pawn shield
+  std::int16_t king_attackers[2];
+  std::int16_t king_attack_weight_sum[2];
+  bitboard passed;     // passed pawns of both colours
+  score positional[2];  // each colour's positional total, its own view
+};
+
+// Every term goes through here: the explaining variant also records it in the report row.
+template <bool explain>
+inline void add_term(eval_info& info, color c, report_row row, score value) {
+  info.positional[c] += value;
+  if constexpr (explain) report_rows[row][c] += value;
+}
+
+}  // namespace varnik

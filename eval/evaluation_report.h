@@ -1,0 +1,14 @@
+#pragma once
+// The evaluation breakdown printed by the console commands "eval" and "score".
+#include <string>
+
+#include "chess/position.h"
+#include "eval/pawn_structure_hash_table.h"
+
+namespace varnik {
+
+// The whole report, each line ended by a newline. Writes the process-wide report rows, so
+// it must not run while a search uses the explaining evaluation (the search never does).
+std::string evaluation_report(pawn_structure_hash_table& table, const position& p);
+
+}  // namespace varnik

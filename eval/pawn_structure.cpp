@@ -1,0 +1,133 @@
+#include "eval/pawn_structure.h"
+
+#include "eval/eval_values.h"
+#include "eval/pawn_masks.h"
+
+namespace varnik {
+
+namespace {
+
+// The structure terms of one pawn of colour c on s, added to its side's score.
+void evaluate_pawn(const position& p, color c, square s, score& total, bitboard& passed) {
+  const eval_parameters& v = eval_values;
+  const color them = opposite(c);
+  const bitboard own = p.bitboards[c][pawn];
+  const bitboard enemy = p.bitboards[them][pawn];
+  const unsigned file = file_of(s);
+  const int row = (enemy & front_span[c][s]) != 0 ? 1 : 0;
+
+  const bool doubled = (own & front_span[c][s]) != 0;
+  if (doubled) total += v.doubled_pawn[row][file];
+  const bool connected = (own & connected_span[c][s]) != 0;
+  if (connected) total += v.connected_pawn[row][file];
+  const bool isolated = (own & adjacent_files[s]) == 0;
+  if (isolated) total += v.isolated_pawn[row][file];
+
+  const bitboard sentries = enemy & passed_span[c][s];
+  if (sentries == 0 && !doubled) passed |= square_bit(s);
+
+  bool backward = false;
+  if (!connected && !isolated && sentries != 0 && (own & attack_span[them][s]) == 0) {
+    const bitboard enemy_ahead = enemy & attack_span[c][s];
+    if (enemy_ahead != 0) {
+      const bitboard own_ahead = own & attack_span[c][s];
+      if (c == white) {
+        const int nearest_own = own_ahead != 0 ? static_cast<int>(bitscan(own_ahead)) : 64;
+        backward = static_cast<int>(bitscan(enemy_ahead)) - nearest_own <= 13;
+      } else {
+        const int nearest_own = own_ahead != 0 ? static_cast<int>(bitscan_reverse(own_ahead)) : -1;
+        backward = nearest_own - static_cast<int>(bitscan_reverse(enemy_ahead)) <= 13;
+      }
+    }
+    if (backward) total += v.backward_pawn[row][file];
+  }
+
+  if (!isolated && sentries != 0 && !backward && (enemy & (file_a << file)) == 0) {
+    const unsigned supporters = popcount(own & attack_span[them][square_ahead(c, s)]);
+    if (supporters >= popcount(sentries)) total += v.candidate_passed[file];
+  }
+}
+
+}  // namespace
+
+pawn_structure_result evaluate_pawn_structure(const position& p) {
+  pawn_structure_result result;
+  for (color c : {white, black}) {
+    score& total = c == white ? result.white_score : result.black_score;
+    for (bitboard pawns = p.bitboards[c][pawn]; pawns != 0; pawns &= pawns - 1) {
+      evaluate_pawn(p, c, bitscan(pawns), total, result.passed);
+    }
+  }
+  return result;
+}
+
+template <bool explain>
+void pawn_structure_term(pawn_structure_hash_table& table, const position& p, eval_info& info) {
+  pawn_structure_result result;
+  if (!table.lookup(p.pawn_hash, result.white_score, result.black_score, result.passed)) {
+    result = evaluate_pawn_structure(p);
+    table.store(p.pawn_hash, result.white_score, result.black_score, result.passed);
+  }
+  add_term<explain>(info, white, row_pawn_structure, result.white_score);
+  add_term<explain>(info, black, row_pawn_structure, result.black_score);
+  info.passed = result.passed;
+}
+
+template <bool explain>
+void passed_pawn_term(const position& p, eval_info& info) {
+  static constexpr int rank_factor[6] = {1, 1, 1, 2, 4, 8};
+  const eval_parameters& v = eval_values;
+  for (color c : {white, black}) {
+    const color them = opposite(c);
+    const square own_king = static_cast<square>(p.king_pos[c]);
+    const square enemy_king = static_cast<square>(p.king_pos[them]);
+    const bitboard contested = info.attack_maps[them][attacks_all] & ~info.attack_maps[c][attacks_all];
+    const bitboard blockers = p.bitboards[them][0] | contested;
+    for (bitboard pawns = info.passed & p.bitboards[c][pawn]; pawns != 0; pawns &= pawns - 1) {
+      const square s = bitscan(pawns);
+      const int r = static_cast<int>(relative_rank(c, s)) - 1;
+      if (r < 0 || r > 5) continue;  // pawns never stand on the first or last rank
+      const square stop = square_ahead(c, s);
+      const int k = rank_factor[r];
+      score term = (v.passed_pawn_enemy_king * distance[stop][enemy_king] -
+                    v.passed_pawn_own_king * distance[stop][own_king]) *
+                   k;
+      term += v.passed_pawn[file_of(s)][r];
+      if ((square_rule[c][p.side_to_move][enemy_king] & square_bit(s)) == 0) term += v.unstoppable_passed_pawn * k;
+      if ((front_span[c][s] & blockers) == 0) term += v.free_passed_pawn * k;
+      add_term<explain>(info, c, row_passed_pawns, term);
+    }
+  }
+}
+
+template <bool explain>
+void pawn_shield_term(const position& p, color c, eval_info& info) {
+  const square k = static_cast<square>(p.king_pos[c]);
+  if (c == white ? k > 39 : k < 24) return;
+  const eval_parameters& v = eval_values;
+  const color them = opposite(c);
+  square centre = k;
+  if (file_of(k) == 0) centre = k + 1;
+  if (file_of(k) == 7) centre = k - 1;
+  const bitboard storm_zone = passed_span[c][centre];
+  const bitboard king_rank = rank_1 << (8 * rank_of(k));
+  const bitboard own_zone = storm_zone | (king_rank & ((file_a << file_of(centre)) | adjacent_files[centre]));
+  score total;
+  for (int j = 0; j < 4; ++j) {
+    const unsigned rank = c == white ? j + 1 : 6 - j;
+    const bitboard rank_set = rank_1 << (8 * rank);
+    total += v.pawn_shield[j] * static_cast<int>(popcount(p.bitboards[c][pawn] & own_zone & rank_set));
+    total -= v.pawn_storm[j] * static_cast<int>(popcount(p.bitboards[them][pawn] & storm_zone & rank_set));
+  }
+  add_term<explain>(info, c, row_pawn_shield, total);
+  info.shield[c] = total.mg;
+}
+
+template void pawn_structure_term<false>(pawn_structure_hash_table&, const position&, eval_info&);
+template void pawn_structure_term<true>(pawn_structure_hash_table&, const position&, eval_info&);
+template void passed_pawn_term<false>(const position&, eval_info&);
+template void passed_pawn_term<true>(const position&, eval_info&);
+template void pawn_shield_term<false>(const position&, color, eval_info&);
+template void pawn_shield_term<true>(const position&, color, eval_info&);
+
+}  // namespace varnik
