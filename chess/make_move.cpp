@@ -77,7 +77,10 @@ void apply_move(position& p, move m) {
   const move_flags type = move_type(m);
   const piece_type captured = type == move_castle ? no_piece : type == move_enpassant ? pawn : kind_of(p.board[to]);
 
-  p.halfmove_clock = (captured != no_piece || kind == pawn) ? 0 : p.halfmove_clock + 1;
+  // Unsigned increment: a clock read from a FEN may be as large as the type allows.
+  p.halfmove_clock = (captured != no_piece || kind == pawn)
+                         ? 0
+                         : static_cast<std::int32_t>(static_cast<std::uint32_t>(p.halfmove_clock) + 1u);
   p.hash = ~p.hash ^ zobrist::enpassant_keys[p.enpassant_square] ^ zobrist::piece_keys[kind][us][from];
   score delta = -pst[us][kind][from];
 
