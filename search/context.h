@@ -12,6 +12,7 @@ namespace varnik {
 class thread;
 class transposition_table;
 class pawn_structure_hash_table;
+class node_statistics;
 
 struct context {
   static constexpr unsigned move_stack_size = 20000;
@@ -41,6 +42,7 @@ struct context {
   thread* owner = nullptr;
   transposition_table* tt = nullptr;
   pawn_structure_hash_table* pawn_table = nullptr;
+  node_statistics* stats = nullptr;  // the node counters of the thread pool
 };
 
 }  // namespace varnik

@@ -1,0 +1,338 @@
+#include "search/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "chess/make_move.h"
+#include "chess/position.h"
+#include "eval/eval_values.h"
+#include "eval/evaluate.h"
+#include "eval/pawn_masks.h"
+#include "movegen/check_map.h"
+#include "movegen/move_generator.h"
+#include "movegen/move_validity.h"
+#include "movegen/movegen.h"
+#include "movegen/see.h"
+#include "search/context.h"
+#include "search/statistics.h"
+#include "search/transposition_table.h"
+
+namespace varnik {
+
+namespace {
+
+constexpr int razor_margin[3] = {220, 250, 290};
+constexpr int futility_margin[4] = {110, 130, 170, 210};
+constexpr int plies_left_base = 47;
+
+bool aborted(const context& ctx) { return ctx.abort.load(std::memory_order_relaxed) != 0; }
+
+bool has_legal_move(context& ctx, const position& pos, const check_map& checks) {
+  move_info* end = ctx.move_stack_top;
+  calculate_moves(pos, checks, end);
+  return end != ctx.move_stack_top;
+}
+
+// The fifty-move rule and bare material end the game at once; returns whether v was set.
+bool is_drawn_by_rule(context& ctx, const position& pos, const check_map& checks, int ply, int& v) {
+  if (pos.halfmove_clock >= 100) {
+    // A mate on the hundredth half-move still counts as a mate.
+    v = checks.in_check() && !has_legal_move(ctx, pos, checks) ? ply - score_infinite : 0;
+    return true;
+  }
+  if ((pos.bitboards[white][pawn] | pos.bitboards[black][pawn]) == 0) {
+    const int minor = std::max(eval_values.piece_values[knight].eg, eval_values.piece_values[bishop].eg);
+    if (pos.material[white].eg + pos.material[black].eg <= minor) {
+      v = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+piece_type captured_kind(const position& pos, move m) {
+  if (is_castle(m)) return no_piece;  // a Chess960 king may land on its own rook's square
+  if (is_enpassant(m)) return pawn;
+  return kind_of(pos.board[move_target(m)]);
+}
+
+// A move from the table is only a hint: a key collision must not hand an illegal move on.
+move checked_table_move(const position& pos, const check_map& checks, move m) {
+  return m != no_move && is_valid_move(pos, m, checks) ? m : no_move;
+}
+
+bool pawn_on_seventh(const position& pos) {
+  const color us = static_cast<color>(pos.side_to_move);
+  const bitboard seventh = us == white ? rank_8 >> 16 : rank_1 << 8;
+  return (pos.bitboards[us][pawn] & seventh) != 0;
+}
+
+bool is_dangerous_pawn_move(const position& pos, move m) {
+  const square to = move_target(m);
+  if (to < 16 || to >= 48) return true;
+  const color us = static_cast<color>(pos.side_to_move);
+  return (passed_span[us][to] & pos.bitboards[opposite(us)][pawn]) == 0;
+}
+
+int evaluate_for_search(const context& ctx, const position& pos) { return evaluate(*ctx.pawn_table, pos); }
+
+void update_killers(context& ctx, int side, int ply, move m) {
+  move* pair = ctx.killers[side][ply];
+  if (pair[0] != m) {
+    pair[1] = pair[0];
+    pair[0] = m;
+  }
+}
+
+}  // namespace
+
+int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
+           bool null_done, int eval, unsigned last_capture_square) {
+  if (ply >= max_search_ply || depth <= plies_left_base - 1)
+    return quiescence(ctx, ply, quiescence_start_depth, pos, checks, alpha, beta, score_unknown_eval);
+  if (aborted(ctx)) return -score_infinite;
+  ctx.stats->count_full_width(ply);
+
+  int rule_score = 0;
+  if (is_drawn_by_rule(ctx, pos, checks, ply, rule_score)) return rule_score;
+
+  const bool pv = alpha + 1 != beta;
+  const bool in_check = checks.in_check();
+  const int entry_alpha = alpha;
+  beta = std::min(beta, score_infinite - 1 - ply);
+  alpha = std::max(alpha, ply - score_infinite);
+  if (alpha >= beta) return alpha;
+
+  transposition_table& tt = *ctx.tt;
+  std::int16_t table_score = 0;
+  std::int16_t table_eval = score_unknown_eval;
+  move table_move = no_move;
+  const int bound = tt.lookup(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
+                              static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), table_score,
+                              table_move, table_eval);
+  if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
+  if (table_eval != score_unknown_eval) eval = table_eval;
+  table_move = checked_table_move(pos, checks, table_move);
+
+  const int plies_left = (depth - plies_left_base) / depth_per_ply;
+  const int side = pos.side_to_move;
+
+  if (!pv && !in_check && eval == score_unknown_eval) {
+    eval = evaluate_for_search(ctx, pos);
+    // Cache the evaluation for the next visit of this position.
+    if (bound == bound_none && table_move == no_move)
+      tt.store(pos.hash, 0, static_cast<std::uint8_t>(ply), 0, 0, 0, no_move, ctx.age, static_cast<std::int16_t>(eval));
+  }
+
+  const bool beta_in_window = beta >= -window_guard && beta <= window_guard;
+
+  if (!pv && !in_check && plies_left <= 2 && eval + razor_margin[plies_left] < beta && table_move == no_move &&
+      beta_in_window && !pawn_on_seventh(pos)) {
+    const int r = beta - razor_margin[plies_left];
+    const int v = quiescence(ctx, ply, quiescence_start_depth, pos, checks, r - 1, r, eval);
+    if (v < r) return v;
+  }
+
+  if (!pv && !in_check && eval >= beta && !null_done && beta_in_window && depth > 52 &&
+      pos.material[side].mg != 0) {
+    position passed = pos;
+    make_null_move(passed, 0);
+    const unsigned old_barrier = ctx.seen_positions.enter_null_window(passed.hash, static_cast<unsigned>(ply));
+    const check_map passed_checks = calculate_check_map(passed);
+    int v = -search(ctx, depth - 24, ply + 1, passed, passed_checks, -beta, -beta + 1, true, score_unknown_eval,
+                    no_capture_square);
+    ctx.seen_positions.leave_null_window(old_barrier);
+    if (v >= beta) {
+      if (v > window_guard) v = beta;  // a mate found after passing proves nothing
+      if (depth <= 77) return v;
+      const int w = search(ctx, depth - 24, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
+      if (w >= beta) return v;
+    }
+  }
+
+  if (table_move == no_move && depth > 71) {
+    search(ctx, depth - 12, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
+    std::int16_t ignored_score = 0;
+    std::int16_t ignored_eval = 0;
+    tt.lookup(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
+              static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), ignored_score, table_move,
+              ignored_eval);
+    table_move = checked_table_move(pos, checks, table_move);
+  }
+
+  move_generator generator(ctx, pos, checks, ctx.killers[side][ply]);
+  generator.hash_move = table_move;
+  int best = -score_infinite;
+  move best_move = no_move;
+  int count = 0;
+  // The quiet moves handed out so far, for the history's try counts.
+  move quiet_tried[move_list_capacity];
+  int quiet_count = 0;
+  for (move m = generator.next(); m != no_move; m = generator.next()) {
+    const int phase = generator.current_phase();
+    if (phase == move_generator::phase_quiet_moves && quiet_count < move_list_capacity) quiet_tried[quiet_count++] = m;
+    const int v = search_move(ctx, depth, ply, pos, checks, alpha, beta, eval, last_capture_square, pv, m, count,
+                              phase, best);
+    ++count;
+    if (v <= best) continue;
+    best = v;
+    if (v <= alpha) continue;
+    best_move = m;
+    if (v >= beta) {
+      if (captured_kind(pos, m) == no_piece) {
+        if (phase == move_generator::phase_quiet_moves) {
+          ctx.history_cut[side][kind_of(pos.board[move_source(m)])][move_target(m)] += 1;
+          // The quiet moves tried before the list (table move, killers) count as tries too.
+          const move* killer_pair = ctx.killers[side][ply];
+          for (move skipped : {table_move, killer_pair[0], killer_pair[1]})
+            if (skipped != no_move && skipped != m && captured_kind(pos, skipped) == no_piece &&
+                (skipped == table_move || is_valid_move(pos, skipped, checks)))
+              ctx.history_tries[side][kind_of(pos.board[move_source(skipped)])][move_target(skipped)] += 1;
+          for (int i = 0; i < quiet_count; ++i)
+            ctx.history_tries[side][kind_of(pos.board[move_source(quiet_tried[i])])][move_target(quiet_tried[i])] += 1;
+        }
+        update_killers(ctx, side, ply, m);
+      }
+      break;
+    }
+    alpha = v;
+  }
+
+  if (count == 0) return in_check ? ply - score_infinite : 0;
+  if (best == -score_infinite) best = entry_alpha;
+  if (!aborted(ctx))
+    tt.store(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
+             static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha), static_cast<std::int16_t>(beta),
+             best_move, ctx.age, static_cast<std::int16_t>(eval));
+  return best;
+}
+
+int search_move(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
+                int eval, unsigned last_capture_square, bool pv, move m, int move_index, int generator_phase,
+                int best) {
+  const piece_type moving = kind_of(pos.board[move_source(m)]);
+  const piece_type captured = captured_kind(pos, m);
+
+  position child = pos;
+  apply_move(child, m);
+  if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply))) return 0;
+  ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
+
+  const check_map child_checks = calculate_check_map(child);
+  const bool gives_check = child_checks.in_check();
+  int d = gives_check ? depth : depth - depth_per_ply;
+  bool extended = gives_check;
+
+  const bool dangerous_pawn = moving == pawn && is_dangerous_pawn_move(pos, m);
+  if (dangerous_pawn && pv && !extended) {
+    d += depth_per_ply;
+    extended = true;
+  }
+  if (pv && !extended && captured != no_piece && move_target(m) == last_capture_square && see(pos, m) >= 0) {
+    d += depth_per_ply;
+    extended = true;
+  }
+  const unsigned child_capture_square = captured != no_piece ? move_target(m) : no_capture_square;
+  const bool parent_in_check = checks.in_check();
+
+  if (!(pv && move_index == 0)) {
+    if (!pv && !extended && generator_phase == move_generator::phase_quiet_moves && !parent_in_check &&
+        !dangerous_pawn && (best == -score_infinite || best >= -window_guard)) {
+      const int plies_left = (depth - plies_left_base) / depth_per_ply;
+      if (plies_left <= 3 && alpha >= eval + futility_margin[plies_left]) return score_pruned;
+      if (d <= 52 && see(pos, m) < 0) return score_pruned;
+    }
+    if (!extended && move_index >= (pv ? 5 : 3) && generator_phase >= move_generator::phase_quiet_moves &&
+        !parent_in_check && depth >= 59) {
+      const int reduced = d - (pv ? 6 : 12) - (move_index - 3) / 5;
+      const int v = -search(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
+                            no_capture_square);
+      if (v <= alpha) return v;
+    }
+    const int v = -search(ctx, d, ply + 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
+                          child_capture_square);
+    if (!pv || v <= alpha || v >= beta) return v;
+  }
+  return -search(ctx, d, ply + 1, child, child_checks, -beta, -alpha, false, score_unknown_eval, child_capture_square);
+}
+
+int quiescence(context& ctx, int ply, int qdepth, const position& pos, const check_map& checks, int alpha, int beta,
+               int eval) {
+  if (aborted(ctx)) return -score_infinite;
+  ctx.stats->count_quiescence();
+  int rule_score = 0;
+  if (is_drawn_by_rule(ctx, pos, checks, ply, rule_score)) return rule_score;
+  if (qdepth == 0) return 0;
+
+  const bool pv = alpha + 1 != beta;
+  const bool first = qdepth > quiescence_start_depth - 1;
+  const std::uint16_t table_depth = first ? 2 : 1;
+  const bool in_check = checks.in_check();
+  const int entry_alpha = alpha;
+  const int entry_beta = beta;
+  const std::uint8_t table_ply = static_cast<std::uint8_t>(std::min(ply, 255));
+
+  transposition_table& tt = *ctx.tt;
+  std::int16_t table_score = 0;
+  std::int16_t table_eval = score_unknown_eval;
+  move table_move = no_move;
+  const int bound = tt.lookup(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(alpha),
+                              static_cast<std::int16_t>(beta), table_score, table_move, table_eval);
+  if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
+  if (table_eval != score_unknown_eval) eval = table_eval;
+  table_move = checked_table_move(pos, checks, table_move);
+
+  int best = -score_infinite;
+  if (!in_check) {
+    if (eval == score_unknown_eval) eval = evaluate_for_search(ctx, pos);
+    if (eval > alpha) {
+      if (eval >= beta) {
+        if (!aborted(ctx) && bound == bound_none && table_move == no_move)
+          tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(eval), static_cast<std::int16_t>(alpha),
+                   static_cast<std::int16_t>(beta), no_move, ctx.age, static_cast<std::int16_t>(eval));
+        return eval;
+      }
+      alpha = eval;
+    }
+    best = eval;
+  }
+
+  qsearch_move_generator generator(ctx, pos, checks, pv, first);
+  if (table_move != no_move && (in_check || first || captured_kind(pos, table_move) != no_piece))
+    generator.hash_move = table_move;
+  move best_move = no_move;
+  for (move m = generator.next(); m != no_move; m = generator.next()) {
+    const piece_type captured = captured_kind(pos, m);
+    position child = pos;
+    apply_move(child, m);
+    const check_map child_checks = calculate_check_map(child);
+    const bool gives_check = child_checks.in_check();
+    if (captured == no_piece && !in_check && !gives_check) continue;
+    if (!pv && !in_check && !gives_check) {
+      const square to = move_target(m);
+      const bool promoting_pawn = kind_of(pos.board[move_source(m)]) == pawn && (to < 16 || to >= 48);
+      if (!promoting_pawn) {
+        const int value = eval + eval_values.piece_values[captured].mg + 50;
+        if (value <= alpha) {
+          best = std::max(best, value);
+          continue;
+        }
+      }
+    }
+    const int v = -quiescence(ctx, ply + 1, qdepth - 1, child, child_checks, -beta, -alpha, score_unknown_eval);
+    if (v <= best) continue;
+    best = v;
+    if (v <= alpha) continue;
+    best_move = m;
+    if (v >= beta) break;
+    alpha = v;
+  }
+
+  if (best == -score_infinite && in_check) return ply - score_infinite;
+  if (!aborted(ctx))
+    tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha),
+             static_cast<std::int16_t>(entry_beta), best_move, ctx.age, static_cast<std::int16_t>(eval));
+  return best;
+}
+
+}  // namespace varnik

@@ -1,0 +1,55 @@
+#pragma once
+// Shared set-up of the search tests: global tables filled once, positions from FEN, and a
+// context wired to its own small tables.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "chess/attacks.h"
+#include "chess/fen.h"
+#include "chess/position.h"
+#include "chess/zobrist.h"
+#include "eval/eval_values.h"
+#include "eval/pst.h"
+#include "search/context.h"
+#include "search/statistics.h"
+#include "shell/config.h"
+
+namespace varnik::testing_support {
+
+inline void init_tables_once() {
+  static const bool done = [] {
+    init_magic_tables();
+    init_pst();
+    init_eval_values();
+    zobrist_init();
+    return true;
+  }();
+  (void)done;
+}
+
+inline position from_fen(const std::string& fen) {
+  init_tables_once();
+  config conf;
+  position p;
+  std::string error;
+  EXPECT_TRUE(parse_fen(conf, fen, p, &error)) << fen << ": " << error;
+  return p;
+}
+
+// One search thread's state over its own 4 MiB table.
+struct search_bench {
+  search_bench() {
+    init_tables_once();
+    conf.tt.init(4);
+    conf.pawn_tt.set_size(1, true);
+    ctx = std::make_unique<context>(&conf.tt, &conf.pawn_tt);
+    ctx->stats = &stats;
+  }
+  config conf;
+  node_statistics stats;
+  std::unique_ptr<context> ctx;
+};
+
+}  // namespace varnik::testing_support
