@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ TEST_F(MakeMoveTest, CastlingRightsGoWithRookAndKingMoves) {
   expect_move("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", encode_move(sq("h1"), sq("h8")), "r3k2R/8/8/8/8/8/8/R3K3 b Qq -");
   expect_move("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", encode_move(sq("a1"), sq("a2")), "r3k2r/8/8/8/8/8/R7/4K2R b Kkq -");
   expect_move("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", encode_move(sq("e8"), sq("d8")), "r2k3r/8/8/8/8/8/8/R3K2R w KQ -");
+
+  // The largest clock a FEN can give still counts on without overflow.
+  position late = parse("4k3/8/8/8/8/8/8/4K3 w - - 2147483647");
+  apply_move(late, encode_move(sq("e1"), sq("e2")));
+  EXPECT_EQ(late.halfmove_clock, std::numeric_limits<std::int32_t>::min());
 
   // The capture removes exactly the one-bit key of the lost right.
   position p = parse("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
