@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -111,6 +112,22 @@ TEST_F(Logger, LinesFromSeveralThreadsAllArrive) {
   for (auto& w : writers) w.join();
   const std::string log = read_file(path_);
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 200);
+}
+
+TEST_F(Logger, TeeFromSeveralThreadsKeepsEveryCharacter) {
+  logger::init(path_);
+  ::testing::internal::CaptureStderr();
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([] {
+      for (int i = 0; i < 50; ++i) std::cerr << "info depth 1\n";
+    });
+  }
+  for (auto& w : writers) w.join();
+  const std::string console = ::testing::internal::GetCapturedStderr();
+  const std::string log = read_file(path_);
+  EXPECT_EQ(log.size(), 200 * std::string("info depth 1\n").size());
+  EXPECT_EQ(console.size(), log.size());
 }
 
 }  // namespace
