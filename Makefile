@@ -34,7 +34,9 @@ debug: deps $(DEBUG_DIR)/CMakeCache.txt
 tsan: deps $(TSAN_DIR)/CMakeCache.txt
 	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS) --target varnik_tsan_targets
 
-run: release
+# Builds only the engine, then starts it on the terminal.
+run: deps $(RELEASE_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS) --target varnik
 	./$(RELEASE_DIR)/varnik
 
 test-release: release
