@@ -1,0 +1,147 @@
+"""UCI engine behaviour through pipes: info lines, mate scores, mated roots, searchmoves, Chess960,
+the node and mate limits and timed searches."""
+
+import re
+import time
+
+from varnik_e2e import Session, binary, check, check_equal, main
+
+ENGINE_ARGS = ["--threads", "1", "--memory", "8", "--nobook"]
+SEARCH_TIMEOUT = 60
+
+INFO = re.compile(r"^info depth (-?\d+) seldepth (-?\d+) nodes (\d+) multipv (\d+) "
+                  r"score (cp|mate) (-?\d+) time (-?\d+) (?:nps (\d+) )?pv ((?:[a-h][1-8][a-h][1-8][nbrq]? )*) $")
+
+
+def start(s):
+    s.send("uci")
+    s.expect(r"^uciok$")
+
+
+def search(s, *commands):
+    """Sends the commands; returns the info lines and the bestmove line of the search."""
+    for c in commands:
+        s.send(c)
+    lines = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
+    infos = [l for l in lines if l.startswith("info ")]
+    for l in infos:
+        check(INFO.match(l), "info line format: %r" % l)
+    return infos, lines[-1]
+
+
+def test_info_lines_and_bestmove_with_ponder():
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        infos, best = search(s, "position startpos", "go depth 5")
+        check(infos, "info lines")
+        last = INFO.match(infos[-1])
+        check_equal(last.group(1), "5", "depth of the last line")
+        pv = last.group(9).split()
+        m = re.fullmatch(r"bestmove (\S+)(?: ponder (\S+))?", best)
+        check(m, best)
+        check_equal(m.group(1), pv[0], "best move is the first move of the line")
+        if len(pv) > 1:
+            check_equal(m.group(2), pv[1], "ponder move is the second move of the line")
+        for l in infos:
+            mt = INFO.match(l)
+            check((mt.group(8) is None) == (mt.group(7) == "0"), "nps exactly when time is not zero: " + l)
+        s.expect(r"^Elapsed: \d+ ms$", stream="stderr")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_mate_scores():
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        infos, best = search(s, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go depth 4")
+        check("score mate 1 " in infos[-1], infos[-1])
+        check_equal(best.split()[1], "d1d8", "the mating move")
+        # Black has only Kg8, after which Ra8 mates.
+        infos, best = search(s, "position fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1", "go depth 3")
+        check(" score mate -1 " in infos[-1], infos[-1])
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_no_bestmove_for_a_mated_root():
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        s.send("position startpos moves f2f3 e7e5 g2g4 d8h4")
+        s.send("go depth 3")
+        s.send("isready")
+        s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
+        s.send("go movetime 100")
+        time.sleep(0.5)
+        s.send("go infinite")
+        time.sleep(0.2)
+        s.send("stop")
+        s.send("isready")
+        s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
+        check("bestmove" not in s.stdout, "no bestmove for a mated root: %r" % s.stdout)
+        infos, best = search(s, "position startpos", "go depth 1")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_searchmoves_restrict_the_root():
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        infos, best = search(s, "position startpos", "go depth 4 searchmoves a2a3 h2h3")
+        check(best.split()[1] in ("a2a3", "h2h3"), best)
+        for l in infos:
+            check(INFO.match(l).group(9).split()[0] in ("a2a3", "h2h3"), l)
+        infos, best = search(s, "go searchmoves g1f3 depth 3")
+        check_equal(best.split()[1], "g1f3", "the only allowed move")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_chess960_castling_is_written_king_to_rook():
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        s.send("setoption name UCI_Chess960 value true")
+        # King on f1, castling rook on g1: the castle is written f1g1, the king onto its rook.
+        infos, best = search(s, "position fen 6k1/pppppppp/8/8/8/8/8/5KR1 w G - 0 1", "go depth 2 searchmoves f1g1")
+        check_equal(best.split()[1], "f1g1", "castling onto the rook")
+        infos, best = search(s, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1h1",
+                             "go depth 2 searchmoves e8a8")
+        check_equal(best.split()[1], "e8a8", "queen-side castling onto the a-rook")
+        s.send("setoption name UCI_Chess960 value false")
+        infos, best = search(s, "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "go depth 2 searchmoves e1g1")
+        check_equal(best.split()[1], "e1g1", "standard castling notation")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_node_and_mate_limits_end_the_search():
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        infos, best = search(s, "position startpos", "go nodes 20000")
+        nodes = int(INFO.match(infos[-1]).group(3))
+        check(nodes >= 20000, "stopped before the node limit: %d" % nodes)
+        check(nodes < 2000000, "node limit overshot: %d" % nodes)
+        infos, best = search(s, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 1")
+        check("score mate 1 " in infos[-1], infos[-1])
+        check_equal(best.split()[1], "d1d8", "the mating move")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_timed_searches_answer_in_time():
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        s.send("position startpos")
+        before = time.monotonic()
+        search(s, "go movetime 300")
+        took = time.monotonic() - before
+        # The search may end early (no new iteration after 3/5 of the limit), never late.
+        check(0.05 < took < 0.3 + 0.5, "movetime 300 took %.3f s" % took)
+        before = time.monotonic()
+        search(s, "position startpos moves e2e4 e7e5", "go wtime 2000 btime 2000 winc 0 binc 0")
+        check(time.monotonic() - before < 2.5, "a clock of two seconds was exceeded")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+if __name__ == "__main__":
+    main(globals())

@@ -1,0 +1,215 @@
+"""UCI wire protocol through pipes: connection, option lines, complaints, position and go handling."""
+
+import re
+import sys
+import time
+
+from varnik_e2e import Session, binary, check, check_equal, main, run
+
+ENGINE_ARGS = ["--threads", "1", "--memory", "8", "--nobook"]
+SEARCH_TIMEOUT = 60  # generous: the sanitizer builds search slowly
+
+
+def connect(s):
+    s.send("uci")
+    return s.lines_until(r"^uciok$")
+
+
+def ready(s):
+    s.send("isready")
+    s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
+
+
+def test_uci_answer_with_identity_and_options():
+    with Session(binary(), ENGINE_ARGS) as s:
+        lines = connect(s)
+        check_equal(lines[0], "id name Varnik revision 5190", "id name")
+        check_equal(lines[1], "id author Quelmor", "id author")
+        check_equal(lines[2], "option name Hash type spin default 8 min 4 max 1048576", "Hash line")
+        check(re.fullmatch(r"option name Threads type spin default 1 min 1 max \d+", lines[3]), lines[3])
+        check(re.fullmatch(r"option name OwnBook type check default (true|false)", lines[4]), lines[4])
+        check_equal(lines[5:], ["option name Ponder type check default true",
+                                "option name MultiPV type spin default 1 min 1 max 99",
+                                "option name UCI_Chess960 type check default false", "uciok"], "option lines")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_uci_on_the_command_line_waits_for_the_uci_line():
+    with Session(binary(), ENGINE_ARGS + ["uci"]) as s:
+        s.send("isready")
+        s.expect(r"^unknown command when not connected: isready$", stream="stderr")
+        check_equal(s.drain(0.3), "", "standard output before uci")
+        connect(s)
+        ready(s)
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_unknown_commands_before_and_after_uci():
+    r = run(binary(), ENGINE_ARGS + ["uci"], "go\nuci\nuci\nfoo bar\nIsReady\nisready\n", timeout=30)
+    check_equal(r.status, 0, "exit status")
+    errors = [line for line in r.stderr_lines if "unknown command" in line]
+    check_equal(errors, ["unknown command when not connected: go", "unknown command when connected: uci",
+                         "unknown command when connected: foo bar", "unknown command when connected: IsReady"],
+                "complaints")
+    check_equal(r.stdout_lines[-1], "readyok", "last reply")
+
+
+def test_setoption_complaints():
+    commands = ["name Hash value abc", "name Hash valu 64", "name OwnBook value Maybe", "name Clear Hash",
+                "name Hash value 0", "name Hash value 0x40", "name MultiPV value 500", "name Ponder value false",
+                "name Threads value 0", "name", ""]
+    text = "uci\n" + "".join("setoption %s\n" % c for c in commands) + "isready\n"
+    r = run(binary(), ENGINE_ARGS, text, timeout=30)
+    check_equal(r.status, 0, "exit status")
+    complaints = [line for line in r.stderr_lines if "setoption" in line or "option:" in line]
+    check_equal(complaints, [
+        "malformed setoption: name Hash value abc",
+        "malformed setoption: name Hash valu 64",
+        "malformed setoption: name OwnBook value Maybe",
+        "malformed setoption: name Clear Hash",
+        "Unknown option: name Clear Hash",
+        "malformed setoption: name",
+        "Unknown option: name",
+        "malformed setoption: ",
+        "Unknown option: ",
+    ], "complaints")
+    check_equal(r.stdout_lines[-1], "readyok", "last reply")
+
+
+def test_hash_option_is_clamped_without_harm():
+    # 2000000 MiB becomes the maximum; it is set back before any search sizes the table.
+    r = run(binary(), ENGINE_ARGS,
+            "uci\nsetoption name Hash value 2000000\nsetoption name Hash value 0\nposition startpos\n"
+            "go depth 1\nisready\n", timeout=SEARCH_TIMEOUT)
+    check_equal(r.status, 0, "exit status")
+    check(any(line.startswith("bestmove ") for line in r.stdout_lines), r.stdout)
+    check(not any("setoption" in line for line in r.stderr_lines), r.stderr)
+
+
+def test_multipv_500_reports_every_root_move():
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        s.send("setoption name MultiPV value 500")
+        s.send("position startpos")
+        s.send("go depth 2")
+        lines = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
+        indexes = {int(m.group(1)) for m in (re.search(r" multipv (\d+) ", l) for l in lines) if m}
+        check_equal(indexes, set(range(1, 21)), "multipv indexes of the twenty root moves")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def best_move_after(s, commands):
+    for c in commands:
+        s.send(c)
+    line = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)[-1]
+    return line.split()[1]
+
+
+def test_position_commands():
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        # The unknown parameter is reported, and the moves are still played (here from the start).
+        move = best_move_after(s, ["position foo moves e2e4", "go depth 1"])
+        s.expect(r"^unknown parameter with position command: foo moves e2e4$", stream="stderr")
+        check(move[1] in "78", "a black move after e2e4: " + move)
+        # The second e2e4 fails and is reported; the first stays played.
+        move = best_move_after(s, ["position startpos moves e2e4 e2e4", "go depth 1"])
+        s.expect(r": e2e4$", stream="stderr")
+        check(move[1] in "78", "a black move after e2e4: " + move)
+        # A FEN that cannot be used keeps the game as it was.
+        for bad in ["position fen", "position fen ", "position fen garbage", "position fen 8/8/8 w - - 0 1",
+                    "position fen moves e2e4"]:
+            s.send("position startpos moves e2e4 e7e5")
+            s.send(bad)
+            s.expect(r"^failed to set position$", stream="stderr")
+            move = best_move_after(s, ["go depth 1"])
+            check(move[1] in "12", "%r: a white move expected, got %s" % (bad, move))
+        move = best_move_after(s, ["position fen 4k3/8/8/8/8/8/8/4K2R b K - 0 1 moves e8d8", "go depth 1"])
+        check(move[1] in "12", "a white move after the FEN and e8d8: " + move)
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_infinite_search_until_stop_and_isready_at_once():
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        s.send("position startpos")
+        s.send("go infinite")
+        s.expect(r"^info ", timeout=SEARCH_TIMEOUT)
+        before = time.monotonic()
+        s.send("isready")
+        s.expect(r"^readyok$", timeout=5)
+        check(time.monotonic() - before < 2, "readyok during a search came late")
+        check("bestmove" not in s.drain(0.5), "no bestmove before stop")
+        s.send("stop")
+        s.expect(r"^bestmove \S+", timeout=SEARCH_TIMEOUT)
+        s.send("stop")
+        check("bestmove" not in s.drain(0.3), "a second stop writes nothing")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_ponder_then_ponderhit():
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        s.send("position startpos moves e2e4")
+        s.send("go ponder wtime 3000 btime 3000")
+        s.expect(r"^Pondering\.\.\.$", stream="stderr", timeout=SEARCH_TIMEOUT)
+        check("bestmove" not in s.drain(0.5), "no bestmove while pondering")
+        s.send("ponderhit")
+        s.expect(r"^bestmove \S+", timeout=SEARCH_TIMEOUT)
+        # A ponder search ended by stop reports its own move.
+        s.send("go ponder wtime 3000 btime 3000")
+        s.drain(0.3)
+        s.send("stop")
+        s.expect(r"^bestmove \S+", timeout=SEARCH_TIMEOUT)
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_end_of_input_while_connected_ends_the_program():
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        s.send("go infinite")
+        s.expect(r"^info ", timeout=SEARCH_TIMEOUT)
+        status = s.wait(timeout=SEARCH_TIMEOUT)
+        check_equal(status, 0, "exit status")
+        check("bestmove" not in s.stdout, "an infinite search ended by the end of input writes no bestmove")
+
+
+def test_bad_input_never_ends_the_program():
+    junk = [
+        "x" * 100000,
+        "\x01\x02\x7f binary \x1b[0m",
+        "go wtime -5 btime -5 winc -1 binc -1 movestogo -3",
+        "go movetime 99999999999999999999999999 depth 1",
+        "go depth -3 movetime 50",
+        "go wtime abc",
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+        "position fen kkkkkkkk/8/8/8/8/8/8/KKKKKKKK w - - 0 1",
+        "position fen " + "9" * 1000,
+        "position startpos moves " + "e2e4 " * 50,
+        "position startpos moves \x00\xff",
+        "setoption name",
+        "setoption value",
+        "setoption name Threads value",
+        "setoption name Hash value -99",
+        "go searchmoves zz9",
+    ]
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        for line in junk:
+            s.proc.stdin.write(line.encode("latin-1") + b"\n")
+            s.proc.stdin.flush()
+            s.send("stop")
+            ready(s)
+        best = best_move_after(s, ["position startpos", "go depth 2"])
+        check(re.fullmatch(r"[a-h][1-8][a-h][1-8][nbrq]?", best), "a sane move after the junk: " + best)
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+if __name__ == "__main__":
+    main(globals())

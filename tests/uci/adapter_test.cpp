@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/config.h"
+#include "tests/uci/engine_setup.h"
+#include "uci/varnik_uci.h"
+
+namespace varnik::uci {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Keeps what the adapter tells the GUI, from any thread.
+class recording_gui : public gui_interface {
+ public:
+  void set_engine_interface(engine_interface* engine) override { engine_ = engine; }
+  void tell_best_move(const std::string& best_move, const std::string& ponder_move) override {
+    std::lock_guard lock(mutex_);
+    best_moves_.push_back(ponder_move.empty() ? best_move : best_move + " ponder " + ponder_move);
+    changed_.notify_all();
+  }
+  void tell_info(const info_list& info) override {
+    std::lock_guard lock(mutex_);
+    infos_.push_back(info);
+  }
+
+  // Waits until at least `count` best moves arrived; returns them all.
+  std::vector<std::string> wait_for_best_moves(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return best_moves_.size() >= count; });
+    return best_moves_;
+  }
+  std::vector<std::string> best_moves() {
+    std::lock_guard lock(mutex_);
+    return best_moves_;
+  }
+  std::vector<info_list> infos() {
+    std::lock_guard lock(mutex_);
+    return infos_;
+  }
+  engine_interface* engine() const { return engine_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> best_moves_;
+  std::vector<info_list> infos_;
+  engine_interface* engine_ = nullptr;
+};
+
+std::string value_of(const info_list& info, const std::string& key) {
+  for (const auto& [k, v] : info)
+    if (k == key) return v;
+  return "";
+}
+
+class uci_adapter : public ::testing::Test {
+ protected:
+  uci_adapter() {
+    testing::init_tables_once();
+    conf_.thread_count = 1;
+    conf_.memory = 4;
+    conf_.pawn_hash_size = 1;
+    conf_.use_book = false;
+    conf_.program_dir = "/nonexistent/";
+    gui_ = std::make_shared<recording_gui>();
+    engine_ = std::make_unique<varnik_uci>(conf_, gui_);
+  }
+
+  void go_depth(int depth, calculate_mode mode = mode_normal, const std::string& searchmoves = "") {
+    engine_->calculate(timestamp::now(), mode, go_times{}, depth, false, searchmoves);
+  }
+
+  config conf_;
+  std::shared_ptr<recording_gui> gui_;
+  std::unique_ptr<varnik_uci> engine_;
+};
+
+TEST_F(uci_adapter, attaches_itself_and_reports_its_settings) {
+  EXPECT_EQ(gui_->engine(), engine_.get());
+  EXPECT_EQ(engine_->author(), "Quelmor");
+  EXPECT_EQ(engine_->name().rfind("Varnik", 0), 0u);
+  EXPECT_EQ(engine_->get_min_hash_size(), 4u);
+  engine_->set_hash_size(2);
+  EXPECT_EQ(engine_->get_hash_size(), 4u);
+  engine_->set_hash_size(64);
+  EXPECT_EQ(conf_.memory, 64);
+  engine_->set_threads(0);
+  EXPECT_EQ(engine_->get_threads(), 1u);
+  engine_->set_threads(100000);
+  EXPECT_EQ(engine_->get_threads(), engine_->get_max_threads());
+  EXPECT_FALSE(engine_->use_book());  // no book file in that directory
+  engine_->set_chess960(true);
+  EXPECT_TRUE(conf_.chess960);
+}
+
+TEST_F(uci_adapter, moves_stop_at_the_first_illegal_one) {
+  ::testing::internal::CaptureStderr();
+  engine_->set_position("");
+  engine_->make_moves("e2e4   e2e4 e7e5");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(": e2e4\n"), std::string::npos) << err;
+  EXPECT_TRUE(engine_->is_move("e7e5"));  // black to move after e2e4 alone
+  EXPECT_FALSE(engine_->is_move("e2e4"));
+  EXPECT_FALSE(engine_->is_move("zz"));
+}
+
+TEST_F(uci_adapter, rejected_fen_keeps_the_previous_game) {
+  engine_->set_position("");
+  engine_->make_moves("e2e4");
+  for (const char* fen : {"garbage", "8/8/8/8 w - - 0 1", " ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
+    ::testing::internal::CaptureStderr();
+    engine_->set_position(fen);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to set position\n") << fen;
+    EXPECT_TRUE(engine_->is_move("e7e5")) << fen;
+  }
+  engine_->set_position("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  EXPECT_TRUE(engine_->is_move("h1h8"));
+}
+
+TEST_F(uci_adapter, depth_limited_search_reports_lines_then_the_best_move) {
+  go_depth(3);
+  const auto best = gui_->wait_for_best_moves(1);
+  ASSERT_EQ(best.size(), 1u);
+  const auto infos = gui_->infos();
+  ASSERT_FALSE(infos.empty());
+  const info_list& last = infos.back();
+  ASSERT_GE(last.size(), 7u);
+  EXPECT_EQ(last[0].first, "depth");
+  EXPECT_EQ(last[1].first, "seldepth");
+  EXPECT_EQ(last[2].first, "nodes");
+  EXPECT_EQ(last[3].first, "multipv");
+  EXPECT_EQ(last.back().first, "pv");
+  EXPECT_EQ(value_of(last, "depth"), "3");
+  EXPECT_EQ(best[0].substr(0, 4), value_of(last, "pv").substr(0, 4));
+  EXPECT_EQ(value_of(last, "pv").back(), ' ');
+}
+
+TEST_F(uci_adapter, infinite_search_waits_for_stop) {
+  go_depth(2, mode_infinite);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(gui_->best_moves().empty());
+  engine_->stop();
+  EXPECT_EQ(gui_->best_moves().size(), 1u);
+  engine_->stop();  // nothing pending any more
+  EXPECT_EQ(gui_->best_moves().size(), 1u);
+}
+
+TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
+  go_times clock;
+  clock.wtime = clock.btime = duration::milliseconds(2000);
+  ::testing::internal::CaptureStderr();
+  engine_->calculate(timestamp::now(), mode_normal, clock, -1, true, "");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(gui_->best_moves().empty());
+  engine_->calculate(timestamp::now(), mode_ponderhit, go_times{}, -1, false, "");
+  EXPECT_EQ(gui_->wait_for_best_moves(1, 5s).size(), 1u);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Pondering...\n"), std::string::npos);
+  EXPECT_NE(err.find("Elapsed: "), std::string::npos);
+
+  engine_->calculate(timestamp::now(), mode_normal, clock, -1, true, "");
+  std::this_thread::sleep_for(100ms);
+  engine_->stop();
+  EXPECT_EQ(gui_->best_moves().size(), 2u);
+  // The ended ponder search can no longer be hit.
+  engine_->calculate(timestamp::now(), mode_ponderhit, go_times{}, -1, false, "");
+  std::this_thread::sleep_for(200ms);
+  engine_->stop();
+  EXPECT_EQ(gui_->best_moves().size(), 2u);
+}
+
+TEST_F(uci_adapter, mated_root_reports_no_best_move) {
+  engine_->set_position("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  go_depth(3);
+  engine_->calculate(timestamp::now(), mode_infinite, go_times{}, 2, false, "");
+  std::this_thread::sleep_for(200ms);
+  engine_->stop();
+  EXPECT_TRUE(gui_->best_moves().empty());
+}
+
+TEST_F(uci_adapter, searchmoves_restrict_the_root) {
+  go_depth(3, mode_normal, "a2a3 h2h3 junk");
+  const auto best = gui_->wait_for_best_moves(1);
+  ASSERT_EQ(best.size(), 1u);
+  const std::string chosen = best[0].substr(0, 4);
+  EXPECT_TRUE(chosen == "a2a3" || chosen == "h2h3") << best[0];
+}
+
+TEST_F(uci_adapter, node_limit_ends_the_search) {
+  go_times limits;
+  limits.nodes = 20000;
+  engine_->calculate(timestamp::now(), mode_normal, limits, -1, false, "");
+  ASSERT_EQ(gui_->wait_for_best_moves(1, 30s).size(), 1u);
+  const auto infos = gui_->infos();
+  EXPECT_GE(std::stoull(value_of(infos.back(), "nodes")), 20000u);
+}
+
+TEST_F(uci_adapter, mate_limit_ends_the_search_once_the_mate_is_found) {
+  // A back-rank mate in one; a limit of two moves is already met by it.
+  engine_->set_position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1");
+  go_times limits;
+  limits.mate = 2;
+  engine_->calculate(timestamp::now(), mode_normal, limits, -1, false, "");
+  ASSERT_EQ(gui_->wait_for_best_moves(1, 30s).size(), 1u);
+  const auto infos = gui_->infos();
+  EXPECT_EQ(value_of(infos.back(), "score mate"), "1");
+}
+
+TEST_F(uci_adapter, new_commands_end_a_running_search) {
+  go_depth(-1, mode_infinite);
+  std::this_thread::sleep_for(50ms);
+  engine_->new_game();
+  go_depth(-1, mode_infinite);
+  engine_->set_position("");
+  engine_->make_moves("e2e4");
+  go_depth(-1, mode_infinite);
+  engine_->quit();
+  engine_.reset();  // joins the search
+  EXPECT_TRUE(gui_->best_moves().empty());
+}
+
+}  // namespace
+}  // namespace varnik::uci
