@@ -1,6 +1,8 @@
 #pragma once
 // Built-in self tests of the evaluation, run by "varnik test" at their slots.
 
+#include <string>
+
 namespace varnik {
 
 struct config;
@@ -13,8 +15,9 @@ void test_eval_values();
 void test_pst_symmetry();
 // "endgame evaluation": recognition and values of the known endings, mirrored twins included.
 void test_endgame_evaluation(config& conf);
-// No heading: every position of test/testpositions.txt against its colour-flipped twin.
-void test_evaluation_symmetry(config& conf);
+// Part of test 12 (no heading), for one line of test/testpositions.txt: material, base
+// evaluation and evaluation of the position against its colour-flipped twin.
+void check_evaluation_symmetry(config& conf, const std::string& fen);
 // "lazy evaluation": the full evaluation stays near material and piece-square values.
 void test_lazy_evaluation(config& conf);
 
