@@ -38,8 +38,7 @@ namespace {
 // then the quiet checking-move generator on it.
 void check_test_positions(config& conf) {
   for (const std::string& fen : read_test_lines(conf, "test/testpositions.txt")) {
-    (void)fen;
-    // 12a: evaluation symmetry of the position and its twin
+    check_evaluation_symmetry(conf, fen);  // 12a
     check_quiet_check_generation(parse_fen_or_abort(conf, fen), fen);  // 12b
   }
 }
@@ -61,7 +60,7 @@ void run_self_tests(const std::string& program_dir) {
   test_disambiguations(conf);  // 5: "disambiguations"
   test_game_phase_scaling();  // 6: "checking smoothness of game phase scaling"
   test_eval_values();  // 7: "evaluation"
-  // 8: "endgame evaluation"
+  test_endgame_evaluation(conf);  // 8: "endgame evaluation"
   test_transposition_table(conf);  // 9: "transposition table"
   test_pst_symmetry();  // 10: "pst symmetry"
   self_test_fen_validation(conf);  // 11: "fen validation"
@@ -69,7 +68,7 @@ void run_self_tests(const std::string& program_dir) {
   test_move_generation(conf);  // 13: "move generation"
   test_move_legality(conf);  // 14: "move legality test"
   self_test_zobrist_hashing(conf);  // 15: "zobrist hashing"
-  // 16: "lazy evaluation"
+  test_lazy_evaluation(conf);  // 16: "lazy evaluation"
   check_condition_wait();  // 17: "condition wait"
   // 18: "context isolation"
   test_perft(conf);  // 19: "perft"
