@@ -1,0 +1,245 @@
+#include "search/calc_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <thread>
+
+#include "chess/notation.h"
+#include "search/search.h"
+#include "search/seen_positions.h"
+#include "tests/search/search_support.h"
+
+namespace varnik {
+namespace {
+
+using testing_support::from_fen;
+
+struct report {
+  unsigned multipv;
+  int depth;
+  int seldepth;
+  int score;
+  std::uint64_t nodes;
+  move first;
+};
+
+// Records every report in a fixed array, so that recording allocates nothing.
+class recording_callback : public new_best_move_callback_base {
+ public:
+  explicit recording_callback(bool only_updates = false) : only_updates_(only_updates) {}
+  void on_new_best_move(unsigned multipv, const position&, int depth, int seldepth, std::int16_t score,
+                        std::uint64_t nodes, duration, const move* pv) override {
+    if (count < reports.size()) reports[count++] = report{multipv, depth, seldepth, score, nodes, pv[0]};
+  }
+  bool print_only_updates() override { return only_updates_; }
+
+  std::array<report, 4096> reports{};
+  std::size_t count = 0;
+
+ private:
+  bool only_updates_;
+};
+
+struct driver {
+  driver() {
+    testing_support::init_tables_once();
+    conf.thread_count = 1;
+    conf.tt.init(4);
+    conf.pawn_tt.set_size(1, true);
+  }
+
+  calc_result run(const position& p, int depth, new_best_move_callback_base& callback,
+                  const allowed_move_set& allowed = {}, duration limit = duration::infinity(),
+                  duration deadline = duration::infinity()) {
+    seen_positions seen;
+    seen.reset(p.hash);
+    return manager.calc(p, depth, timestamp::now(), limit, deadline, 1, seen, callback, allowed);
+  }
+
+  config conf;
+  calc_manager manager{conf};
+};
+
+move parse(const position& p, const char* text) {
+  move m = no_move;
+  std::string error;
+  EXPECT_TRUE(parse_move(p, text, m, error)) << text << ": " << error;
+  return m;
+}
+
+TEST(calc_manager, single_legal_move_with_a_time_limit_returns_at_once) {
+  driver d;
+  const position p = from_fen("k7/8/8/8/8/8/6q1/7K w - - 0 1");
+  recording_callback callback;
+  const timestamp before = timestamp::now();
+  const calc_result result = d.run(p, 0, callback, {}, duration::seconds(10), duration::seconds(20));
+  EXPECT_LT((timestamp::now() - before).milliseconds(), 500);
+  EXPECT_EQ(result.best_move, parse(p, "h1g2"));
+  ASSERT_EQ(callback.count, 1u);
+  EXPECT_EQ(callback.reports[0].depth, 1);
+  EXPECT_EQ(callback.reports[0].nodes, 0u);
+}
+
+TEST(calc_manager, positions_without_root_moves) {
+  struct no_move_case {
+    const char* fen;
+    const char* log;
+    int score;
+  } const cases[] = {
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 1 1", "\nWHITE WINS\n", score_infinite},
+      {"6k1/8/8/8/8/8/5PPP/r5K1 w - - 0 1", "BLACK WINS\n", -score_infinite},
+      {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", "\nDRAW\n", 0},
+      {"7k/5K2/6Q1/8/8/8/8/8 b - - 0 1", "\nDRAW\n", 0},
+  };
+  for (const auto& c : cases) {
+    driver d;
+    recording_callback callback;
+    ::testing::internal::CaptureStderr();
+    const calc_result result = d.run(from_fen(c.fen), 4, callback);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.best_move, no_move) << c.fen;
+    EXPECT_EQ(result.score, c.score) << c.fen;
+    EXPECT_NE(log.find(c.log), std::string::npos) << c.fen << ": " << log;
+    EXPECT_EQ(callback.count, 0u);
+  }
+}
+
+TEST(calc_manager, depth_one_runs_only_the_first_iteration) {
+  driver d;
+  const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  recording_callback one;
+  d.run(p, 1, one);
+  ASSERT_GT(one.count, 1u);
+  for (std::size_t i = 0; i < one.count; ++i) EXPECT_EQ(one.reports[i].depth, 1);
+
+  driver deeper;
+  recording_callback three;
+  const calc_result result = deeper.run(p, 3, three);
+  EXPECT_EQ(three.reports[0].depth, 1);  // the report before the first iteration
+  EXPECT_EQ(three.reports[1].depth, 2);  // iterations start at 2
+  EXPECT_EQ(three.reports[three.count - 1].depth, 3);
+  EXPECT_NE(result.best_move, no_move);
+  EXPECT_NE(result.ponder_move, no_move);
+}
+
+TEST(calc_manager, multipv_keeps_the_best_three_on_top) {
+  driver d;
+  // Five root moves: the king step and four pawn moves, which give the king air.
+  const position p = from_fen("kr6/8/8/8/8/8/6PP/7K w - - 0 1");
+  d.manager.set_multipv(3);
+  recording_callback callback;
+  d.run(p, 5, callback);
+  ASSERT_GE(callback.count, 4u);
+  // Every pass reports lines 1, 2 and 3 in order; the last three reports are the final list.
+  const report* last = &callback.reports[callback.count - 3];
+  EXPECT_EQ(last[0].multipv, 1u);
+  EXPECT_EQ(last[1].multipv, 2u);
+  EXPECT_EQ(last[2].multipv, 3u);
+  EXPECT_GE(last[0].score, last[1].score);
+  EXPECT_GE(last[1].score, last[2].score);
+  EXPECT_NE(last[0].first, last[1].first);
+  EXPECT_NE(last[1].first, last[2].first);
+  EXPECT_NE(last[0].first, last[2].first);
+  // Kg1 lets the rook check and is the worst of the five; it is not among the three.
+  for (int i = 0; i < 3; ++i) EXPECT_NE(last[i].first, parse(p, "h1g1"));
+
+  // Only the changed line when the callback asks for updates.
+  driver u;
+  u.manager.set_multipv(3);
+  recording_callback updates(true);
+  u.run(p, 3, updates);
+  for (std::size_t i = 1; i < updates.count; ++i) EXPECT_LE(updates.reports[i].multipv, 3u);
+}
+
+TEST(calc_manager, allowed_moves_restrict_the_root) {
+  driver d;
+  const position p = from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  const allowed_move_set allowed{parse(p, "a2a3"), parse(p, "h2h3")};
+  recording_callback callback;
+  const calc_result result = d.run(p, 4, callback, allowed);
+  EXPECT_TRUE(allowed.count(result.best_move));
+  for (std::size_t i = 0; i < callback.count; ++i) EXPECT_TRUE(allowed.count(callback.reports[i].first));
+
+  driver none;
+  recording_callback silent;
+  ::testing::internal::CaptureStderr();
+  const calc_result nothing = none.run(p, 4, silent, allowed_move_set{no_move});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(nothing.best_move, no_move);
+  EXPECT_EQ(silent.count, 0u);
+  EXPECT_NE(log.find("DRAW"), std::string::npos);
+}
+
+TEST(calc_manager, mates_found_with_their_distance) {
+  struct mate_case {
+    const char* fen;
+    int moves;
+  } const cases[] = {
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 1},
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 2},
+      {"1r4k1/r7/8/8/8/8/8/7K b - - 0 1", 2},
+  };
+  for (const auto& c : cases) {
+    driver d;
+    null_new_best_move_callback callback;
+    const calc_result result = d.run(from_fen(c.fen), 2 * c.moves + 2, callback);
+    EXPECT_EQ(result.score, score_infinite - (2 * c.moves - 1)) << c.fen;
+  }
+}
+
+TEST(calc_manager, time_limit_and_abort_end_the_search_promptly) {
+  driver d;
+  const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  null_new_best_move_callback callback;
+  ::testing::internal::CaptureStderr();
+  timestamp before = timestamp::now();
+  calc_result result = d.run(p, 0, callback, {}, duration::milliseconds(150), duration::milliseconds(300));
+  const std::int64_t took = (timestamp::now() - before).milliseconds();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(result.best_move, no_move);
+  EXPECT_LT(took, 400);
+
+  // An untimed search ends soon after abort from another thread.
+  std::atomic<std::int64_t> aborted_at{0};
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    aborted_at = timestamp::now().microseconds();
+    d.manager.abort();
+  });
+  ::testing::internal::CaptureStderr();
+  result = d.run(p, 0, callback);
+  const std::int64_t returned_at = timestamp::now().microseconds();
+  ::testing::internal::GetCapturedStderr();
+  stopper.join();
+  EXPECT_NE(result.best_move, no_move);
+  EXPECT_LT(returned_at - aborted_at.load(), 100000);
+  d.manager.clear_abort();
+}
+
+TEST(calc_manager, destruction_while_idle_and_pool_resizing) {
+  testing_support::init_tables_once();
+  config conf;
+  conf.thread_count = 4;
+  conf.tt.init(4);
+  conf.pawn_tt.set_size(1, true);
+  const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  seen_positions seen;
+  seen.reset(p.hash);
+  null_new_best_move_callback callback;
+  calc_manager manager(conf);
+  ::testing::internal::CaptureStderr();
+  EXPECT_NE(manager.calc(p, 3, timestamp::now(), duration::infinity(), duration::infinity(), 1, seen, callback).best_move,
+            no_move);
+  conf.thread_count = 2;
+  EXPECT_NE(manager.calc(p, 3, timestamp::now(), duration::infinity(), duration::infinity(), 2, seen, callback).best_move,
+            no_move);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(manager.stats().nodes(), 0u);  // the per-search counters are cleared after the report
+  EXPECT_GT(manager.stats().total_full_width(), 0u);
+}
+
+}  // namespace
+}  // namespace varnik
