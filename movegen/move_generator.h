@@ -24,7 +24,9 @@ class phased_move_generator_base {
 
   int current_phase() const { return phase; }
 
-  move hash_move = no_move;  // set by the caller after construction; returned first, unchecked
+  // Set by the caller after construction (the table's move for the position, or 0); returned
+  // first when it is legal here, and skipped in the later phases.
+  move hash_move = no_move;
 
  protected:
   phased_move_generator_base(context& ctx, const position& p, const check_map& checks);
@@ -33,18 +35,24 @@ class phased_move_generator_base {
   static void sort_moves(move_info* first, move_info* last);
   // Gives every quiet move of [first, last) its history key.
   void set_history_keys(move_info* first, move_info* last) const;
-  // Generation stops when the stack has less room than one full move list.
-  bool has_room() const;
+  // The captures of the position, sorted, as the list to walk from `start`.
+  void generate_captures();
+  // The quiet moves (or only those that may give check), keyed and sorted, at the stack top.
+  void generate_quiet_moves(bool only_checks);
+  // Whether the capture just read loses material by exchange; its see value goes to see_value.
+  bool is_losing_capture(move m, int& see_value) const;
   // Queues a losing capture with its exchange value as key.
-  void defer(move m, int see_value);
-  // End of the list just walked: the deferred captures get sorted and handed out next.
+  void defer(move m, int see_value) { *deferred_end++ = move_info{m, see_value}; }
+  bool is_hash_move_playable() const;
+  // After the quiet moves: the deferred captures, sorted, are handed out next.
   void begin_deferred();
+  // End of the list being walked: the stack top, above which deeper nodes push and pop.
+  move_info* list_end() const;
 
   context& ctx;
   int phase = 0;
   move_info* start;
   move_info* cur;
-  move_info* list_end;  // end of the list being walked
   const position& pos;
   const check_map& checks;
   move_info* deferred_end;
@@ -61,9 +69,15 @@ class move_generator final : public phased_move_generator_base {
   ~move_generator() override;
   move next() override;
 
+  // In the quiet phase: the quiet moves handed out or skipped so far, from the start of the
+  // history-sorted list up to and including the last one returned (for the history counts).
+  const move_info* quiet_moves_tried_begin() const { return deferred_end; }
+  const move_info* quiet_moves_tried_end() const { return cur; }
+
  private:
   bool is_killer_playable(move killer) const;
   const move* killers;
+  move killer_snapshot[2] = {no_move, no_move};  // the killers as read in the killer phases
 };
 
 // The quiescence search's generator: hash move, captures (losing ones only when in check or
