@@ -181,6 +181,9 @@ TEST(calc_manager, mates_found_with_their_distance) {
       {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 1},
       {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 2},
       {"1r4k1/r7/8/8/8/8/8/7K b - - 0 1", 2},
+      {"8/8/8/8/7k/8/R7/1R4K1 w - - 0 1", 3},
+      {"r5k1/1r6/8/8/8/7K/8/8 b - - 0 1", 3},
+      {"8/8/8/8/6k1/8/R7/1R4K1 w - - 0 1", 4},
   };
   for (const auto& c : cases) {
     driver d;
