@@ -391,9 +391,11 @@ void varnik_uci::set_threads(unsigned count) {
   impl_->apply_deferred_settings();
 }
 
-bool varnik_uci::use_book() { return impl_->book_.is_open(); }
+// "--nobook" switches the book off even when the file is there, and OwnBook can switch it on again.
+bool varnik_uci::use_book() { return impl_->conf_->use_book && impl_->book_.is_open(); }
 
 void varnik_uci::set_use_book(bool use) {
+  impl_->conf_->use_book = use;
   if (use)
     impl_->book_.open(impl_->conf_->program_dir);
   else

@@ -143,5 +143,29 @@ def test_timed_searches_answer_in_time():
         check_equal(s.wait(), 0, "exit status")
 
 
+def test_prepared_recapture_answers_at_once():
+    fen = "6k1/5ppp/4p3/3n4/8/2N5/5PPP/3R2K1 w - - 0 1"
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        infos, best = search(s, "position fen " + fen, "go depth 6")
+        pv = INFO.match(infos[-1]).group(9).split()
+        check_equal(pv[:3], ["c3d5", "e6d5", "d1d5"], "the exchange on d5")
+        s.expect(r"^Elapsed: ", stream="stderr")
+        s.drain(0.2, stream="stderr")
+        # The opponent recaptures as expected: the prepared answer comes without a search.
+        infos, best = search(s, "position fen %s moves c3d5 e6d5" % fen, "go wtime 60000 btime 60000")
+        expected = "bestmove d1d5" + (" ponder " + pv[3] if len(pv) > 3 else "")
+        check_equal(best, expected, "the prepared recapture")
+        check_equal(infos, [], "no search for the prepared recapture")
+        s.send("isready")
+        s.expect(r"^readyok$")
+        check("Elapsed" not in s.drain(0.2, stream="stderr"), "no search for the prepared recapture")
+        # Another reply: the memo does not fit, a real search runs.
+        infos, best = search(s, "position fen %s moves c3d5 h7h6" % fen, "go wtime 60000 btime 60000")
+        check(infos, "a search for an unexpected reply")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
 if __name__ == "__main__":
     main(globals())

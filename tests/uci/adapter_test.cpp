@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "chess/position.h"
+#include "movegen/movegen.h"
 #include "shell/config.h"
 #include "tests/uci/engine_setup.h"
 #include "uci/varnik_uci.h"
@@ -224,6 +230,79 @@ TEST_F(uci_adapter, new_commands_end_a_running_search) {
   engine_->quit();
   engine_.reset();  // joins the search
   EXPECT_TRUE(gui_->best_moves().empty());
+}
+
+// A book with one row: the start position, e2e4 (40) and d2d4 (35) in that order.
+class uci_adapter_with_book : public uci_adapter {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/varnik_uci_book_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = std::string(pattern) + "/";
+    const position start;
+    std::vector<move> legal = calculate_moves(start);
+    std::sort(legal.begin(), legal.end());
+    auto index_of = [&](move m) {
+      return static_cast<unsigned char>(std::find(legal.begin(), legal.end(), m) - legal.begin() + 1);
+    };
+    std::string bytes = {8, 0, 1, 0, 2, 0, 0, 0};  // header size 8, version 1, two entries a row
+    for (int i = 0; i < 8; ++i) bytes += static_cast<char>((start.hash >> (8 * i)) & 0xff);
+    for (const auto& [m, value] : {std::pair{encode_move(12, 28), 40}, std::pair{encode_move(11, 27), 35}}) {
+      bytes += static_cast<char>(index_of(m));
+      bytes += static_cast<char>(value & 0xff);
+      bytes += static_cast<char>((value >> 8) & 0xff);
+    }
+    std::ofstream(dir_ + "varnik.book", std::ios::binary) << bytes;
+    conf_.use_book = true;
+    conf_.program_dir = dir_;
+    engine_->set_use_book(true);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void timed_go() {
+    go_times clock;
+    clock.wtime = clock.btime = duration::milliseconds(60000);
+    engine_->calculate(timestamp::now(), mode_normal, clock, -1, false, "");
+  }
+
+  std::string dir_;
+};
+
+TEST_F(uci_adapter_with_book, start_position_answers_from_the_book) {
+  ASSERT_TRUE(engine_->use_book());
+  engine_->new_game();
+  timed_go();
+  const auto best = gui_->best_moves();  // written before calculate returns
+  ASSERT_EQ(best.size(), 1u);
+  EXPECT_TRUE(best[0] == "e2e4" || best[0] == "d2d4") << best[0];
+  EXPECT_TRUE(gui_->infos().empty());
+}
+
+TEST_F(uci_adapter_with_book, book_only_early_in_a_game_from_the_start) {
+  // Knights out and back: the start position again, after 28 and after 32 plies.
+  std::string cycle = "g1f3 g8f6 f3g1 f6g8 ";
+  std::string seven_cycles, eight_cycles;
+  for (int i = 0; i < 7; ++i) seven_cycles += cycle;
+  eight_cycles = seven_cycles + cycle;
+  engine_->set_position("");
+  engine_->make_moves(seven_cycles);
+  timed_go();
+  EXPECT_EQ(gui_->best_moves().size(), 1u);
+
+  engine_->set_position("");
+  engine_->make_moves(eight_cycles);
+  timed_go();
+  engine_->stop();
+  EXPECT_FALSE(gui_->infos().empty());  // searched, not taken from the book
+
+  const std::size_t infos_before = gui_->infos().size();
+  engine_->set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  timed_go();
+  engine_->stop();
+  EXPECT_GT(gui_->infos().size(), infos_before);  // a FEN never uses the book
+
+  engine_->set_use_book(false);
+  EXPECT_FALSE(engine_->use_book());
 }
 
 }  // namespace
