@@ -33,6 +33,7 @@ class command_loop {
 
   // For tests: the game, to be read only while nothing thinks.
   const game_state& game() const { return game_; }
+  const xboard_thread& thinker() const { return thinker_; }
 
  private:
   struct command {

@@ -77,8 +77,7 @@ void leave_edit_mode(game_state& game) {
   position p = game.pos;
   p.side_to_move = game.edit_saved_side;
   p.enpassant_square = 0;
-  for (const color c : {white, black})
-    p.castle[c] = game.conf.chess960 ? chess960_rights(p, c) : standard_rights(p, c);
+  derive_castling_rights(p, game.conf.chess960);
   update_derived(p);
   p.hash = compute_hash(p);
   if (!verify_position_and_report(p)) {
@@ -97,6 +96,10 @@ void leave_edit_mode(game_state& game) {
 }
 
 }  // namespace
+
+void derive_castling_rights(position& p, bool chess960) {
+  for (const color c : {white, black}) p.castle[c] = chess960 ? chess960_rights(p, c) : standard_rights(p, c);
+}
 
 void enter_edit_mode(game_state& game) {
   game.mode = game_mode::edit;

@@ -1,0 +1,248 @@
+"""XBoard protocol transcripts through pipes, with the thinking thread searching for real."""
+
+import re
+import time
+
+from varnik_e2e import Session, binary, check, check_equal, main
+
+ARGS = ["--nobook", "--threads", "1", "--memory", "16"]
+THINKING = re.compile(r"^[ \d]\d [ \d-]{6}-?\d [ \d]{5}\d [ \d]{9}\d (\S+ )+$")
+
+
+def session(args=ARGS):
+    s = Session(binary(), args)
+    s.send("xboard")
+    return s
+
+
+def legal_moves(s):
+    """The coordinate moves of the current position, asked from the engine itself (force mode)."""
+    s.send("moves long")
+    s.send("fen")
+    lines = s.lines_until(r"^[1-8pnbrqkPNBRQK/]+ [wb] ")
+    check_equal(lines[0], "Possible moves:", "move list heading")
+    return {line.strip() for line in lines[1:-1]}
+
+
+def expect_move(s, timeout=60):
+    return s.expect(r"^move (\S+)$", timeout=timeout).group(1)
+
+
+def test_protover_lists_the_features():
+    with session() as s:
+        s.send("protover 2")
+        lines = s.lines_until(r"^feature done=1$")
+        check_equal(s.stdout.split("\n")[0], "", "the empty line for xboard")
+        check_equal(lines, ["feature analyze=1", 'feature myname="Varnik revision 5190"', "feature setboard=1",
+                            "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
+                            "feature smp=1", 'feature option="MultiPV -spin 1 1 99"', "feature exclude=1",
+                            "feature done=1"], "protover replies")
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_new_go_plays_a_legal_move_for_white():
+    with session() as s:
+        s.send("new")
+        s.send("force")
+        legal = legal_moves(s)
+        s.send("sd 4")
+        s.send("go")
+        m = expect_move(s)
+        check(m in legal, "%s is a legal move of White: %s" % (m, sorted(legal)))
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_user_move_gets_a_reply_for_black():
+    with session() as s:
+        s.send("new")
+        s.send("force")
+        s.send("e2e4")
+        legal = legal_moves(s)
+        s.send("undo")
+        s.send("new")
+        s.send("sd 4")
+        s.send("e2e4")
+        m = expect_move(s)
+        check(m in legal, "%s is a legal reply of Black: %s" % (m, sorted(legal)))
+        out = s.stdout
+        thinking = [line for line in out.splitlines() if THINKING.match(line)]
+        check(thinking, "thinking lines before the move: %r" % out)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_undo_after_new_and_bad_setboard():
+    with session() as s:
+        s.send("new")
+        s.send("undo")
+        s.expect(r"^Error \(command not legal now\): undo$")
+        s.send("setboard 8/8/8 w")
+        s.expect(r"^Error \(bad command\): Not a valid FEN position: String too short to be a legal FEN\.$")
+        s.send("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1")
+        s.expect(r"^Error \(bad command\): Not a valid FEN position: Invalid side-to-move\.$")
+        s.send("setboard rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")
+        s.expect(r"^Error \(bad command\): Not a valid FEN position: Invalid character in a row\.$")
+        s.send("setboard k7/8/8/8/8/8/8/K6R w K - 0 1")
+        s.expect(r"^Error \(bad command\): Not a valid FEN position: white's castling rights do not match the "
+                 r"(king|rook) positions$")
+        s.send("fen")
+        s.expect(r"^rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -$")
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_sd_and_multipv_are_clamped():
+    with session() as s:
+        s.send("new")
+        s.send("sd 100")
+        s.send("option MultiPV=0")
+        s.send("sd 1")
+        s.send("go")
+        expect_move(s)
+        check("Error" not in s.stdout, "no error: %r" % s.stdout)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_edit_mode_example():
+    with session() as s:
+        s.send("new")
+        s.send("force")
+        s.send("edit")
+        s.send("#")
+        for line in ("Ke1", "c", "Ke8", "Qd8", "."):
+            s.send(line)
+        s.send("fen")
+        s.expect(r"^3qk3/8/8/8/8/8/8/4K3 w - -$")
+        # Force mode: a move is recorded, no reply comes.
+        s.send("Kf2")
+        s.send("fen")
+        s.expect(r"^3qk3/8/8/8/8/8/5K2/8 b - -$")
+        check_equal(s.drain(0.5).strip(), "", "no move in force mode")
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_exclude_all_then_go_draws():
+    with session() as s:
+        s.send("new")
+        s.send("exclude all")
+        s.send("go")
+        s.expect(r"^1/2-1/2 \(Draw\)$", timeout=30)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_include_restricts_the_search():
+    with session() as s:
+        s.send("new")
+        s.send("sd 3")
+        s.send("include h2h3")
+        s.send("go")
+        check_equal(expect_move(s), "h2h3", "the only included move")
+        s.send("force")
+        s.send("new")
+        s.send("sd 3")
+        s.send("force")
+        for m in legal_moves(s) - {"a2a3"}:
+            s.send("exclude " + m)
+        s.send("go")
+        check_equal(expect_move(s), "a2a3", "the only move not excluded")
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_level_and_time_feed_the_clock():
+    with session() as s:
+        s.send("new")
+        s.send("level 40 5 0")
+        s.send("post")
+        s.send("time 30000")
+        s.send("otim 30000")
+        s.send("go")
+        s.expect(r"Time limit is 7440 ms with deadline of 299940 ms", stream="stderr", timeout=30)
+        s.send("?")
+        expect_move(s)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_st_moves_within_about_a_second():
+    with session() as s:
+        s.send("new")
+        s.send("st 1")
+        s.send("force")
+        s.send("e2e4")
+        s.send("go")
+        start = time.monotonic()
+        expect_move(s, timeout=30)
+        took = time.monotonic() - start
+        check(took < 3.0, "st 1 took %.2f s" % took)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_analyze_prints_thinking_until_exit():
+    with session() as s:
+        s.send("new")
+        s.send("post")
+        s.send("analyze")
+        s.expect(r"^ ?\d+ .*$", timeout=30)
+        time.sleep(0.5)
+        s.send("exit")
+        s.send("force")
+        s.send("fen")
+        s.expect(r"^rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -$", timeout=30)
+        lines = [line for line in s.stdout.splitlines() if THINKING.match(line)]
+        check(lines, "thinking lines: %r" % s.stdout)
+        check("move " not in s.stdout, "analysis never moves: %r" % s.stdout)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_commands_in_a_burst_while_pondering():
+    with session() as s:
+        s.send("new")
+        s.send("hard")
+        s.send("level 0 1 0")
+        s.send("post")
+        s.send("e2e4")
+        first = expect_move(s)
+        # Pondering now; the clock reports and the reply arrive back to back.
+        for line in ("time 5000", "otim 5000", "usermove d2d4", "time 5000", "otim 5000"):
+            s.send(line)
+        check(first != "d2d4", "engine played Black")
+        second = expect_move(s)
+        check(second not in ("e2e4", "d2d4"), "a reply for Black: %s" % second)
+        s.send("quit")
+        check_equal(s.wait(timeout=10), 0, "status")
+        check(not re.search(r"^Error", s.stdout, re.MULTILINE), "no error: %r" % s.stdout)
+
+
+def test_quit_and_end_of_input_during_a_search_end_promptly():
+    for ending in ("quit", None):
+        with session() as s:
+            s.send("new")
+            s.send("post")
+            s.send("analyze")
+            s.expect(r"^ ?\d+ .*$", timeout=30)
+            if ending:
+                s.send(ending)
+            start = time.monotonic()
+            check_equal(s.wait(timeout=10), 0, "status after %s" % (ending or "end of input"))
+            check(time.monotonic() - start < 5, "ended promptly")
+
+
+def test_move_now_without_a_search_is_an_error():
+    with session() as s:
+        s.send("force")
+        s.send("?")
+        s.expect(r"^Error \(command not legal now\): \?$")
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+if __name__ == "__main__":
+    main(globals())

@@ -1,0 +1,108 @@
+// The console commands and the move-or-position rule, fed as whole transcripts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "chess/position.h"
+#include "eval/eval_values.h"
+#include "xboard_test_support.h"
+
+namespace varnik {
+namespace {
+
+using xboard_testing::transcript;
+
+std::size_t count_lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(ConsoleCommands, FenHashAndBoardOfTheStartPosition) {
+  transcript t;
+  const std::string out = t.run("fen\nhash\n");
+  EXPECT_EQ(out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" + std::to_string(position().hash) + "\n");
+  if (isatty(0)) GTEST_SKIP() << "the board is bold on a terminal";
+  EXPECT_EQ(t.run("board\n"),
+            " +-----------------+\n"
+            "8| r n b q k b n r |\n"
+            "7| p p p p p p p p |\n"
+            "6| . . . . . . . . |\n"
+            "5| . . . . . . . . |\n"
+            "4| . . . . . . . . |\n"
+            "3| . . . . . . . . |\n"
+            "2| P P P P P P P P |\n"
+            "1| R N B Q K B N R |\n"
+            " +-----------------+\n"
+            "   A B C D E F G H \n");
+}
+
+TEST(ConsoleCommands, MovesInItsThreeForms) {
+  transcript t;
+  const std::string san = t.run("moves\n");
+  EXPECT_EQ(san.rfind("Possible moves:\n", 0), 0u);
+  EXPECT_EQ(count_lines(san), 21u);
+  EXPECT_NE(san.find("\n Nf3\n"), std::string::npos);
+  EXPECT_NE(san.find("\n e4\n"), std::string::npos);
+  const std::string full = t.run("moves full\n");
+  EXPECT_EQ(count_lines(full), 21u);
+  EXPECT_NE(full.find("\n Ng1-f3  \n"), std::string::npos);
+  EXPECT_NE(full.find("\n  e2-e4  \n"), std::string::npos);
+  const std::string coordinates = t.run("moves long\n");
+  EXPECT_EQ(count_lines(coordinates), 21u);
+  EXPECT_NE(coordinates.find("\n g1f3\n"), std::string::npos);
+}
+
+TEST(ConsoleCommands, MovesWithoutLegalMovesPrintsOnlyTheHeading) {
+  transcript t;
+  EXPECT_EQ(t.run("setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\nmoves\n"), "Possible moves:\n");
+}
+
+TEST(ConsoleCommands, ChessNineSixtyCastlingIsWrittenAsOO) {
+  transcript t;
+  const std::string out = t.run("variant fischerandom\nforce\nsetboard rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1\nmoves long\n");
+  EXPECT_NE(out.find("\n O-O\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n O-O-O\n"), std::string::npos) << out;
+}
+
+TEST(ConsoleCommands, AMoveLineIsPlayedAndAFenLineSetsUpTheGame) {
+  transcript t;
+  EXPECT_EQ(t.run("force\ne2e4\n"), "");
+  EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  EXPECT_EQ(t.game().ply_count, 2);
+  EXPECT_EQ(t.run("Nf6\n"), "");
+  EXPECT_EQ(t.game().game_moves.size(), 2u);
+
+  EXPECT_EQ(t.run("8/8/8/4k3/8/8/8/K7 b - - 0 1\n"), "");
+  EXPECT_EQ(t.fen(), "8/8/8/4k3/8/8/8/K7 b - -");
+  EXPECT_EQ(t.game().engine_colour, white);
+  EXPECT_EQ(t.game().ply_count, 1);
+  EXPECT_TRUE(t.game().undo_list.empty());
+  EXPECT_FALSE(t.game().book_allowed);
+}
+
+TEST(ConsoleCommands, ALineThatIsNeitherMoveNorFenGetsTheParserMessage) {
+  transcript t;
+  EXPECT_EQ(t.run("force\nxyz\ne9\nNxz3\n"),
+            "Error (unknown command): xyz\nError (unknown command): e9\nError (unknown command): Nxz3\n");
+  EXPECT_EQ(t.run("e5\n"), "Illegal move (not valid): e5\n");
+  EXPECT_EQ(t.run(std::string(5000, 'Q') + "\n" + std::string("\x01\xff\x80 k", 5) + "\n").substr(0, 7), "Error (");
+  EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+}
+
+TEST(ConsoleCommands, SeeScoresACaptureOrReportsTheMove) {
+  transcript t;
+  const std::string out = t.run("setboard 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1\nsee exd5\nsee Qxd5\n");
+  EXPECT_EQ(out, "See score: " + std::to_string(eval_values.piece_values[pawn].mg) + "\nIllegal move (not valid): see Qxd5\n");
+}
+
+TEST(ConsoleCommands, HintWithoutASearchPrintsNothing) {
+  transcript t;
+  EXPECT_EQ(t.run("hint\n"), "");
+}
+
+TEST(ConsoleCommands, DotIsAnUnknownCommand) {
+  transcript t;
+  EXPECT_EQ(t.run(".\n"), "Error (unknown command): .\n");
+}
+
+}  // namespace
+}  // namespace varnik

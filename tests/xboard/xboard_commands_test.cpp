@@ -1,0 +1,224 @@
+// XBoard commands that change the game state without a search.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "movegen/movegen.h"
+#include "xboard_test_support.h"
+
+namespace varnik {
+namespace {
+
+using xboard_testing::transcript;
+
+const char* const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
+  transcript t;
+  EXPECT_EQ(t.run("xboard\nprotover 2\n"),
+            "\n"
+            "feature analyze=1\n"
+            "feature myname=\"Varnik revision 5190\"\n"
+            "feature setboard=1\n"
+            "feature sigint=0\n"
+            "feature variants=\"normal,fischerandom\"\n"
+            "feature memory=1\n"
+            "feature smp=1\n"
+            "feature option=\"MultiPV -spin 1 1 99\"\n"
+            "feature exclude=1\n"
+            "feature done=1\n");
+}
+
+TEST(XboardCommands, IgnoredCommandsPrintNothing) {
+  transcript t;
+  EXPECT_EQ(t.run("random\naccepted setboard\nrejected usermove\ncomputer\notim 100\nhard\neasy\n"), "");
+  EXPECT_FALSE(t.conf.ponder);
+  t.run("hard\n");
+  EXPECT_TRUE(t.conf.ponder);
+}
+
+TEST(XboardCommands, TakeBacksNeedPlayedMoves) {
+  transcript t;
+  EXPECT_EQ(t.run("new\nundo\nremove\n"),
+            "Error (command not legal now): undo\nError (command not legal now): remove\n");
+  EXPECT_EQ(t.run("force\ne2e4\ne7e5\nNf3\nundo\n"), "");
+  EXPECT_EQ(t.fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(t.game().ply_count, 3);
+  EXPECT_EQ(t.run("remove\n"), "");
+  EXPECT_EQ(t.fen(), start_fen);
+  EXPECT_EQ(t.game().ply_count, 1);
+  EXPECT_TRUE(t.game().game_moves.empty());
+  EXPECT_EQ(t.run("undo\n"), "Error (command not legal now): undo\n");
+}
+
+TEST(XboardCommands, TakingBackACaptureRestoresTheRepetitionHistory) {
+  transcript t;
+  t.run("force\ne2e4\nd7d5\nNf3\nNc6\nexd5\n");
+  t.run("undo\n");
+  transcript replay;
+  replay.run("force\ne2e4\nd7d5\nNf3\nNc6\n");
+  EXPECT_EQ(t.game().seen.count(), replay.game().seen.count());
+  for (unsigned i = 0; i <= replay.game().seen.count(); ++i) EXPECT_EQ(t.game().seen.slot(i), replay.game().seen.slot(i));
+}
+
+TEST(XboardCommands, SetboardRejectsBadFensAndKeepsTheGame) {
+  transcript t;
+  t.run("force\ne2e4\n");
+  const std::string before = t.fen();
+  EXPECT_EQ(t.run("setboard 8/8/8 w\n"), "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
+  EXPECT_EQ(t.run("setboard 8/8/8/8/8/8/8/8 x - -\n"), "Error (bad command): Not a valid FEN position: Invalid side-to-move.\n");
+  EXPECT_EQ(t.run("setboard 4k3/8/8/8/8/8/8/8 w - -\n"),
+            "Error (bad command): Not a valid FEN position: White king count is not exactly one\n");
+  EXPECT_EQ(t.run("setboard\n"), "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
+  EXPECT_EQ(t.fen(), before);
+  EXPECT_EQ(t.game().game_moves.size(), 1u);
+}
+
+TEST(XboardCommands, SetboardStartsAGameWithoutBook) {
+  transcript t;
+  t.run("force\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 5 20\n");
+  EXPECT_EQ(t.fen(), "4k3/8/8/8/8/8/4P3/4K3 b - -");
+  EXPECT_EQ(t.game().engine_colour, white);
+  EXPECT_FALSE(t.game().book_allowed);
+  EXPECT_EQ(t.game().ply_count, 1);
+}
+
+TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
+  transcript t;
+  EXPECT_EQ(t.run("sd 100\noption MultiPV=0\n"), "");
+  EXPECT_EQ(t.loop->game().multipv, 1u);
+  EXPECT_EQ(t.run("option MultiPV=250\n"), "");
+  EXPECT_EQ(t.loop->game().multipv, 99u);
+  EXPECT_EQ(t.run("sd abc\nst x\ntime abc\nlevel 40\nlevel x 5 0\nlevel 40 5:x 0\noption MultiPV=x\noption Hash=3\n"
+                  "option MultiPV\nmemory lots\ncores many\n"),
+            "Error (bad command): Not a valid sd command\n"
+            "Error (bad command): Not a valid st command\n"
+            "Error (bad command): Not a valid time command\n"
+            "Error (bad command): Not a valid level command\n"
+            "Error (bad command): Not a valid level command\n"
+            "Error (bad command): Not a valid level command\n"
+            "Error (bad command): Not a valid value\n"
+            "Error (bad command): Not a known option\n"
+            "Error (bad command): Not a valid value\n"
+            "Error (bad command): Not a valid memory command\n"
+            "Error (bad command): Not a valid cores command\n");
+  EXPECT_EQ(t.game().multipv, 99u);
+}
+
+TEST(XboardCommands, DepthLimitIsClampedAndResetByNew) {
+  transcript t;
+  t.run("sd 100\n");
+  EXPECT_EQ(t.loop->thinker().depth_limit(), 60);
+  t.run("sd -3\n");
+  EXPECT_EQ(t.loop->thinker().depth_limit(), 1);
+  t.run("new\n");
+  EXPECT_EQ(t.loop->thinker().depth_limit(), -1);
+}
+
+TEST(XboardCommands, LevelAndTimeFeedTheClock) {
+  transcript t;
+  t.run("level 40 5 0\n");
+  EXPECT_EQ(t.game().clock.moves_per_control, 40u);
+  EXPECT_EQ(t.game().clock.time_left, duration::seconds(300));
+  EXPECT_EQ(t.game().clock.increment, duration());
+  t.run("time 30000\n");
+  EXPECT_EQ(t.game().clock.time_left, duration::seconds(300));
+  t.run("level 0 2:30 12\n");
+  EXPECT_EQ(t.game().clock.moves_per_control, 0u);
+  EXPECT_EQ(t.game().clock.time_left, duration::seconds(150));
+  EXPECT_EQ(t.game().clock.increment, duration::seconds(12));
+  t.run("st 0\n");
+  EXPECT_EQ(t.game().clock.fixed_time, duration::seconds(1));
+  t.run("level 40 5 0\n");
+  EXPECT_EQ(t.game().clock.fixed_time, duration());
+  t.run("time -250\n");
+  EXPECT_EQ(t.game().clock.time_left, duration::milliseconds(0) - duration::milliseconds(2500));
+}
+
+TEST(XboardCommands, ModesAndColours) {
+  transcript t;
+  t.run("force\n");
+  EXPECT_EQ(t.game().mode, game_mode::force);
+  t.run("new\n");
+  EXPECT_EQ(t.game().mode, game_mode::play);
+  EXPECT_EQ(t.game().engine_colour, black);
+  t.run("force\nblack\n");
+  EXPECT_EQ(t.game().pos.side_to_move, black);
+  EXPECT_EQ(t.game().engine_colour, white);
+  EXPECT_EQ(t.run("white\n"), "");
+  EXPECT_EQ(t.game().pos.side_to_move, white);
+  EXPECT_EQ(t.game().engine_colour, black);
+  t.run("post\n");
+  EXPECT_TRUE(t.game().post);
+  t.run("nopost\n");
+  EXPECT_FALSE(t.game().post);
+}
+
+TEST(XboardCommands, PassingTheMoveIntoCheckIsRefused) {
+  transcript t;
+  t.run("force\nsetboard 4k3/8/8/8/8/8/8/R3K3 b - - 0 1\n");
+  t.run("setboard 4k3/4R3/8/8/8/8/8/4K3 b - - 0 1\n");
+  EXPECT_EQ(t.run("white\n"), "Error (command not legal now): white\n");
+  EXPECT_EQ(t.game().pos.side_to_move, black);
+  EXPECT_EQ(t.game().engine_colour, white);
+}
+
+TEST(XboardCommands, VariantSetsChessNineSixty) {
+  transcript t;
+  for (const char* name : {"fischerrandom", "fischerandom", "fisherandom", "fisherrandom", "frc"}) {
+    t.run("variant normal\n");
+    EXPECT_FALSE(t.conf.chess960);
+    t.run(std::string("variant ") + name + "\n");
+    EXPECT_TRUE(t.conf.chess960) << name;
+  }
+  EXPECT_EQ(t.run("variant crazyhouse\n"), "Error (bad command): Not a valid variant\n");
+  EXPECT_TRUE(t.conf.chess960);
+}
+
+TEST(XboardCommands, UsermoveRefusesWhatDoesNotParse) {
+  transcript t;
+  EXPECT_EQ(t.run("force\nusermove e2e5\nusermove\nusermove e8Q\n"),
+            "Error (bad command): Not a valid move: Illegal move (not valid)\n"
+            "Error (bad command): Not a valid move: Error (unknown command)\n"
+            "Error (bad command): Not a valid move: Illegal move (not valid)\n");
+  EXPECT_EQ(t.run("usermove e2e4\n"), "");
+  EXPECT_EQ(t.game().pos.side_to_move, black);
+}
+
+TEST(XboardCommands, ExcludeAndIncludeEditTheAllowedMoves) {
+  transcript t;
+  t.run("force\n");
+  const auto& allowed = t.game().allowed_moves;
+  t.run("exclude e2e4\n");
+  EXPECT_EQ(allowed.size(), 19u);
+  t.run("include e2e4\n");
+  EXPECT_EQ(allowed.size(), 20u);
+  t.run("include all\n");
+  EXPECT_TRUE(allowed.empty());
+  t.run("include e2e4\n");
+  ASSERT_EQ(allowed.size(), 1u);
+  t.run("exclude e2e4\n");
+  EXPECT_EQ(allowed, allowed_move_set{no_move});
+  t.run("exclude all\n");
+  EXPECT_EQ(allowed, allowed_move_set{no_move});
+  t.run("include d2d4\n");
+  EXPECT_EQ(allowed.size(), 1u);
+  EXPECT_EQ(allowed.count(no_move), 0u);
+  EXPECT_EQ(t.run("exclude e9\ninclude zz\n"), "Error (bad command): Not a valid move\nError (bad command): Not a valid move\n");
+  t.run("e2e4\n");
+  EXPECT_TRUE(allowed.empty());
+}
+
+TEST(XboardCommands, MemoryAndCoresChangeTheConfig) {
+  transcript t;
+  t.run("memory 1\ncores 0\n");
+  EXPECT_EQ(t.conf.memory, 4);
+  EXPECT_EQ(t.conf.thread_count, 1u);
+  t.run("memory 8\ncores 100000\n");
+  EXPECT_EQ(t.conf.memory, 8);
+  EXPECT_EQ(t.conf.thread_count, max_thread_count());
+  EXPECT_EQ(t.conf.tt.size_bytes(), 8u << 20);
+}
+
+}  // namespace
+}  // namespace varnik
