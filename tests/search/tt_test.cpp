@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include "chess/make_move.h"
+#include "chess/notation.h"
+#include "chess/position.h"
+#include "tests/chess/chess_tables.h"
+
 namespace varnik {
 namespace {
 
@@ -260,6 +265,65 @@ TEST(TranspositionTableThreads, TornSlotsNeverGiveAForeignMove) {
   a.join();
   b.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+class PrincipalVariation : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { testing_support::init_chess_tables(); }
+  void SetUp() override {
+    ASSERT_TRUE(tt.init(4));
+    position p;
+    for (const char* text : {"e4", "e5", "Nf3", "Nc6", "Bb5"}) {
+      move m = no_move;
+      std::string error;
+      ASSERT_TRUE(parse_move(p, text, m, error)) << error;
+      line.push_back(m);
+      positions.push_back(p);  // the position before the move
+      apply_move(p, m);
+    }
+    positions.push_back(p);
+  }
+  // The table's move for the position before line[i].
+  void put_move(unsigned i, move m, int depth = 30) {
+    tt.store(positions[i].hash, static_cast<std::uint16_t>(depth), 0, 0, -1, 1, m, 0, 0);
+  }
+  std::vector<move> walk(unsigned max_length) {
+    move out[64];
+    const unsigned length = tt.get_pv(positions[1], line[0], out, max_length);
+    EXPECT_EQ(out[length], no_move);
+    return std::vector<move>(out, out + length);
+  }
+
+  transposition_table tt;
+  std::vector<move> line;
+  std::vector<position> positions;
+};
+
+TEST_F(PrincipalVariation, WalkFollowsTheTableWhileMovesAreLegal) {
+  for (unsigned i = 1; i < 4; ++i) put_move(i, line[i]);
+  EXPECT_EQ(walk(10), std::vector<move>(line.begin(), line.begin() + 4));
+  EXPECT_EQ(walk(2), std::vector<move>(line.begin(), line.begin() + 2));
+  EXPECT_EQ(walk(1), std::vector<move>(line.begin(), line.begin() + 1));
+  // A move that is not legal where it was found ends the line (here: a white move for black).
+  put_move(2, line[0]);
+  EXPECT_EQ(walk(10), std::vector<move>(line.begin(), line.begin() + 2));
+}
+
+TEST_F(PrincipalVariation, PuttingALineBackMakesTheWalkReturnIt) {
+  put_move(2, line[4], 40);  // another move for the position before Nf3, searched deeply
+  put_move(1, line[1], 40);  // the line's own move for the position before e5
+  std::vector<move> full = line;
+  full.push_back(no_move);
+  tt.put_pv(positions[1], full.data(), 9);
+  EXPECT_EQ(walk(10), line);
+
+  std::int16_t score = 0, eval = 0;
+  move m = no_move;
+  // The entry that already held the line's move kept its depth; the other was replaced at depth 0.
+  EXPECT_NE(tt.lookup(positions[1].hash, 40, 0, -1, 1, score, m, eval), 0);
+  EXPECT_EQ(tt.lookup(positions[2].hash, 1, 0, -32000, 32000, score, m, eval), 0);
+  EXPECT_EQ(m, line[2]);
+  EXPECT_EQ(eval, 32000);
 }
 
 }  // namespace
