@@ -8,8 +8,12 @@
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/zobrist.h"
+#include "eval/eval_info.h"
 #include "eval/eval_values.h"
+#include "eval/full_evaluation.h"
+#include "eval/pawn_structure_hash_table.h"
 #include "eval/pst.h"
+#include "eval/report_rows.h"
 #include "shell/config.h"
 
 namespace varnik::testing_support {
@@ -42,5 +46,27 @@ inline position from_fen(std::string_view fen) {
   if (!parse_fen(conf, fen, p, &error)) ADD_FAILURE() << "FEN rejected: " << fen << ": " << error;
   return p;
 }
+
+// The explaining evaluation of a position: every report row and the work record.
+struct explained {
+  score rows[report_row_count][2];
+  eval_info info;
+
+  score term(report_row row, color c) const { return rows[row][c]; }
+};
+
+inline explained explain(const position& p) {
+  pawn_structure_hash_table no_table;  // computed from scratch every time
+  explained result{};
+  clear_report_rows();
+  full_evaluation<true>(no_table, p, result.info);
+  for (int row = 0; row < report_row_count; ++row) {
+    result.rows[row][white] = report_rows[row][white];
+    result.rows[row][black] = report_rows[row][black];
+  }
+  return result;
+}
+
+inline explained explain(std::string_view fen) { return explain(from_fen(fen)); }
 
 }  // namespace varnik::testing_support
