@@ -18,7 +18,7 @@ namespace varnik {
 namespace {
 
 constexpr std::uint32_t bench_table_mib = 16;
-constexpr std::uint64_t bench_pawn_table_mib = 4;
+constexpr std::uint64_t bench_pawn_table_mib = 1;
 
 // Openings, middlegames with tactics, and endgames of every kind; all legal.
 constexpr const char* bench_positions[] = {
