@@ -11,6 +11,7 @@
 #include "movegen/movegen_self_tests.h"
 #include "movegen/see_self_test.h"
 #include "platform/platform_self_tests.h"
+#include "search/search_self_tests.h"
 #include "search/transposition_table_self_test.h"
 #include "shell/config.h"
 
@@ -70,7 +71,7 @@ void run_self_tests(const std::string& program_dir) {
   self_test_zobrist_hashing(conf);  // 15: "zobrist hashing"
   test_lazy_evaluation(conf);  // 16: "lazy evaluation"
   check_condition_wait();  // 17: "condition wait"
-  // 18: "context isolation"
+  test_context_isolation();  // 18: "context isolation"
   test_perft(conf);  // 19: "perft"
 
   std::cerr << "Self test passed" << std::endl;
