@@ -1,0 +1,175 @@
+// The thinking thread: moves, results, move now, pondering, the book and the prepared recapture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "chess/notation.h"
+#include "movegen/movegen.h"
+#include "xboard_test_support.h"
+
+namespace varnik {
+namespace {
+
+using xboard_testing::live_session;
+
+// The move of the first "move " line at or after `from`; empty after a timeout.
+std::string next_move(live_session& s, std::size_t& from, int timeout_ms = 60000) {
+  const std::size_t at = s.wait_for("move ", from, timeout_ms);
+  if (at == std::string::npos) return "";
+  from = at;
+  return s.line_at(at);
+}
+
+bool is_legal_text(const position& p, const std::string& text) {
+  move m = no_move;
+  std::string error;
+  return parse_move(p, text, m, error) && is_legal_by_generation(p, m);
+}
+
+TEST(XboardThread, GoPlaysALegalMoveIntoTheGame) {
+  live_session s;
+  s.send("new");
+  s.send("sd 3");
+  s.send("go");
+  std::size_t at = 0;
+  const std::string m = next_move(s, at);
+  ASSERT_TRUE(is_legal_text(position(), m)) << m;
+  s.send("force");  // stops the thread: the game may be read now
+  EXPECT_EQ(s.loop->game().ply_count, 2);
+  EXPECT_EQ(s.loop->game().game_moves.size(), 1u);
+  EXPECT_EQ(s.loop->game().pos.side_to_move, black);
+  EXPECT_EQ(s.loop->game().clock.moves_since_time, 1);
+}
+
+TEST(XboardThread, NoRootMoveGivesAResultLine) {
+  struct result_case {
+    const char* setup;
+    const char* line;
+  };
+  const result_case cases[] = {
+      {"exclude all", "1/2-1/2 (Draw)\n"},
+      {"setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 (Draw)\n"},
+      {"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "1-0 (White wins)\n"},
+      {"setboard 8/8/8/8/8/6k1/8/5q1K w - - 0 1", "0-1 (Black wins)\n"},
+  };
+  for (const auto& c : cases) {
+    live_session s;
+    s.send("new");
+    s.send("force");
+    s.send(c.setup);
+    s.send("go");
+    EXPECT_NE(s.wait_for(c.line), std::string::npos) << c.setup << "\n" << s.sink.text();
+    EXPECT_EQ(s.sink.text().find("move "), std::string::npos) << c.setup;
+  }
+}
+
+TEST(XboardThread, MoveNowPlaysTheBestMoveSoFar) {
+  live_session s;
+  s.send("new");
+  s.send("post");
+  s.send("go");  // no clock and no depth limit: searches until told
+  ASSERT_NE(s.wait_for("\n"), std::string::npos);  // the first thinking line
+  s.send("?");
+  std::size_t at = 0;
+  const std::string m = next_move(s, at, 5000);
+  EXPECT_TRUE(is_legal_text(position(), m)) << s.sink.text();
+  s.send("force");
+  EXPECT_EQ(s.loop->game().pos.side_to_move, black);
+}
+
+TEST(XboardThread, AnalysisNeverMovesAndMoveNowIsRefused) {
+  live_session s;
+  s.send("new");
+  s.send("post");
+  s.send("analyze");
+  ASSERT_NE(s.wait_for("\n"), std::string::npos);
+  s.send("?");
+  EXPECT_NE(s.wait_for("Error (command not legal now): ?\n"), std::string::npos);
+  s.send("exit");
+  s.send("force");
+  EXPECT_EQ(s.sink.text().find("move "), std::string::npos);
+  EXPECT_EQ(s.loop->game().ply_count, 1);
+}
+
+TEST(XboardThread, PondersAfterItsMoveAndAnswersTheReply) {
+  live_session s;
+  s.send("new");
+  s.send("hard");
+  s.send("sd 3");
+  s.send("e2e4");
+  std::size_t at = 0;
+  const std::string reply = next_move(s, at);
+  ASSERT_FALSE(reply.empty());
+  // Pondering: the opponent's move arrives while the engine searches on.
+  s.send("d2d4");
+  const std::string second = next_move(s, at);
+  EXPECT_FALSE(second.empty()) << s.sink.text();
+  s.send("force");
+  EXPECT_EQ(s.loop->game().ply_count, 5);
+}
+
+TEST(XboardThread, ThePlannedRecaptureIsPlayedWithoutASearch) {
+  live_session s;
+  s.send("new");
+  s.send("force");
+  s.send("setboard 4k3/8/1n6/3p4/8/2N5/8/3RK3 w - - 0 1");
+  s.send("post");
+  s.send("sd 5");
+  s.send("go");
+  std::size_t at = 0;
+  ASSERT_EQ(next_move(s, at), "c3d5") << s.sink.text();
+  const std::size_t before_reply = s.sink.text().size();
+  s.send("b6d5");
+  EXPECT_EQ(next_move(s, at), "d1d5");
+  // No thinking line between the reply and the recapture.
+  const std::string after = s.sink.text().substr(before_reply);
+  EXPECT_EQ(after, "move d1d5\n");
+}
+
+TEST(XboardThread, DrawLineAfterMoreThan109PositionsWithoutProgress) {
+  live_session s;
+  s.send("new");
+  s.send("force");
+  const char* const shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+  for (int i = 0; i < 109; ++i) s.send(shuffle[i % 4]);
+  EXPECT_EQ(s.sink.text(), "");
+  s.send(shuffle[109 % 4]);
+  EXPECT_EQ(s.sink.text(), "1/2-1/2 (Draw)\n");
+}
+
+TEST(XboardThread, TheBookMoveComesWithoutASearch) {
+  const std::string dir = ::testing::TempDir() + "xboard_book_test/";
+  std::remove((dir + "varnik.book").c_str());
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  xboard_testing::init_tables_once();
+  std::vector<move> legal = calculate_moves(position());
+  std::sort(legal.begin(), legal.end());
+  {
+    std::ofstream book(dir + "varnik.book", std::ios::binary);
+    const unsigned char header[] = {5, 0, 1, 0, 2};
+    book.write(reinterpret_cast<const char*>(header), sizeof header);
+    const std::uint64_t key = position().hash;
+    for (int i = 0; i < 8; ++i) book.put(static_cast<char>((key >> (8 * i)) & 0xff));
+    const unsigned char entries[] = {5, 40, 0, 1, 35, 0};
+    book.write(reinterpret_cast<const char*>(entries), sizeof entries);
+  }
+  live_session s;
+  s.conf.use_book = true;
+  s.conf.program_dir = dir;
+  s.loop = std::make_unique<command_loop>(s.conf, s.out);
+  s.send("post");
+  s.send("go");
+  std::size_t at = 0;
+  const std::string m = next_move(s, at, 5000);
+  const config& conf = s.conf;
+  EXPECT_TRUE(m == move_to_coordinates(conf, position(), legal[4]) || m == move_to_coordinates(conf, position(), legal[0]))
+      << m;
+  EXPECT_EQ(s.sink.text(), "move " + m + "\n");  // no thinking line
+}
+
+}  // namespace
+}  // namespace varnik
