@@ -57,3 +57,8 @@ bench: release
 
 clean:
 	rm -rf build
+
+# A few fast games against fairymax through Debian's xboard under xvfb-run (not part of `make test`).
+.PHONY: match-xboard
+match-xboard: release
+	python3 tools/match-xboard/match.py $(RELEASE_DIR)/varnik $(MATCH_ARGS)
