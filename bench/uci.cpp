@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<double> uci_times, ready_times, movetime_times;
+  std::vector<double> uci_times, newgame_times, ready_times, movetime_times;
   for (int run = 0; run < 5; ++run) {
     engine_process engine(path);
     usleep(300000);  // the tables are filled at start-up, before the first line is read
@@ -174,6 +174,12 @@ int main(int argc, char** argv) {
     engine.send("uci");
     if (!engine.wait_for("uciok", 5000)) return 1;
     uci_times.push_back(ms_since(start));
+    // As GUIs do: a new game, then wait for the engine to have its tables ready.
+    start = clock_type::now();
+    engine.send("ucinewgame");
+    engine.send("isready");
+    if (!engine.wait_for("readyok", 5000)) return 1;
+    newgame_times.push_back(ms_since(start));
     for (int i = 0; i < 50; ++i) {
       start = clock_type::now();
       engine.send("isready");
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
     }
   }
   print("\"uci\" -> \"uciok\"", summarise(uci_times));
+  print("\"ucinewgame\" + \"isready\" -> \"readyok\"", summarise(newgame_times));
   print("\"isready\" -> \"readyok\"", summarise(ready_times));
   print("\"go movetime 100\" -> bestmove, beyond 100 ms", summarise(movetime_times));
   return fast_game(path, 60) ? 0 : 1;

@@ -87,6 +87,12 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
 
   // Ends a running search and applies the settings that had to wait for it.
   void abort_and_join();
+  // The game state of "ucinewgame".
+  void reset_game();
+  // The pawn table to its configured size, once.
+  void size_pawn_table();
+  // Pawn table as above, transposition table to the Hash size.
+  void size_tables();
   void apply_deferred_settings();
   void play_move(move m);
   bool try_book_move();
@@ -120,6 +126,7 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   bool search_active_ = false;
   std::optional<unsigned> deferred_threads_;
   std::optional<bool> deferred_chess960_;
+  bool pawn_table_sized_ = false;
 };
 
 void varnik_uci::impl::abort_and_join() {
@@ -128,6 +135,17 @@ void varnik_uci::impl::abort_and_join() {
   search_active_ = false;
   pondering_ = false;  // a ponder search that was ended can no longer be hit
   apply_deferred_settings();
+}
+
+void varnik_uci::impl::size_pawn_table() {
+  if (pawn_table_sized_) return;
+  conf_->pawn_tt.set_size(static_cast<std::uint64_t>(conf_->effective_pawn_hash_size()), false);
+  pawn_table_sized_ = true;
+}
+
+void varnik_uci::impl::size_tables() {
+  size_pawn_table();
+  conf_->tt.init(static_cast<std::uint32_t>(conf_->memory));
 }
 
 void varnik_uci::impl::apply_deferred_settings() {
@@ -235,21 +253,27 @@ void varnik_uci::impl::on_new_best_move(unsigned multipv, const position& root, 
 varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
     : impl_(std::make_shared<impl>(conf, std::move(gui))) {
   impl_->gui_->set_engine_interface(this);
-  conf.pawn_tt.set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
-  new_game();
+  // Clearing the pawn table takes a while, so it waits for "ucinewgame", "position" or "go"
+  // (GUIs follow "ucinewgame" with "isready") instead of delaying the answer to "uci".
+  impl_->abort_and_join();
+  impl_->reset_game();
 }
 
 varnik_uci::~varnik_uci() = default;
 
+void varnik_uci::impl::reset_game() {
+  pos_ = position();
+  seen_.reset(pos_.hash);
+  times_ = uci_time_keeper{};
+  plies_played_ = 0;
+  from_start_ = true;
+  history_.clear();
+}
+
 void varnik_uci::new_game() {
-  impl& d = *impl_;
-  d.abort_and_join();
-  d.pos_ = position();
-  d.seen_.reset(d.pos_.hash);
-  d.times_ = uci_time_keeper{};
-  d.plies_played_ = 0;
-  d.from_start_ = true;
-  d.history_.clear();
+  impl_->abort_and_join();
+  impl_->reset_game();
+  impl_->size_pawn_table();
 }
 
 void varnik_uci::set_position(const std::string& fen) {
@@ -271,7 +295,7 @@ void varnik_uci::set_position(const std::string& fen) {
   d.history_.clear();
   d.seen_.reset(d.pos_.hash);
   d.plies_played_ = 0;
-  d.conf_->tt.init(static_cast<std::uint32_t>(d.conf_->memory));
+  d.size_tables();
 }
 
 void varnik_uci::make_moves(const std::string& moves) { make_moves(split_tokens(moves)); }
@@ -296,7 +320,7 @@ void varnik_uci::calculate(timestamp start, calculate_mode mode, const go_times&
   // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
   if (mode == mode_ponderhit && !d.pondering_) return;
   d.abort_and_join();
-  d.conf_->tt.init(static_cast<std::uint32_t>(d.conf_->memory));
+  d.size_tables();
   scoped_lock lock(d.mutex_);
   d.pending_ = calc_result{};
   d.calc_.clear_abort();
