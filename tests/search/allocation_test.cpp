@@ -1,0 +1,76 @@
+// Nothing may be allocated while the search runs: every allocation made on the master search
+// thread between its first report and the end of calc is counted.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "search/calc_manager.h"
+#include "search/seen_positions.h"
+#include "search/statistics.h"
+#include "tests/search/search_support.h"
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<pthread_t> counted_thread{};
+std::atomic<long> allocations{0};
+
+void note_allocation() {
+  if (counting.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), counted_thread.load()))
+    allocations.fetch_add(1);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  note_allocation();
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace varnik {
+namespace {
+
+// Starts counting on the thread that reports the first searched line: the master thread.
+class arming_callback : public new_best_move_callback_base {
+ public:
+  void on_new_best_move(unsigned, const position&, int, int, std::int16_t, std::uint64_t nodes, duration,
+                        const move*) override {
+    if (nodes != 0 && !counting.load()) {
+      counted_thread.store(pthread_self());
+      counting.store(true);
+    }
+    ++reports;
+  }
+  int reports = 0;
+};
+
+TEST(search_memory, nothing_is_allocated_during_a_search) {
+  testing_support::init_tables_once();
+  config conf;
+  conf.thread_count = 1;
+  conf.tt.init(4);
+  conf.pawn_tt.set_size(1, true);
+  const position p = testing_support::from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  seen_positions seen;
+  seen.reset(p.hash);
+  arming_callback callback;
+  calc_manager manager(conf);
+  ::testing::internal::CaptureStderr();
+  manager.calc(p, 5, timestamp::now(), duration::infinity(), duration::infinity(), 1, seen, callback);
+  ::testing::internal::GetCapturedStderr();
+  counting.store(false);
+  EXPECT_GT(callback.reports, 2);
+  EXPECT_EQ(allocations.load(), 0);
+}
+
+}  // namespace
+}  // namespace varnik
