@@ -166,8 +166,10 @@ std::string move_to_san(const position& p, move m) {
   if (kind == pawn) {
     if (capture) {
       text = {static_cast<char>('a' + file_of(from)), 'x', static_cast<char>('a' + file_of(to))};
-      const bitboard attacked = p.bitboards[us][pawn_control] & p.bitboards[opposite(us)][all_pieces] &
-                                (file_a << file_of(to));
+      // The en-passant square counts as a target too, else "exd" could name two captures.
+      bitboard targets = p.bitboards[opposite(us)][all_pieces];
+      if (p.enpassant_square) targets |= square_bit(p.enpassant_square);
+      const bitboard attacked = p.bitboards[us][pawn_control] & targets & (file_a << file_of(to));
       if (popcount(attacked) > 1) text += static_cast<char>('1' + rank_of(to));
     } else {
       text = square_text(to);
