@@ -21,11 +21,13 @@ constexpr std::uint64_t eval_mask = 0xffff;
 // (relaxed atomics cost nothing extra on the targets), so a slot can only tear between its two
 // words, which the key check catches.
 std::uint64_t load(const std::uint64_t& word) {
-  return std::atomic_ref<const std::uint64_t>(word).load(std::memory_order_relaxed);
+  return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
 }
 void save(std::uint64_t& word, std::uint64_t value) {
   std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
 }
+static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free, "table words must be read and written whole");
+
 // Statistics only: a lost count when threads race is acceptable, a data race is not.
 void count(std::uint64_t& counter) {
   std::atomic_ref<std::uint64_t> ref(counter);
