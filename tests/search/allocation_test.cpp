@@ -25,6 +25,9 @@ void note_allocation() {
 
 }  // namespace
 
+// The replacements below pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t size) {
   note_allocation();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
