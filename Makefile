@@ -62,3 +62,8 @@ clean:
 .PHONY: match-xboard
 match-xboard: release
 	python3 tools/match-xboard/match.py $(RELEASE_DIR)/varnik $(MATCH_ARGS)
+
+# The same through xboard, polyglot and Varnik's UCI front-end (not part of `make test`).
+.PHONY: match-uci
+match-uci: release
+	./tools/match-uci/run.sh $(RELEASE_DIR)/varnik

@@ -33,7 +33,7 @@ limit=$(( games * 300 + 120 ))
 status=0
 timeout "$limit" xvfb-run -a xboard -noGUI \
   -fcp "$engine --threads 1 --memory 32" -fd "$work" -fUCI \
-  -scp fairymax -sd "$work" \
+  -scp fairymax \
   -matchGames "$games" -timeControl "$minutes" -timeIncrement "$increment" \
   -saveGameFile "$pgn" -autoCallFlag true -ponderNextMove false -popupExitMessage false \
   -debugMode true -nameOfDebugFile "$work/xboard.debug" >"$work/xboard.out" 2>&1 || status=$?
