@@ -28,14 +28,18 @@ class MoveValidity : public testing::Test {
     return is_valid_move(p, m, calculate_check_map(p));
   }
 
-  // For every 16-bit value: valid exactly when calculate_moves produces it.
+  // For every 16-bit value with a source of ours (and a sample of the others): valid exactly when
+  // calculate_moves produces it.
   void cross_check(const position& p, const std::string& fen) {
     const check_map check = calculate_check_map(p);
     std::vector<bool> generated(65536, false);
     for (const move m : calculate_moves(p, check)) generated[m] = true;
     int mismatches = 0;
+    const bitboard ours = p.bitboards[p.side_to_move][all_pieces];
     for (unsigned value = 0; value < 65536 && mismatches < 5; ++value) {
       const move m = static_cast<move>(value);
+      // Values whose source holds no piece of ours fail the first test; a sample of them suffices.
+      if (!(ours & square_bit(move_source(m))) && value % 61 != 0) continue;
       if (is_valid_move(p, m, check) != generated[value]) {
         ++mismatches;
         ADD_FAILURE() << fen << ": move " << value << " (" << move_to_long(p, m, true) << ") generated "

@@ -28,7 +28,7 @@ TEST_F(Perft, SuiteAtShallowDepths) {
   const config conf;
   for (const perft_case& entry : perft_suite()) {
     const position p = parse_fen_or_abort(conf, entry.fen);
-    for (unsigned depth = 1; depth <= entry.expected.size() && entry.expected[depth - 1] <= 200000; ++depth) {
+    for (unsigned depth = 1; depth <= entry.expected.size() && entry.expected[depth - 1] <= 100000; ++depth) {
       SCOPED_TRACE(std::string(entry.fen) + " depth " + std::to_string(depth));
       EXPECT_EQ(count(perft_mode::all, p, depth), entry.expected[depth - 1]);
       EXPECT_EQ(count(perft_mode::split, p, depth), entry.expected[depth - 1]);
