@@ -121,8 +121,11 @@ const char* read_board(std::string_view token, position& p) {
       continue;
     }
     const bool is_white = ch >= 'A' && ch <= 'Z';
-    const int kind = kind_of_letter(is_white ? ch : static_cast<char>(ch - 'a' + 'A'));
-    if (kind == no_piece || !(is_white || (ch >= 'a' && ch <= 'z'))) return "Invalid character in a row.";
+    const bool is_black = ch >= 'a' && ch <= 'z';
+    const int kind = is_white   ? kind_of_letter(ch)
+                     : is_black ? kind_of_letter(static_cast<char>(ch - 'a' + 'A'))
+                                : no_piece;
+    if (kind == no_piece) return "Invalid character in a row.";
     p.bitboards[is_white ? white : black][kind] |= square_bit(make_square(file, row));
     ++file;
     last_was_digit = false;
