@@ -12,12 +12,23 @@ namespace {
 constexpr std::uint64_t bytes_per_mib = 1048576;
 
 // Relaxed atomic access compiles to plain loads and stores; it only keeps concurrent
-// readers and writers of one slot well-defined. The check word catches torn slots.
+// readers and writers of one slot well-defined. The check word catches torn slots. Where
+// 64-bit atomics would need a lock, plain access is used: a torn word fails the check too.
+using word_ref = std::atomic_ref<std::uint64_t>;
+
 std::uint64_t load(const std::uint64_t& word) {
-  return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
+  if constexpr (word_ref::is_always_lock_free) {
+    return word_ref(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
+  } else {
+    return word;
+  }
 }
 void save(std::uint64_t& word, std::uint64_t value) {
-  std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+  if constexpr (word_ref::is_always_lock_free) {
+    word_ref(word).store(value, std::memory_order_relaxed);
+  } else {
+    word = value;
+  }
 }
 // Statistics only: increments from several threads may get lost.
 void count(std::uint64_t& counter) { save(counter, load(counter) + 1); }
