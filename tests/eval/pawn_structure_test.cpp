@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "eval/pawn_masks.h"
 #include "tests/eval/eval_test_support.h"
 
@@ -155,6 +159,46 @@ TEST(PawnStructureHashTable, WithoutEntriesEveryLookupMisses) {
   EXPECT_FALSE(table.lookup(1, w, b, passed));
   EXPECT_FALSE(table.lookup(0, w, b, passed));
   EXPECT_EQ(table.take_stats(false).misses, 2u);
+}
+
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+// Threads writing and reading one slot at once under random-looking keys (as pawn hashes
+// are): whatever a hit returns belongs to its key, never a mix of two writers.
+TEST(PawnStructureHashTable, ConcurrentWritersNeverYieldMixedEntries) {
+  pawn_structure_hash_table table;
+  ASSERT_TRUE(table.set_size(1, false));
+  auto key_of = [](std::uint64_t n) { return (mix(n % 64) << 15) | 5; };  // 64 keys, all in slot 5
+  auto scores_of = [](std::uint64_t key) {
+    const std::uint64_t h = mix(key);
+    return std::pair{score(static_cast<std::int16_t>(h), static_cast<std::int16_t>(h >> 16)),
+                     score(static_cast<std::int16_t>(h >> 32), static_cast<std::int16_t>(h >> 48))};
+  };
+  std::atomic<int> mixed{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint64_t i = 0; i < 20000; ++i) {
+        const std::uint64_t key = key_of(i * 7 + static_cast<std::uint64_t>(t));
+        const auto [w, b] = scores_of(key);
+        table.store(key, w, b, mix(key ^ 1));
+        const std::uint64_t probe = key_of(i * 7 + static_cast<std::uint64_t>(t) + 3);
+        score got_w, got_b;
+        bitboard passed = 0;
+        if (table.lookup(probe, got_w, got_b, passed)) {
+          const auto [want_w, want_b] = scores_of(probe);
+          if (got_w != want_w || got_b != want_b || passed != mix(probe ^ 1)) ++mixed;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mixed.load(), 0);
 }
 
 TEST(PawnStructureTerm, TableResultEqualsComputedResult) {
