@@ -228,7 +228,8 @@ void minimalistic_uci_protocol::handle_go(const std::string& args) {
       else if (keyword == "btime") times.btime = clock_milliseconds(*value);
       else if (keyword == "winc") times.winc = clock_milliseconds(*value);
       else if (keyword == "binc") times.binc = clock_milliseconds(*value);
-      else if (keyword == "movetime") times.movetime = clock_milliseconds(*value);
+      // A zero movetime would read as none given and so as a search without end.
+      else if (keyword == "movetime") times.movetime = clock_milliseconds(std::max<std::int64_t>(1, *value));
       else if (keyword == "movestogo") times.movestogo = non_negative(*value);
       else if (keyword == "depth") depth = clamp_to_int(*value);
       // A limit of zero would mean none; the smallest real limit is one.

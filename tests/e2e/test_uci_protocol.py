@@ -211,5 +211,17 @@ def test_bad_input_never_ends_the_program():
         check_equal(s.wait(), 0, "exit status")
 
 
+def test_odd_clock_values_still_answer():
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        s.send("position startpos")
+        for go in ["go movetime 0", "go movetime -5", "go wtime -5 btime -5", "go wtime 0 btime 0 winc 0 binc 0",
+                   "go movetime 99999999999999999999 depth 2", "go wtime 1 btime 1 movestogo 0"]:
+            s.send(go)
+            s.expect(r"^bestmove \S+", timeout=SEARCH_TIMEOUT)
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
 if __name__ == "__main__":
     main(globals())

@@ -178,6 +178,8 @@ TEST(uci_protocol, go_token_reading) {
       // Negative clocks mean no time left; huge ones are capped; depths saturate.
       {" wtime -100 btime 99999999999999999999 movestogo -3 depth -7",
        "mode 0 wtime 0 btime 1000000000000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -7 ponder 0 searchmoves ''"},
+      {" movetime 0", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
+      {" movetime -20", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
       {" depth 99999999999", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 2147483647 ponder 0 searchmoves ''"},
       {" depth 12x movetime 4", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
       {" depth - movetime 4", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
