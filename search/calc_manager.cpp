@@ -80,7 +80,8 @@ class master_worker_thread final : public worker_thread {
   seen_positions game_seen;
   new_best_move_callback_base* callback = nullptr;
   timestamp start;
-  unsigned multipv = 1;
+  unsigned multipv = 1;  // written under the pool lock at any time
+  unsigned iteration_multipv = 1;  // the copy the running iteration uses
   bool done = true;
   bool work = false;
   condition finished;
@@ -149,6 +150,7 @@ void master_worker_thread::run() {
     if (roots.count != 0 && !stop.load()) {
       // Cleared under the lock: an abort given after the hand-over is never lost.
       ctx.abort.store(0);
+      iteration_multipv = multipv;
       guard.unlock();
       run_iteration();
       guard.lock();
@@ -178,7 +180,7 @@ void master_worker_thread::report(unsigned moved_index, unsigned lines) {
 void master_worker_thread::run_iteration() {
   const int depth = root_depth(iteration);
   int alpha = -score_infinite;
-  const unsigned lines = std::min(multipv, roots.count);
+  const unsigned lines = std::min(iteration_multipv, roots.count);
   for (unsigned i = 0; i < roots.count && !stop.load(); ++i) {
     position child = root;
     apply_move(child, roots.records[i].m);

@@ -27,17 +27,19 @@ constexpr int plies_left_base = 47;
 
 bool aborted(const context& ctx) { return ctx.abort.load(std::memory_order_relaxed) != 0; }
 
-bool has_legal_move(context& ctx, const position& pos, const check_map& checks) {
-  move_info* end = ctx.move_stack_top;
+// Rare (only at the fifty-move limit), so the list lives on the machine stack.
+bool has_legal_move(const position& pos, const check_map& checks) {
+  move_info moves[move_list_capacity];
+  move_info* end = moves;
   calculate_moves(pos, checks, end);
-  return end != ctx.move_stack_top;
+  return end != moves;
 }
 
 // The fifty-move rule and bare material end the game at once; returns whether v was set.
-bool is_drawn_by_rule(context& ctx, const position& pos, const check_map& checks, int ply, int& v) {
+bool is_drawn_by_rule(const position& pos, const check_map& checks, int ply, int& v) {
   if (pos.halfmove_clock >= 100) {
     // A mate on the hundredth half-move still counts as a mate.
-    v = checks.in_check() && !has_legal_move(ctx, pos, checks) ? ply - score_infinite : 0;
+    v = checks.in_check() && !has_legal_move(pos, checks) ? ply - score_infinite : 0;
     return true;
   }
   if ((pos.bitboards[white][pawn] | pos.bitboards[black][pawn]) == 0) {
@@ -94,7 +96,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   ctx.stats->count_full_width(ply);
 
   int rule_score = 0;
-  if (is_drawn_by_rule(ctx, pos, checks, ply, rule_score)) return rule_score;
+  if (is_drawn_by_rule(pos, checks, ply, rule_score)) return rule_score;
 
   const bool pv = alpha + 1 != beta;
   const bool in_check = checks.in_check();
@@ -261,7 +263,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
   if (aborted(ctx)) return -score_infinite;
   ctx.stats->count_quiescence();
   int rule_score = 0;
-  if (is_drawn_by_rule(ctx, pos, checks, ply, rule_score)) return rule_score;
+  if (is_drawn_by_rule(pos, checks, ply, rule_score)) return rule_score;
   if (qdepth == 0) return 0;
 
   const bool pv = alpha + 1 != beta;
