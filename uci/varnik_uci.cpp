@@ -122,10 +122,12 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   // "go nodes" and "go mate": 0 = no such limit.
   std::uint64_t node_limit_ = 0;
   std::uint64_t mate_limit_ = 0;
-  // The search reads the thread count and the Chess960 flag, so changes wait until it has ended.
+  // The search reads the thread count, the Chess960 flag and the number of lines without a lock,
+  // so changes wait until it has ended.
   bool search_active_ = false;
   std::optional<unsigned> deferred_threads_;
   std::optional<bool> deferred_chess960_;
+  std::optional<unsigned> deferred_multipv_;
   bool pawn_table_sized_ = false;
 };
 
@@ -152,8 +154,10 @@ void varnik_uci::impl::apply_deferred_settings() {
   if (search_active_) return;
   if (deferred_threads_) conf_->thread_count = *deferred_threads_;
   if (deferred_chess960_) conf_->chess960 = *deferred_chess960_;
+  if (deferred_multipv_) calc_.set_multipv(*deferred_multipv_);
   deferred_threads_.reset();
   deferred_chess960_.reset();
+  deferred_multipv_.reset();
 }
 
 void varnik_uci::impl::play_move(move m) {
@@ -426,7 +430,10 @@ void varnik_uci::set_use_book(bool use) {
     impl_->book_.close();
 }
 
-void varnik_uci::set_multipv(unsigned count) { impl_->calc_.set_multipv(count); }
+void varnik_uci::set_multipv(unsigned count) {
+  impl_->deferred_multipv_ = count;
+  impl_->apply_deferred_settings();
+}
 
 void varnik_uci::set_chess960(bool enabled) {
   impl_->deferred_chess960_ = enabled;

@@ -106,6 +106,22 @@ TEST_F(uci_adapter, attaches_itself_and_reports_its_settings) {
   EXPECT_TRUE(conf_.chess960);
 }
 
+TEST_F(uci_adapter, settings_read_by_the_search_wait_until_it_ends) {
+  go_depth(-1, mode_infinite);
+  engine_->set_threads(2);
+  engine_->set_chess960(true);
+  engine_->set_multipv(2);
+  EXPECT_EQ(engine_->get_threads(), std::min(2u, engine_->get_max_threads()));
+  EXPECT_EQ(conf_.thread_count, 1u);
+  EXPECT_FALSE(conf_.chess960);
+  engine_->stop();
+  EXPECT_EQ(conf_.thread_count, std::min(2u, engine_->get_max_threads()));
+  EXPECT_TRUE(conf_.chess960);
+  go_depth(2);
+  ASSERT_EQ(gui_->wait_for_best_moves(2).size(), 2u);
+  EXPECT_EQ(value_of(gui_->infos().back(), "multipv"), "2");
+}
+
 TEST_F(uci_adapter, moves_stop_at_the_first_illegal_one) {
   ::testing::internal::CaptureStderr();
   engine_->set_position("");
