@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "chess/make_move.h"
 #include "chess/position.h"
@@ -86,6 +87,22 @@ void update_killers(context& ctx, int side, int ply, move m) {
   }
 }
 
+// A quiet move cut off: one more cut for it, one more try for every move of the quiet list from
+// its start up to and including it (the table move and killers it holds count as well).
+void count_history(context& ctx, const position& pos, const move_info* quiet_list, move cut_move) {
+  const int side = pos.side_to_move;
+  auto cell = [&](move m) -> std::pair<int, square> {
+    return {kind_of(pos.board[move_source(m)]), move_target(m)};
+  };
+  const auto [kind, to] = cell(cut_move);
+  ctx.history_cut[side][kind][to] += 1;
+  for (const move_info* i = quiet_list; i != nullptr && i < ctx.move_stack_top; ++i) {
+    const auto [k, t] = cell(i->m);
+    ctx.history_tries[side][k][t] += 1;
+    if (i->m == cut_move) break;
+  }
+}
+
 }  // namespace
 
 int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
@@ -167,12 +184,15 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   int best = -score_infinite;
   move best_move = no_move;
   int count = 0;
-  // The quiet moves handed out so far, for the history's try counts.
-  move quiet_tried[move_list_capacity];
-  int quiet_count = 0;
-  for (move m = generator.next(); m != no_move; m = generator.next()) {
+  // The history-sorted quiet list is generated at the stack top by the call that hands out its
+  // first move; remembering that spot lets a cut-off count the tries of the whole list prefix.
+  const move_info* quiet_list = nullptr;
+  for (;;) {
+    const move_info* top_before = ctx.move_stack_top;
+    const move m = generator.next();
+    if (m == no_move) break;
     const int phase = generator.current_phase();
-    if (phase == move_generator::phase_quiet_moves && quiet_count < move_list_capacity) quiet_tried[quiet_count++] = m;
+    if (phase == move_generator::phase_quiet_moves && quiet_list == nullptr) quiet_list = top_before;
     const int v = search_move(ctx, depth, ply, pos, checks, alpha, beta, eval, last_capture_square, pv, m, count,
                               phase, best);
     ++count;
@@ -182,17 +202,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     best_move = m;
     if (v >= beta) {
       if (captured_kind(pos, m) == no_piece) {
-        if (phase == move_generator::phase_quiet_moves) {
-          ctx.history_cut[side][kind_of(pos.board[move_source(m)])][move_target(m)] += 1;
-          // The quiet moves tried before the list (table move, killers) count as tries too.
-          const move* killer_pair = ctx.killers[side][ply];
-          for (move skipped : {table_move, killer_pair[0], killer_pair[1]})
-            if (skipped != no_move && skipped != m && captured_kind(pos, skipped) == no_piece &&
-                (skipped == table_move || is_valid_move(pos, skipped, checks)))
-              ctx.history_tries[side][kind_of(pos.board[move_source(skipped)])][move_target(skipped)] += 1;
-          for (int i = 0; i < quiet_count; ++i)
-            ctx.history_tries[side][kind_of(pos.board[move_source(quiet_tried[i])])][move_target(quiet_tried[i])] += 1;
-        }
+        if (phase == move_generator::phase_quiet_moves) count_history(ctx, pos, quiet_list, m);
         update_killers(ctx, side, ply, m);
       }
       break;
