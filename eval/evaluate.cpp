@@ -40,6 +40,12 @@ std::int16_t evaluate(pawn_structure_hash_table& table, const position& p) {
   return p.side_to_move == white ? v : static_cast<std::int16_t>(-v);
 }
 
+std::int16_t evaluate(pawn_structure_hash_table* table, const position& p) {
+  if (table != nullptr) return evaluate(*table, p);
+  pawn_structure_hash_table no_table;  // never allocates: every lookup misses
+  return evaluate(no_table, p);
+}
+
 std::int16_t adjust_drawish(const position& p, std::int16_t v) {
   const int bishop_value = eval_values.piece_values[bishop].mg;
   const int white_material = p.material[white].mg;

@@ -67,6 +67,7 @@ TEST_F(Evaluate, WithoutAPawnTableTheValueIsTheSame) {
   for (const char* fen : fens) {
     const position p = from_fen(fen);
     EXPECT_EQ(evaluate(none, p), evaluate(table, p)) << fen;
+    EXPECT_EQ(evaluate(static_cast<pawn_structure_hash_table*>(nullptr), p), evaluate(table, p)) << fen;
     EXPECT_EQ(evaluate(table, p), evaluate(table, p)) << fen;  // warm
   }
 }
