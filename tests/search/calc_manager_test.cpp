@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "chess/make_move.h"
 #include "chess/notation.h"
 #include "search/search.h"
 #include "search/seen_positions.h"
@@ -242,6 +243,25 @@ TEST(calc_manager, destruction_while_idle_and_pool_resizing) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(manager.stats().nodes(), 0u);  // the per-search counters are cleared after the report
   EXPECT_GT(manager.stats().total_full_width(), 0u);
+}
+
+}  // namespace
+}  // namespace varnik
+
+namespace varnik {
+namespace {
+
+TEST(def_new_best_move_callback, one_line_per_report_in_san) {
+  const position p = from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  position after = p;
+  const move e4 = parse(p, "e2e4");
+  apply_move(after, e4);
+  const move line[] = {e4, parse(after, "e7e5"), no_move};
+  def_new_best_move_callback callback;
+  ::testing::internal::CaptureStderr();
+  callback.on_new_best_move(1, p, 5, 7, 33, 12345, duration::milliseconds(10), line);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Best:  5  7      33      12345 e4 e5 \n");
+  EXPECT_FALSE(callback.print_only_updates());
 }
 
 }  // namespace
