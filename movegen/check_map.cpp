@@ -14,6 +14,7 @@ inline void mark_line(check_map& check, square a, square king_square, bitboard o
   const std::uint8_t code = static_cast<std::uint8_t>(check_map::line_flag | a);
   check.squares[a] = code;
   for (bitboard line = between; line; line = remove_lowest(line)) check.squares[bitscan(line)] = code;
+  check.pinned |= blockers;
   if (blockers == 0) {
     std::uint8_t& state = check.squares[king_square];
     state = state ? static_cast<std::uint8_t>(check_map::line_flag | check_map::double_check_flag) : code;
@@ -25,6 +26,7 @@ inline void mark_line(check_map& check, square a, square king_square, bitboard o
 check_map calculate_check_map(const position& p) {
   check_map check;
   for (auto& byte : check.squares) byte = 0;
+  check.pinned = 0;
   const color us = static_cast<color>(p.side_to_move);
   const color them = opposite(us);
   const square king_square = static_cast<square>(p.king_pos[us]);

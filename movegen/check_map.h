@@ -2,6 +2,7 @@
 // Check and pin lines of the side to move, computed once per position and shared by every generator.
 #include <cstdint>
 
+#include "chess/bitboard.h"
 #include "chess/position.h"
 
 namespace varnik {
@@ -16,6 +17,9 @@ struct check_map {
   static constexpr unsigned check_index = 64;
 
   std::uint8_t squares[65];
+  // Our pieces that are pinned (their square bytes are non-zero), kept beside the map so that the
+  // generators test a whole piece set at once.
+  bitboard pinned;
 
   constexpr std::uint8_t operator[](unsigned index) const { return squares[index]; }
   constexpr std::uint8_t check_state() const { return squares[check_index]; }

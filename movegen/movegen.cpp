@@ -1,5 +1,7 @@
 #include "movegen/movegen.h"
 
+#include <array>
+
 #include "chess/attacks.h"
 #include "eval/eval_values.h"
 #include "movegen/en_passant.h"
@@ -34,26 +36,28 @@ inline bitboard line_of(std::uint8_t code, square king_square) {
 
 // Targets a piece on `from` may reach without leaving its king in check; 0 when it cannot move.
 inline bitboard legal_targets(const generation_frame& f, square from) {
-  const std::uint8_t code = f.check[from];
-  if (code == 0) return f.block;
-  return f.state ? 0 : line_of(code, f.king_square);
+  if (!(f.check.pinned & square_bit(from))) return f.block;
+  return f.state ? 0 : line_of(f.check[from], f.king_square);
 }
 
 inline int capture_key(piece_type victim, piece_type attacker) {
   return 32 * eval_values.piece_values[victim].mg - eval_values.piece_values[attacker].mg;
 }
 
+// Only the capture generator sets sort keys; the others leave them as they are.
+template <gen g>
 inline move_info* add(move_info* out, move m, int key = 0) {
   out->m = m;
-  out->sort = key;
+  if constexpr (g == gen::captures) out->sort = key;
   return out + 1;
 }
 
+template <gen g>
 inline move_info* add_promotions(move_info* out, square from, square to, int key = 0) {
-  out = add(out, encode_promotion(from, to, queen), key);
-  out = add(out, encode_promotion(from, to, rook), key);
-  out = add(out, encode_promotion(from, to, bishop), key);
-  return add(out, encode_promotion(from, to, knight), key);
+  out = add<g>(out, encode_promotion(from, to, queen), key);
+  out = add<g>(out, encode_promotion(from, to, rook), key);
+  out = add<g>(out, encode_promotion(from, to, bishop), key);
+  return add<g>(out, encode_promotion(from, to, knight), key);
 }
 
 // Pieces of ours that alone stand between the enemy king and one of our sliders on its line.
@@ -92,7 +96,7 @@ move_info* en_passant_moves(const generation_frame& f, move_info* out) {
   for (; candidates; candidates = remove_lowest(candidates)) {
     const square from = bitscan(candidates);
     if (!en_passant_allowed(p, f.check, from)) continue;
-    out = add(out, encode_move(from, target, move_enpassant), g == gen::captures ? capture_key(pawn, pawn) : 0);
+    out = add<g>(out, encode_move(from, target, move_enpassant), g == gen::captures ? capture_key(pawn, pawn) : 0);
   }
   return out;
 }
@@ -107,12 +111,8 @@ move_info* pawn_moves(const generation_frame& f, move_info* out) {
   const bitboard pawns = p.bitboards[us][pawn];
   const bitboard empty = ~f.occupied;
 
-  bitboard free_pawns = pawns;
-  bitboard pinned = 0;
-  for (bitboard b = pawns; b; b = remove_lowest(b)) {
-    if (f.check[bitscan(b)]) pinned |= square_bit(bitscan(b));
-  }
-  free_pawns &= ~pinned;
+  const bitboard pinned = pawns & f.check.pinned;
+  const bitboard free_pawns = pawns & ~pinned;
 
   constexpr bool pushes = g != gen::captures;
   constexpr bool captures = g == gen::all || g == gen::captures;
@@ -129,7 +129,7 @@ move_info* pawn_moves(const generation_frame& f, move_info* out) {
       rights = capture_right<us>(free_pawns) & f.theirs & f.block;
     }
   }
-  if (f.state == 0) {
+  if (pinned && f.state == 0) {
     for (bitboard b = pinned; b; b = remove_lowest(b)) {
       const square from = bitscan(b);
       const bitboard line = line_of(f.check[from], f.king_square);
@@ -156,12 +156,27 @@ move_info* pawn_moves(const generation_frame& f, move_info* out) {
   if constexpr (pushes) {
     for (; doubles; doubles = remove_lowest(doubles)) {
       const square to = bitscan(doubles);
-      out = add(out, encode_move(to - 2 * up, to));
+      out = add<g>(out, encode_move(to - 2 * up, to));
+    }
+    // Promotion targets are the highest squares for white and the lowest for black, so splitting
+    // them off keeps the order of targets.
+    bitboard promotions = singles & last_rank;
+    singles &= ~last_rank;
+    if constexpr (us == black) {
+      for (; promotions; promotions = remove_lowest(promotions)) {
+        const square to = bitscan(promotions);
+        out = add_promotions<g>(out, to - up, to);
+      }
     }
     for (; singles; singles = remove_lowest(singles)) {
       const square to = bitscan(singles);
-      if (square_bit(to) & last_rank) out = add_promotions(out, to - up, to);
-      else out = add(out, encode_move(to - up, to));
+      out = add<g>(out, encode_move(to - up, to));
+    }
+    if constexpr (us == white) {
+      for (; promotions; promotions = remove_lowest(promotions)) {
+        const square to = bitscan(promotions);
+        out = add_promotions<g>(out, to - up, to);
+      }
     }
   }
   if constexpr (captures) {
@@ -171,8 +186,8 @@ move_info* pawn_moves(const generation_frame& f, move_info* out) {
       for (; targets; targets = remove_lowest(targets)) {
         const square to = bitscan(targets);
         const int key = g == gen::captures ? capture_key(kind_of(p.board[to]), pawn) : 0;
-        if (square_bit(to) & last_rank) out = add_promotions(out, to - delta, to, key);
-        else out = add(out, encode_move(to - delta, to), key);
+        if (square_bit(to) & last_rank) out = add_promotions<g>(out, to - delta, to, key);
+        else out = add<g>(out, encode_move(to - delta, to), key);
       }
     }
     if (p.enpassant_square) out = en_passant_moves<g, us>(f, out);
@@ -211,11 +226,33 @@ move_info* piece_moves(const generation_frame& f, move_info* out) {
     for (; targets; targets = remove_lowest(targets)) {
       const square to = bitscan(targets);
       const int key = g == gen::captures ? capture_key(kind_of(p.board[to]), kind) : 0;
-      out = add(out, encode_move(from, to), key);
+      out = add<g>(out, encode_move(from, to), key);
     }
   }
   return out;
 }
+
+// Squares that must be empty (but for the king and the rook) to castle, by colour, king file and rook file:
+// the king's path with its target and the rook's path with its target.
+constexpr auto make_castling_squares() {
+  std::array<std::array<std::array<bitboard, 8>, 8>, 2> table{};
+  for (int c = 0; c < 2; ++c) {
+    const square base = c == white ? 0 : 56;
+    for (unsigned king_file = 0; king_file < 8; ++king_file) {
+      for (unsigned rook_file = 0; rook_file < 8; ++rook_file) {
+        const bool king_side = rook_file > king_file;
+        const square k = base + king_file;
+        const square king_target = base + (king_side ? 6 : 2);
+        const square rook_square = base + rook_file;
+        const square rook_target = base + (king_side ? 5 : 3);
+        table[c][king_file][rook_file] = between_squares[k][king_target] | square_bit(king_target) |
+                                         between_squares[rook_square][rook_target] | square_bit(rook_target);
+      }
+    }
+  }
+  return table;
+}
+constexpr auto castling_squares = make_castling_squares();
 
 template <gen g>
 move_info* castling_moves(const generation_frame& f, move_info* out) {
@@ -233,19 +270,17 @@ move_info* castling_moves(const generation_frame& f, move_info* out) {
       // The rook can only check along its new file or, with the enemy king on our back rank, its rank.
       if (file_of(rook_target) != file_of(f.enemy_king) && rank_of(rook_target) != rank_of(f.enemy_king)) continue;
     }
-    if (king_attacks[king_target] & enemy_king_bit) continue;
     const bitboard others = f.occupied & ~square_bit(k) & ~square_bit(rook_square);
+    if (others & castling_squares[f.us][file_of(k)][rook_file]) continue;
     const bitboard king_path = between_squares[k][king_target];
-    if (others & (king_path | square_bit(king_target) | between_squares[rook_square][rook_target] |
-                  square_bit(rook_target)))
-      continue;
+    if (king_attacks[king_target] & enemy_king_bit) continue;
     bool path_attacked = false;
     for (bitboard path = king_path; path && !path_attacked; path = remove_lowest(path))
       path_attacked = is_attacked(p, f.us, bitscan(path), rook_square);
     if (path_attacked) continue;
     if (king_attacks[(k + king_target) / 2] & enemy_king_bit) continue;
     if (is_attacked(p, f.us, king_target, rook_square) || is_attacked(p, f.us, king_target, k)) continue;
-    out = add(out, encode_move(k, king_target, move_castle));
+    out = add<g>(out, encode_move(k, king_target, move_castle));
   }
   return out;
 }
@@ -264,7 +299,7 @@ move_info* king_moves(const generation_frame& f, move_info* out) {
     const square to = bitscan(targets);
     if (is_attacked(p, f.us, to, f.king_square)) continue;
     const int key = g == gen::captures ? capture_key(kind_of(p.board[to]), king) : 0;
-    out = add(out, encode_move(f.king_square, to), key);
+    out = add<g>(out, encode_move(f.king_square, to), key);
   }
   return out;
 }
