@@ -18,8 +18,10 @@ deps:
 $(RELEASE_DIR)/CMakeCache.txt:
 	$(CMAKE) -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 
+# -O1 keeps the sanitized self test and perft runs within a few minutes.
 $(DEBUG_DIR)/CMakeCache.txt:
-	$(CMAKE) -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVARNIK_SANITIZE=ON -DVARNIK_BENCH=OFF
+	$(CMAKE) -S . -B $(DEBUG_DIR) -DCMAKE_BUILD_TYPE=Debug -DVARNIK_SANITIZE=ON -DVARNIK_BENCH=OFF \
+	  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
 
 $(TSAN_DIR)/CMakeCache.txt:
 	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIK_TSAN=ON -DVARNIK_BENCH=OFF
