@@ -207,7 +207,7 @@ int main() {
   zobrist_init();
 
   const std::vector<perft_job> start_job = {{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324}};
-  const std::vector<perft_job> suite = suite_jobs(20000000);
+  const std::vector<perft_job> suite = suite_jobs(40000000);
 
   std::optional<reference_engine> engine = reference_engine::start();
   if (engine && !engine->ok()) engine.reset();
