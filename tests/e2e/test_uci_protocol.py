@@ -4,7 +4,9 @@ import re
 import sys
 import time
 
-from varnik_e2e import Session, binary, check, check_equal, main, run
+import os
+
+from varnik_e2e import Session, binary, check, check_equal, check_log_order, main, run, temp_dir
 
 ENGINE_ARGS = ["--threads", "1", "--memory", "8", "--nobook"]
 SEARCH_TIMEOUT = 60  # generous: the sanitizer builds search slowly
@@ -221,6 +223,16 @@ def test_odd_clock_values_still_answer():
             s.expect(r"^bestmove \S+", timeout=SEARCH_TIMEOUT)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
+
+
+def test_log_file_holds_input_and_replies_in_order():
+    with temp_dir() as d:
+        log = os.path.join(d, "uci.log")
+        r = run(binary(), ENGINE_ARGS + ["--logfile", log],
+                "uci\nisready\nbogus\nposition startpos\ngo depth 1\nisready\nquit\n", timeout=SEARCH_TIMEOUT)
+        check_equal(r.status, 0, "exit status")
+        check_log_order(log, ["uci\n", "uciok\n", "isready\n", "readyok\n", "bogus\n",
+                              "unknown command when connected: bogus\n", "go depth 1\n", "bestmove "])
 
 
 if __name__ == "__main__":
