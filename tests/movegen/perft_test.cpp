@@ -87,6 +87,24 @@ TEST_F(Perft, Chess960Positions) {
   }
 }
 
+// Positions where the rules are easy to get wrong, with counts from the same independent engine:
+// en passant that blocks a diagonal check, castling that checks along the back rank.
+TEST_F(Perft, EdgePositions) {
+  const config conf;
+  const perft_case cases[] = {
+      {"5b2/8/8/3pP3/8/K7/8/7k w - d6 0 1", {5, 51, 301}},
+      {"8/8/8/8/8/8/8/2k1K2R w K - 0 1", {13, 38, 639}},
+  };
+  for (const perft_case& entry : cases) {
+    const position p = parse_fen_or_abort(conf, entry.fen);
+    for (unsigned depth = 1; depth <= entry.expected.size(); ++depth) {
+      SCOPED_TRACE(std::string(entry.fen) + " depth " + std::to_string(depth));
+      EXPECT_EQ(count(perft_mode::all, p, depth), entry.expected[depth - 1]);
+      EXPECT_EQ(count(perft_mode::split, p, depth), entry.expected[depth - 1]);
+    }
+  }
+}
+
 TEST_F(Perft, VerboseRunOutput) {
   const position start;
   testing::internal::CaptureStderr();
