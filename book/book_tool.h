@@ -1,0 +1,23 @@
+#pragma once
+// The varnik-book program without its process entry, so that tests can run it.
+//
+//   varnik-book [options] INPUT...     builds a book from the inputs:
+//       *.pgn  PGN games, *.bin  a Polyglot book (needs --polyglot-keys), others opening lines
+//     -o, --output FILE      book to write (default "varnik.book")
+//     --max-ply N            plies entered per game or line (default 20)
+//     --min-games N          moves played fewer times are left out (default 1)
+//     --entries N            entries per row, 1..255 (default 4)
+//     --polyglot-keys FILE   the 781 numbers of the Polyglot key table, as text
+//   varnik-book --check FILE  validates a book and prints its positions and entries
+//
+// Problems in the inputs go to `err`, one line each, and the input is skipped; the summary and
+// the check listing go to `out`. Status 0 when the book was written (or is valid), else 1.
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace varnik {
+
+int run_book_tool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace varnik
