@@ -1,6 +1,7 @@
 """UCI engine behaviour through pipes: info lines, mate scores, mated roots, searchmoves, Chess960,
 the node and mate limits and timed searches."""
 
+import os
 import re
 import time
 
@@ -163,6 +164,26 @@ def test_prepared_recapture_answers_at_once():
         # Another reply: the memo does not fit, a real search runs.
         infos, best = search(s, "position fen %s moves c3d5 h7h6" % fen, "go wtime 60000 btime 60000")
         check(infos, "a search for an unexpected reply")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_book_move_from_the_start_position():
+    if not os.path.exists(os.path.join(os.path.dirname(binary()), "varnik.book")):
+        print("no varnik.book beside the engine: nothing to check")
+        return
+    with Session(binary(), ["--threads", "1", "--memory", "8"]) as s:
+        s.send("uci")
+        check("option name OwnBook type check default true" in s.lines_until(r"^uciok$"), "OwnBook on")
+        infos, best = search(s, "position startpos", "go wtime 4000 btime 4000")
+        check_equal(infos, [], "no search for a book move")
+        check(re.fullmatch(r"bestmove [a-h][1-8][a-h][1-8]", best), best)
+        # Not after a FEN, not with the book switched off, not for an infinite search.
+        for commands in (["position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "go wtime 4000 btime 4000"],
+                         ["setoption name OwnBook value false", "position startpos", "go wtime 4000 btime 4000"]):
+            infos, best = search(s, *commands)
+            check(infos, "a search for %r" % commands)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 
