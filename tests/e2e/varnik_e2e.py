@@ -41,13 +41,15 @@ Checks and the test runner::
                                                     # prints PASS/FAIL each, exits 1 on a failure
 
 The program runs in ``cwd`` (default: the current directory), with standard error kept apart
-from standard output.
+from standard output. When the environment variable VARNIK_E2E_EMULATOR is set (a cross build's
+emulator command, e.g. ``qemu-arm -L /usr/arm-linux-gnueabihf``), the binary is started through it.
 """
 
 import contextlib
 import os
 import queue
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -64,6 +66,12 @@ __all__ = [
 
 class E2EError(AssertionError):
     """A failed check or an expectation that was not met in time."""
+
+
+def _command(path, args):
+    """The command line that starts the binary, through the emulator of a cross build if one is set."""
+    emulator = shlex.split(os.environ.get("VARNIK_E2E_EMULATOR", ""))
+    return emulator + [path] + list(args)
 
 
 def binary():
@@ -99,7 +107,7 @@ def run(path, args=(), stdin_text="", timeout=60, cwd=None):
     ``stdin_text=None`` gives the program a closed (empty) standard input. On a timeout the
     process is killed and E2EError is raised with what it wrote so far.
     """
-    proc = subprocess.Popen([path] + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    proc = subprocess.Popen(_command(path, args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, cwd=cwd)
     try:
         out, err = proc.communicate((stdin_text or "").encode(), timeout=timeout)
@@ -156,7 +164,7 @@ class Session:
 
     def __init__(self, path, args=(), cwd=None):
         self.args = list(args)
-        self.proc = subprocess.Popen([path] + self.args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(_command(path, self.args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, cwd=cwd)
         self._out = _Stream(self.proc.stdout)
         self._err = _Stream(self.proc.stderr)
