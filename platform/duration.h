@@ -2,6 +2,7 @@
 // A signed span of time in microseconds, with one distinguished infinite value
 // that the clocks and protocols use to mean "no limit".
 
+#include <compare>
 #include <cstdint>
 
 namespace varnik {
