@@ -65,13 +65,15 @@ def test_moves_in_a_mated_position():
 
 
 def test_bad_lines_get_the_parser_message():
-    r = console("force\nxyzzy\ne9\nNxz3\ne5\n" + "Q" * 3000 + "\n\x01\x02\xff\nfen\nquit\n")
+    r = console("force\nxyzzy\ne9\nNxz3\ne5\n" + "Q" * 3000 + "\n\x01\x02\xff\nrnbqkbnr/pppp\n8/8/8/8 w - -\nfen\nquit\n")
     lines = r.stdout_lines
     check_equal(lines[:4], ["Error (unknown command): xyzzy", "Error (unknown command): e9",
                             "Error (unknown command): Nxz3", "Illegal move (not valid): e5"], "messages")
     check(lines[4].startswith("Error (unknown command): QQQ"), "a very long line: %r" % lines[4][:60])
     check(lines[5].startswith("Error ("), "binary bytes: %r" % lines[5])
-    check_equal(lines[6], START_FEN, "the game is untouched")
+    check_equal(lines[6:8], ["Error (unknown command): rnbqkbnr/pppp", "Error (unknown command): 8/8/8/8 w - -"],
+                "FEN fragments")
+    check_equal(lines[8], START_FEN, "the game is untouched")
 
 
 def test_move_and_fen_lines():

@@ -235,6 +235,24 @@ def test_quit_and_end_of_input_during_a_search_end_promptly():
             check(time.monotonic() - start < 5, "ended promptly")
 
 
+def test_hint_comes_from_the_table_after_a_search():
+    with session() as s:
+        s.send("new")
+        s.send("force")
+        s.send("hint")
+        s.send("sd 4")
+        s.send("go")
+        first = expect_move(s)
+        s.send("force")
+        legal = legal_moves(s)
+        s.send("hint")
+        hint = s.expect(r"^Hint: (\S+)$", timeout=10).group(1)
+        check(hint in legal, "hint %s is a legal reply to %s: %s" % (hint, first, sorted(legal)))
+        check(s.stdout.index("move ") < s.stdout.index("Hint: "), "no hint before the search: %r" % s.stdout)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
 def test_move_now_without_a_search_is_an_error():
     with session() as s:
         s.send("force")

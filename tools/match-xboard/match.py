@@ -53,25 +53,31 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[1])
     parser.add_argument("varnik")
     parser.add_argument("--games", type=int, default=4)
-    parser.add_argument("--tc", default="0:30", help="base time per game, minutes[:seconds]")
-    parser.add_argument("--inc", default="0.5", help="increment per move in seconds")
+    parser.add_argument("--tc", default="0:20", help="base time per game, minutes[:seconds]")
+    parser.add_argument("--inc", default="1", help="increment per move in whole seconds")
     args = parser.parse_args()
 
     install_missing()
     varnik = os.path.abspath(args.varnik)
     os.makedirs(GAMES_DIR, exist_ok=True)
     work = tempfile.mkdtemp(prefix="match_", dir=GAMES_DIR)
+    # fairymax 5.0b crashes now and then at start-up when its addresses are randomised; it runs
+    # reliably with randomisation switched off.
+    fairymax = os.path.join(work, "fairymax.sh")
+    with open(fairymax, "w") as f:
+        f.write('#!/bin/sh\nexec setarch "$(uname -m)" -R %s "$@"\n' % find("fairymax"))
+    os.chmod(fairymax, 0o755)
     pgn = os.path.join(work, "games.pgn")
     debug = os.path.join(work, "xboard.debug")
     command = [find("xvfb-run"), "-a", find("xboard"),
-               "-fcp", "%s --threads 1 --memory 64 xboard" % varnik, "-fd", os.path.dirname(varnik),
-               "-scp", "fairymax", "-sd", os.path.dirname(find("fairymax")),
+               # fairymax writes beside itself: both engines start in the match directory.
+               "-fcp", "%s --threads 1 --memory 64 xboard" % varnik, "-fd", work,
+               "-scp", fairymax, "-sd", work,
                "-matchGames", str(args.games), "-tc", args.tc, "-inc", args.inc,
-               "-saveGameFile", pgn, "-debugMode", "true", "-debugFile", debug,
-               "-autoflag", "true", "-testLegality", "true", "-ponderNextMove", "false",
+               "-saveGameFile", pgn, "-debugMode", "true", "-nameOfDebugFile", debug,
+               "-autoCallFlag", "true", "-testLegality", "true", "-ponderNextMove", "false",
                "-popupExitMessage", "false", "-popupMoveErrors", "false", "-showThinking", "true",
-               "-settingsFile", os.path.join(work, "xboard.settings"), "-saveSettingsFile",
-               os.path.join(work, "xboard.settings"), "-matchPause", "500"]
+               "-saveSettingsOnExit", "false", "-matchPause", "500"]
     print("Running:", " ".join(command), flush=True)
     try:
         subprocess.run(command, cwd=work, timeout=args.games * 600, check=False,
