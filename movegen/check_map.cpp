@@ -21,6 +21,17 @@ inline void mark_line(check_map& check, square a, square king_square, bitboard o
   }
 }
 
+// Rook and bishop lines from each square on an empty board: a cheap test whether any enemy slider
+// can be on a line to the king before the magic lookups.
+constexpr square_table make_lines(const square_table& a, const square_table& b, const square_table& c,
+                                  const square_table& d) {
+  square_table lines{};
+  for (int sq = 0; sq < 64; ++sq) lines[sq] = a[sq] | b[sq] | c[sq] | d[sq];
+  return lines;
+}
+constexpr square_table rook_lines = make_lines(ray_north, ray_east, ray_south, ray_west);
+constexpr square_table bishop_lines = make_lines(ray_north_east, ray_south_east, ray_south_west, ray_north_west);
+
 }  // namespace
 
 check_map calculate_check_map(const position& p) {
@@ -34,12 +45,15 @@ check_map calculate_check_map(const position& p) {
   const bitboard theirs = p.bitboards[them][all_pieces];
   const bitboard* enemy = p.bitboards[them];
 
-  for (bitboard a = rook_attacks(king_square, theirs) & (enemy[rook] | enemy[queen]); a; a = remove_lowest(a))
-    mark_line(check, bitscan(a), king_square, ours);
-  for (bitboard a = (bishop_attacks(king_square, theirs) & (enemy[bishop] | enemy[queen])) |
-                    (pawn_attacks[us][king_square] & enemy[pawn]);
-       a; a = remove_lowest(a))
-    mark_line(check, bitscan(a), king_square, ours);
+  const bitboard rook_sliders = enemy[rook] | enemy[queen];
+  if (rook_lines[king_square] & rook_sliders) {
+    for (bitboard a = rook_attacks(king_square, theirs) & rook_sliders; a; a = remove_lowest(a))
+      mark_line(check, bitscan(a), king_square, ours);
+  }
+  const bitboard bishop_sliders = enemy[bishop] | enemy[queen];
+  bitboard diagonal = pawn_attacks[us][king_square] & enemy[pawn];
+  if (bishop_lines[king_square] & bishop_sliders) diagonal |= bishop_attacks(king_square, theirs) & bishop_sliders;
+  for (; diagonal; diagonal = remove_lowest(diagonal)) mark_line(check, bitscan(diagonal), king_square, ours);
   for (bitboard a = knight_attacks[king_square] & enemy[knight]; a; a = remove_lowest(a))
     mark_line(check, bitscan(a), king_square, ours);
 
