@@ -81,6 +81,21 @@ TEST(XboardThread, MoveNowPlaysTheBestMoveSoFar) {
   EXPECT_EQ(s.loop->game().pos.side_to_move, black);
 }
 
+TEST(XboardThread, SomeCommandsLeaveTheSearchRunning) {
+  live_session s;
+  s.send("new");
+  s.send("post");
+  s.send("go");
+  ASSERT_NE(s.wait_for("\n"), std::string::npos);
+  for (const char* line : {"hard", ".", "easy", "hint", "wait 5"}) s.send(line);
+  // Had any of them stopped the search, its best move would be gone and "?" refused.
+  s.send("?");
+  std::size_t at = 0;
+  const std::string m = next_move(s, at, 5000);
+  EXPECT_TRUE(is_legal_text(position(), m)) << s.sink.text();
+  EXPECT_EQ(s.sink.text().find("Error (command not legal now)"), std::string::npos);
+}
+
 TEST(XboardThread, AnalysisNeverMovesAndMoveNowIsRefused) {
   live_session s;
   s.send("new");
