@@ -49,6 +49,8 @@ struct root_list {
 
 struct thread_pool;
 
+// Search threads 1 ... n-1: helpers that search the same root position as the master, each in
+// its own context, and fill the shared tables ahead of it; their results are never reported.
 class worker_thread : public thread {
  public:
   worker_thread(thread_pool& owner_pool, unsigned pool_index);
@@ -58,14 +60,27 @@ class worker_thread : public thread {
   // Called with the pool mutex held.
   void request_quit();
   void request_stop();
+  void start_helping();
 
   context ctx;
+  node_statistics counters;  // this thread's nodes of the current search
   unsigned index;
   bool waiting = false;
   std::atomic<bool> stop{false};
   bool quit = false;
+  bool work = false;
+  bool busy = false;  // a helper between the hand-over and its return to waiting
   thread_pool* pool;
   condition wake;
+
+  position root;
+  root_list roots;
+  seen_positions game_seen;
+
+ private:
+  void help(scoped_lock& guard);
+  int next_helper_depth(int finished) const;
+  void arrange_helper_roots();
 };
 
 class master_worker_thread final : public worker_thread {
@@ -74,16 +89,12 @@ class master_worker_thread final : public worker_thread {
   ~master_worker_thread() override;
   void run() override;
 
-  position root;
-  root_list roots;
   int iteration = 0;
-  seen_positions game_seen;
   new_best_move_callback_base* callback = nullptr;
   timestamp start;
   unsigned multipv = 1;  // written under the pool lock at any time
   unsigned iteration_multipv = 1;  // the copy the running iteration uses
   bool done = true;
-  bool work = false;
   condition finished;
 
  private:
@@ -101,12 +112,73 @@ struct thread_pool {
   std::vector<std::unique_ptr<worker_thread>> threads;  // threads[0] is the master; changed under the lock
   node_statistics stats;
 
+  // What the helpers follow, under the lock: the driver's copy of the master's records after
+  // its last finished iteration, the iteration the master runs, and the search's depth limit.
+  root_list published;
+  int master_iteration = 0;
+  int depth_limit = 0;
+  condition helper_finished;
+
   master_worker_thread& master() { return *static_cast<master_worker_thread*>(threads[0].get()); }
+
+  // Every thread's nodes of the current search; read while they still count.
+  std::uint64_t nodes() const {
+    std::uint64_t sum = 0;
+    for (const auto& t : threads) sum += t->counters.nodes();
+    return sum;
+  }
 };
+
+void copy_records(root_list& to, const root_list& from) {
+  std::copy_n(from.records.begin(), from.count, to.records.begin());
+  to.count = from.count;
+}
+
+// Moves updated, the new record of list index i, up past every record before it, stopping at
+// the top or at a place j <= lines whose predecessor scores at least as much; returns j.
+unsigned place_record(root_list& roots, unsigned i, const root_record& updated, unsigned lines) {
+  unsigned j = i;
+  while (j > 0 && (j >= lines || roots.records[j - 1].score < updated.score)) {
+    roots.records[j] = roots.records[j - 1];
+    --j;
+  }
+  roots.records[j] = updated;
+  return j;
+}
+
+// Score of one root move (child = the position after it) at the given depth, with the
+// aspiration window around its previous score while alpha is still open; -score_infinite or
+// a score <= alpha when it does not raise alpha or the search is aborted.
+int search_root_move(context& ctx, const position& child, const seen_positions& game_seen, int depth, int alpha,
+                     std::int32_t previous_score) {
+  ctx.seen_positions = game_seen;
+  ctx.reset_move_stack();
+  if (ctx.seen_positions.is_repetition(child.hash, 1)) return 0;
+  ctx.seen_positions.push(child.hash);
+  const check_map child_checks = calculate_check_map(child);
+  const int previous = static_cast<std::int16_t>(previous_score & 0xffff);
+  if (alpha == -score_infinite && previous_score != -score_infinite) {
+    const int lo = std::max(alpha, previous - aspiration_half_width);
+    const int hi =
+        previous + aspiration_half_width > score_infinite - 1 ? score_infinite : previous + aspiration_half_width;
+    if (lo < hi) {
+      const int v =
+          -search(ctx, depth, 1, child, child_checks, -hi, -lo, false, score_unknown_eval, no_capture_square);
+      if (lo < v && v < hi) return v;
+    }
+  }
+  if (alpha != -score_infinite) {
+    const int v = -search(ctx, depth, 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
+                          no_capture_square);
+    if (v <= alpha) return v;
+  }
+  return -search(ctx, depth, 1, child, child_checks, -score_infinite, -alpha, false, score_unknown_eval,
+                 no_capture_square);
+}
 
 worker_thread::worker_thread(thread_pool& owner_pool, unsigned pool_index)
     : ctx(&owner_pool.conf.tt, &owner_pool.conf.pawn_tt, this), index(pool_index), pool(&owner_pool) {
-  ctx.stats = &owner_pool.stats;
+  ctx.stats = &counters;
 }
 
 worker_thread::~worker_thread() { join(); }
@@ -122,14 +194,80 @@ void worker_thread::request_quit() {
   wake.signal();
 }
 
+void worker_thread::start_helping() {
+  stop.store(false);
+  root = pool->master().root;
+  game_seen = pool->master().game_seen;
+  work = true;
+  busy = true;
+  wake.signal();
+}
+
 void worker_thread::run() {
   scoped_lock guard(pool->lock);
-  while (!quit) {
-    pool->idle_mask |= std::uint64_t{1} << index;
-    pool->some_idle = true;
-    waiting = true;
-    wake.wait(guard);
-    waiting = false;
+  for (;;) {
+    while (!work && !quit) {
+      pool->idle_mask |= std::uint64_t{1} << index;
+      pool->some_idle = true;
+      waiting = true;
+      wake.wait(guard);
+      waiting = false;
+    }
+    if (quit) break;
+    work = false;
+    pool->idle_mask &= ~(std::uint64_t{1} << index);
+    if (!stop.load()) {
+      ctx.abort.store(0);
+      help(guard);
+    }
+    busy = false;
+    pool->helper_finished.signal();
+  }
+  busy = false;
+  pool->helper_finished.signal();
+}
+
+// Odd helpers run one iteration ahead of the master, even ones at its depth; both follow it
+// when it overtakes them, and none goes beyond the search's depth limit.
+int worker_thread::next_helper_depth(int finished) const {
+  const int ahead = static_cast<int>(index % 2);
+  return std::min(std::max(finished + 1, pool->master_iteration + ahead), pool->depth_limit);
+}
+
+// The master's order, except that each pair of helpers starts with another move.
+void worker_thread::arrange_helper_roots() {
+  copy_records(roots, pool->published);
+  if (roots.count < 2) return;
+  const unsigned first = (index / 2) % roots.count;
+  std::rotate(roots.records.begin(), roots.records.begin() + first, roots.records.begin() + first + 1);
+}
+
+// Iterations of a helper until it is stopped; called and returning with the lock held.
+void worker_thread::help(scoped_lock& guard) {
+  int finished = 0;
+  for (;;) {
+    if (stop.load()) return;
+    const int iteration = next_helper_depth(finished);
+    if (iteration <= finished) return;
+    arrange_helper_roots();
+    const unsigned lines = std::min(pool->master().multipv, roots.count);
+    guard.unlock();
+    const int depth = root_depth(iteration);
+    int alpha = -score_infinite;
+    for (unsigned i = 0; i < roots.count && !stop.load(std::memory_order_relaxed); ++i) {
+      position child = root;
+      apply_move(child, roots.records[i].m);
+      const int a = search_root_move(ctx, child, game_seen, depth, alpha, roots.records[i].score);
+      if (a > alpha && ctx.abort.load(std::memory_order_relaxed) == 0) {
+        root_record updated = roots.records[i];
+        updated.score = a;
+        updated.depth = iteration;
+        place_record(roots, i, updated, lines);
+        if (i + 1 >= lines) alpha = roots.records[lines - 1].score;
+      }
+    }
+    finished = iteration;
+    guard.lock();
   }
 }
 
@@ -163,7 +301,7 @@ void master_worker_thread::run() {
 }
 
 void master_worker_thread::report(unsigned moved_index, unsigned lines) {
-  const std::uint64_t nodes = pool->stats.nodes();
+  const std::uint64_t nodes = pool->nodes();
   const duration elapsed = timestamp::now() - start;
   auto report_line = [&](unsigned i) {
     const root_record& r = roots.records[i];
@@ -184,53 +322,14 @@ void master_worker_thread::run_iteration() {
   for (unsigned i = 0; i < roots.count && !stop.load(); ++i) {
     position child = root;
     apply_move(child, roots.records[i].m);
-    ctx.seen_positions = game_seen;
-    ctx.reset_move_stack();
-    int a = -score_infinite;
-    if (ctx.seen_positions.is_repetition(child.hash, 1)) {
-      a = 0;
-    } else {
-      ctx.seen_positions.push(child.hash);
-      const check_map child_checks = calculate_check_map(child);
-      bool has_result = false;
-      const int previous = static_cast<std::int16_t>(roots.records[i].score & 0xffff);
-      if (alpha == -score_infinite && roots.records[i].score != -score_infinite) {
-        const int lo = std::max(alpha, previous - aspiration_half_width);
-        const int hi = previous + aspiration_half_width > score_infinite - 1 ? score_infinite
-                                                                             : previous + aspiration_half_width;
-        if (lo < hi) {
-          const int v = -search(ctx, depth, 1, child, child_checks, -hi, -lo, false, score_unknown_eval,
-                                no_capture_square);
-          if (lo < v && v < hi) {
-            a = v;
-            has_result = true;
-          }
-        }
-      }
-      if (!has_result && alpha != -score_infinite) {
-        const int v = -search(ctx, depth, 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
-                              no_capture_square);
-        if (v <= alpha) {
-          a = v;
-          has_result = true;
-        }
-      }
-      if (!has_result)
-        a = -search(ctx, depth, 1, child, child_checks, -score_infinite, -alpha, false, score_unknown_eval,
-                    no_capture_square);
-    }
+    const int a = search_root_move(ctx, child, game_seen, depth, alpha, roots.records[i].score);
     if (a > alpha && !stop.load() && ctx.abort.load() == 0) {
       root_record updated = roots.records[i];
       updated.score = a;
       updated.depth = iteration;
-      updated.seldepth = pool->stats.seldepth();
+      updated.seldepth = counters.seldepth();
       ctx.tt->get_pv(child, updated.m, updated.pv, static_cast<unsigned>(std::min(iteration, max_pv_length - 1)));
-      unsigned j = i;
-      while (j > 0 && (j >= lines || roots.records[j - 1].score < a)) {
-        roots.records[j] = roots.records[j - 1];
-        --j;
-      }
-      roots.records[j] = updated;
+      const unsigned j = place_record(roots, i, updated, lines);
       report(j, lines);
       if (i + 1 >= lines) alpha = roots.records[lines - 1].score;
     }
@@ -256,12 +355,17 @@ struct calc_manager::shared_state {
   config& conf;
   bool abort_flag = false;
   thread_pool pool;
-  root_list current;  // the driver's copy of the master's records
   mutex& lock() { return pool.lock; }
 
   void stop_all() {
     for (auto& t : pool.threads) t->request_stop();
   }
+  // Called with the lock held.
+  void start_helpers() {
+    for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->start_helping();
+  }
+  void finish_helpers(scoped_lock& guard);
+  void gather_counters();
   // 0 only when the manager goes away; searches need the master.
   void resize_pool(unsigned wanted);
   void resize_for_search() { resize_pool(std::clamp(conf.thread_count, 1u, max_pool_threads)); }
@@ -291,6 +395,21 @@ void calc_manager::shared_state::resize_pool(unsigned wanted) {
       pool.threads.push_back(std::move(t));
     }
     started.spawn();
+  }
+}
+
+// No helper outlives the search: each is stopped and waited for.
+void calc_manager::shared_state::finish_helpers(scoped_lock& guard) {
+  for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->request_stop();
+  for (std::size_t i = 1; i < pool.threads.size(); ++i)
+    while (pool.threads[i]->busy) pool.helper_finished.wait(guard);
+}
+
+// The pool's record gets the sum of every thread's counters; theirs start again from zero.
+void calc_manager::shared_state::gather_counters() {
+  for (auto& t : pool.threads) {
+    pool.stats.add_counts(t->counters);
+    t->counters.reset(false);
   }
 }
 
@@ -367,7 +486,7 @@ calc_result calc_manager::calc(const position& root, int max_depth, timestamp st
   calculate_moves(root, root_checks, generated_end);
   order_root_moves(std::span<move_info>(generated, generated_end), root);
 
-  root_list& roots = s.current;
+  root_list& roots = s.pool.published;
   roots.count = 0;
   int best_score = unknown_best_score;
   const bool none_allowed = allowed.count(no_move) != 0;
@@ -417,14 +536,18 @@ calc_result calc_manager::calc(const position& root, int max_depth, timestamp st
   master.game_seen = seen;
   master.callback = &callback;
   master.start = start;
+  s.pool.depth_limit = depth_limit;
 
   move previous_best = result.best_move;
-  int n = std::min(2, depth_limit);
+  const int first_iteration = std::min(2, depth_limit);
+  int n = first_iteration;
   while (n <= depth_limit && !s.abort_flag) {
     master.iteration = n;
     master.done = false;
     master.work = true;
     master.wake.signal();
+    s.pool.master_iteration = n;
+    if (n == first_iteration) s.start_helpers();
     while (!master.done) {
       if (!timed) {
         master.finished.wait(guard);
@@ -443,7 +566,7 @@ calc_result calc_manager::calc(const position& root, int max_depth, timestamp st
       while (!master.done) master.finished.wait(guard);
     }
 
-    roots = master.roots;
+    copy_records(roots, master.roots);
     const duration elapsed = timestamp::now() - start;
     if (roots.records[0].m != previous_best && timed) {
       const duration extra = pv_change_extra_time(time_limit, deadline, working_limit, n, elapsed);
@@ -469,6 +592,8 @@ calc_result calc_manager::calc(const position& root, int max_depth, timestamp st
     ++n;
   }
   while (!master.done) master.finished.wait(guard);
+  s.finish_helpers(guard);
+  s.gather_counters();
   guard.unlock();
 
   const root_record& best = roots.records[0];

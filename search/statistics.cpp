@@ -29,26 +29,34 @@ void percentage(std::ostream& out, std::uint64_t part, std::uint64_t whole) {
 }  // namespace
 
 std::uint64_t node_statistics::full_width() const {
-  return std::accumulate(full_width_by_ply_.begin(), full_width_by_ply_.end(), std::uint64_t{0});
+  std::uint64_t sum = 0;
+  for (const std::uint64_t& counter : full_width_by_ply_) sum += read(counter);
+  return sum;
 }
 
 int node_statistics::busiest() const {
   int best = 0;
   for (int ply = 0; ply < ply_count; ++ply)
-    if (full_width_by_ply_[ply] != 0 && full_width_by_ply_[ply] >= full_width_by_ply_[best]) best = ply;
+    if (full_width_at(ply) != 0 && full_width_at(ply) >= full_width_at(best)) best = ply;
   return best;
 }
 
 int node_statistics::max_depth() const {
   for (int ply = ply_count - 1; ply >= 0; --ply)
-    if (full_width_by_ply_[ply] != 0) return ply;
+    if (full_width_at(ply) != 0) return ply;
   return 0;
 }
 
 int node_statistics::seldepth() const {
   int depth = 0;
-  while (depth < ply_count - 1 && full_width_by_ply_[depth + 1] != 0) ++depth;
+  while (depth < ply_count - 1 && full_width_at(depth + 1) != 0) ++depth;
   return depth;
+}
+
+void node_statistics::add_counts(const node_statistics& other) {
+  for (int ply = 0; ply < ply_count; ++ply)
+    full_width_by_ply_[static_cast<unsigned>(ply)] += other.full_width_at(ply);
+  quiescence_nodes_ += other.quiescence_nodes();
 }
 
 std::string node_statistics::report_text(transposition_table& tt, pawn_structure_hash_table& pawn_tt,
@@ -61,7 +69,7 @@ std::string node_statistics::report_text(transposition_table& tt, pawn_structure
   out << "  Total:             " << std::setw(11) << all << "\n";
   out << "  Full-width:        " << std::setw(11) << full_width() << "\n";
   out << "  Busiest/max depth: " << std::setw(6) << busiest() << " / " << std::setw(2) << max_depth() << "\n";
-  out << "  Quiescence:        " << std::setw(11) << quiescence_nodes_ << "\n";
+  out << "  Quiescence:        " << std::setw(11) << quiescence_nodes() << "\n";
   const bool timed = !elapsed.empty() && !elapsed.is_infinity() && !elapsed.is_negative();
   if (all > 0 && timed)
     out << "  Nodes per second:  " << std::setw(11) << per_second(all, static_cast<std::uint64_t>(elapsed.ticks()))
