@@ -2,7 +2,9 @@
 
 import re
 
-from varnik_e2e import Session, binary, check, check_equal, main, run
+import os
+
+from varnik_e2e import Session, binary, check, check_equal, check_log_order, main, run, temp_dir
 
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 START_BOARD = (" +-----------------+\n"
@@ -103,6 +105,16 @@ def test_first_perft_blocks():
         check_equal(lines[1], "Moves:     %d" % count, "count at depth %d" % depth)
         check(re.fullmatch(r"Took:      \d+ ms", lines[2]) is not None, "time line %r" % lines[2])
         check(re.fullmatch(r"Time/move: \d+\.\d ns", lines[3]) is not None, "time per move %r" % lines[3])
+
+
+def test_every_line_and_answer_reaches_the_log():
+    with temp_dir() as d:
+        log = os.path.join(d, "varnik.log")
+        r = run(binary(), ARGS + ["--logfile", log], "fen\nforce\ne2e4\nhash\nbogus\n", timeout=60)
+        check_equal(r.status, 0, "status")
+        text = check_log_order(log, ["fen\n", START_FEN + "\n", "force\n", "e2e4\n", "hash\n", r.stdout_lines[1],
+                                     "bogus\n", "Error (unknown command): bogus\n", "EOF\n"])
+        check_equal(text.count("fen\n"), 1, "the first line is logged once")
 
 
 def test_end_of_input_ends_the_console():

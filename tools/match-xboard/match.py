@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Plays a short match between Varnik and fairymax through a real XBoard under a virtual X server.
 
-    tools/match-xboard/match.py path/to/varnik [--games N] [--tc MINUTES[:SECONDS]] [--inc SECONDS]
+    tools/match-xboard/match.py path/to/varnik [--games N] [--tc MINUTES[:SECONDS]] [--inc SECONDS] [--ponder]
 
 XBoard runs in match mode (colours alternate) and saves the games and its protocol log in a
 fresh directory. Afterwards the script prints one line per game and the totals, and it fails
@@ -55,6 +55,7 @@ def main():
     parser.add_argument("--games", type=int, default=4)
     parser.add_argument("--tc", default="0:20", help="base time per game, minutes[:seconds]")
     parser.add_argument("--inc", default="1", help="increment per move in whole seconds")
+    parser.add_argument("--ponder", action="store_true", help="let both engines ponder")
     args = parser.parse_args()
 
     install_missing()
@@ -75,7 +76,7 @@ def main():
                "-scp", fairymax, "-sd", work,
                "-matchGames", str(args.games), "-tc", args.tc, "-inc", args.inc,
                "-saveGameFile", pgn, "-debugMode", "true", "-nameOfDebugFile", debug,
-               "-autoCallFlag", "true", "-testLegality", "true", "-ponderNextMove", "false",
+               "-autoCallFlag", "true", "-testLegality", "true", "-ponderNextMove", "true" if args.ponder else "false",
                "-popupExitMessage", "false", "-popupMoveErrors", "false", "-showThinking", "true",
                "-saveSettingsOnExit", "false", "-matchPause", "500"]
     print("Running:", " ".join(command), flush=True)
