@@ -35,9 +35,7 @@ constexpr square_table bishop_lines = make_lines(ray_north_east, ray_south_east,
 }  // namespace
 
 check_map calculate_check_map(const position& p) {
-  check_map check;
-  for (auto& byte : check.squares) byte = 0;
-  check.pinned = 0;
+  check_map check{};
   const color us = static_cast<color>(p.side_to_move);
   const color them = opposite(us);
   const square king_square = static_cast<square>(p.king_pos[us]);
