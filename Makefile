@@ -69,3 +69,23 @@ match-xboard: release
 .PHONY: match-uci
 match-uci: release
 	./tools/match-uci/run.sh $(RELEASE_DIR)/varnik
+
+# Every fuzz target for FUZZ_SECONDS each, FUZZ_JOBS at once, in a clang build with libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer (not part of `make test`, which replays the corpora).
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_JOBS ?= 1
+.PHONY: fuzz
+fuzz: deps
+	@./tools/install-fuzz-deps.sh
+	$(CMAKE) -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DVARNIK_FUZZ=ON \
+	  -DVARNIK_SANITIZE=ON -DVARNIK_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1"
+	$(CMAKE) --build $(FUZZ_DIR) -j $(JOBS) --target varnik_fuzz_targets
+	./fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# Whole games through every front-end until SOAK_GAMES are played (not part of `make test`,
+# which runs a short one); SOAK_ARGS passes further options to tools/soak/soak.py.
+SOAK_GAMES ?= 300
+.PHONY: soak
+soak: release
+	python3 tools/soak/soak.py $(RELEASE_DIR)/varnik --games $(SOAK_GAMES) $(SOAK_ARGS)
