@@ -1,0 +1,75 @@
+"""The default book beside the program under UCI: a timed go from the start answers at once
+from the book; with OwnBook off or after a position by FEN the engine searches."""
+
+import os
+import time
+
+from varnik_e2e import Session, binary, check, check_equal, main
+
+ARGS = ["--threads", "1", "--memory", "8"]
+START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+# First moves of the opening lines in book/openings.txt, and Black's replies to 1.e4 there.
+START_BOOK_MOVES = {"e2e4", "d2d4", "c2c4", "g1f3", "g2g3", "b2b3", "f2f4"}
+E4_BOOK_REPLIES = {"e7e5", "c7c5", "e7e6", "c7c6", "d7d5", "d7d6", "g7g6", "g8f6", "b8c6", "b7b6"}
+
+
+def started():
+    check(os.path.exists(os.path.join(os.path.dirname(binary()), "varnik.book")),
+          "the build puts varnik.book beside the program")
+    s = Session(binary(), ARGS)
+    s.send("uci")
+    s.expect(r"^option name OwnBook type check default true$")
+    s.expect(r"^uciok$")
+    return s
+
+
+def timed_search(s, position):
+    """Sends the position and a timed go; returns the lines up to bestmove and the seconds taken."""
+    s.send("isready")
+    s.expect(r"^readyok$")
+    s.send(position)
+    begin = time.monotonic()
+    s.send("go wtime 60000 btime 60000 winc 1000 binc 1000")
+    lines = s.lines_until(r"^bestmove ", timeout=120)
+    return lines, time.monotonic() - begin
+
+
+def best_move(lines):
+    return lines[-1].split()[1]
+
+
+def test_timed_go_from_the_start_plays_from_the_book():
+    with started() as s:
+        lines, seconds = timed_search(s, "position startpos")
+        check(not any(line.startswith("info") for line in lines), "no search: %r" % lines)
+        check(best_move(lines) in START_BOOK_MOVES, "a book move: %r" % lines)
+        check(seconds < 1.0, "answered at once: %.2f s" % seconds)
+        lines, seconds = timed_search(s, "position startpos moves e2e4")
+        check(not any(line.startswith("info") for line in lines), "no search after 1.e4: %r" % lines)
+        check(best_move(lines) in E4_BOOK_REPLIES, "a book reply to 1.e4: %r" % lines)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_own_book_off_searches():
+    with started() as s:
+        s.send("setoption name OwnBook value false")
+        lines, _ = timed_search(s, "position startpos")
+        check(any(line.startswith("info depth") for line in lines), "searched: %r" % lines)
+        s.send("setoption name OwnBook value true")
+        lines, _ = timed_search(s, "position startpos")
+        check(not any(line.startswith("info") for line in lines), "the book again: %r" % lines)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_position_by_fen_searches():
+    with started() as s:
+        lines, _ = timed_search(s, "position fen " + START_FEN)
+        check(any(line.startswith("info depth") for line in lines), "a FEN is never played from the book: %r" % lines)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+if __name__ == "__main__":
+    main(globals())
