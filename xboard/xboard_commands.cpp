@@ -1,0 +1,337 @@
+// The XBoard protocol commands of the command loop.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "chess/fen.h"
+#include "chess/notation.h"
+#include "movegen/movegen.h"
+#include "search/time_management.h"
+#include "shell/config.h"
+#include "shell/logger.h"
+#include "shell/version.h"
+#include "xboard/command_loop.h"
+#include "xboard/edit_mode.h"
+#include "xboard/number_argument.h"
+#include "xboard/output_notation.h"
+
+namespace varnik {
+
+namespace {
+
+// Bounds that keep clock arithmetic far from overflow.
+constexpr std::int64_t longest_clock_cs = 100LL * 365 * 24 * 3600 * 100;  // a century
+constexpr std::int64_t longest_fixed_time_s = 100LL * 365 * 24 * 3600;
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool command_loop::cmd_xboard(const command&) {
+  game_.out << "\n";
+  return true;
+}
+
+bool command_loop::cmd_quit(const command&) { return false; }
+
+bool command_loop::cmd_move_now(const command& c) {
+  const move m = c.best_so_far;
+  if (m == no_move || !is_legal_by_generation(game_.pos, m)) {
+    game_.out << "Error (command not legal now): ?\n";
+    return true;
+  }
+  game_.out << "move " + move_to_output(game_.conf, game_.pos, m) + "\n";
+  make_game_move(game_, m);
+  return true;
+}
+
+bool command_loop::cmd_protover(const command&) {
+  game_.out << "feature analyze=1\n"
+               "feature myname=\"" +
+                   name_and_version() +
+                   "\"\n"
+                   "feature setboard=1\n"
+                   "feature sigint=0\n"
+                   "feature variants=\"normal,fischerandom\"\n"
+                   "feature memory=1\n"
+                   "feature smp=1\n"
+                   "feature option=\"MultiPV -spin 1 1 99\"\n"
+                   "feature exclude=1\n"
+                   "feature done=1\n";
+  return true;
+}
+
+bool command_loop::cmd_ignored(const command&) { return true; }
+
+// The game is over: nothing more is played until the next game is set up.
+bool command_loop::cmd_result(const command&) {
+  if (game_.mode == game_mode::play) game_.mode = game_mode::force;
+  return true;
+}
+
+bool command_loop::cmd_new(const command&) {
+  start_new_game(game_);
+  thinker_.set_depth_limit(-1);
+  return true;
+}
+
+bool command_loop::cmd_force(const command&) {
+  game_.mode = game_mode::force;
+  return true;
+}
+
+bool command_loop::cmd_post(const command&) {
+  game_.post = true;
+  return true;
+}
+
+bool command_loop::cmd_nopost(const command&) {
+  game_.post = false;
+  return true;
+}
+
+// Passing the move to the other side makes the game record meaningless, so it starts anew;
+// a side change that would leave the side not to move in check is refused.
+void command_loop::set_side_to_move(color side, const char* command_word) {
+  if (game_.pos.side_to_move != side) {
+    position p = game_.pos;
+    p.side_to_move = side;
+    p.enpassant_square = 0;
+    p.hash = compute_hash(p);
+    std::string error;
+    if (!verify_position(p, error)) {
+      game_.out << std::string("Error (command not legal now): ") + command_word + "\n";
+      return;
+    }
+    game_.pos = p;
+    game_.seen.reset(p.hash);
+    game_.undo_list.clear();
+    game_.game_moves.clear();
+    game_.allowed_moves.clear();
+    game_.recapture = expected_recapture{};
+  }
+  game_.engine_colour = opposite(side);
+}
+
+bool command_loop::cmd_white(const command&) {
+  set_side_to_move(white, "white");
+  return true;
+}
+
+bool command_loop::cmd_black(const command&) {
+  set_side_to_move(black, "black");
+  return true;
+}
+
+bool command_loop::cmd_undo(const command&) {
+  if (!take_back(game_, 1)) game_.out << "Error (command not legal now): undo\n";
+  return true;
+}
+
+bool command_loop::cmd_remove(const command&) {
+  if (!take_back(game_, 2)) game_.out << "Error (command not legal now): remove\n";
+  return true;
+}
+
+bool command_loop::cmd_time(const command& c) {
+  const auto centiseconds = read_clamped(c.args, -longest_clock_cs, longest_clock_cs);
+  if (!centiseconds) {
+    game_.out << "Error (bad command): Not a valid time command\n";
+    return true;
+  }
+  const duration reported = duration::microseconds(*centiseconds * 10000);
+  game_.clock.learn_communication_overhead(reported, duration::milliseconds(time_report_tolerance_ms),
+                                           logger::debug_stream());
+  game_.clock.time_left = reported;
+  return true;
+}
+
+// "level MPS BASE INC": BASE in minutes, optionally followed by ":" and seconds.
+bool command_loop::cmd_level(const command& c) {
+  std::string_view rest;
+  const auto moves = read_integer(c.args, &rest);
+  std::optional<std::int64_t> minutes;
+  std::optional<std::int64_t> seconds = 0;
+  std::optional<std::int64_t> increment;
+  if (moves) minutes = read_integer(rest, &rest);
+  if (minutes && !rest.empty() && rest.front() == ':') seconds = read_integer(rest.substr(1), &rest);
+  if (minutes && seconds) increment = read_integer(rest, &rest);
+  if (!increment) {
+    game_.out << "Error (bad command): Not a valid level command\n";
+    return true;
+  }
+  const auto clamp = [](std::int64_t v) {
+    return static_cast<std::uint64_t>(std::clamp<std::int64_t>(v, 0, longest_fixed_time_s));
+  };
+  const duration base = duration::seconds(clamp(static_cast<std::int64_t>(clamp(*minutes) * 60 + clamp(*seconds))));
+  xboard_time_state& clock = game_.clock;
+  clock.learn_communication_overhead(base, duration::milliseconds(level_report_tolerance_ms), logger::debug_stream());
+  clock.moves_per_control = clamp(*moves);
+  clock.time_left = base;
+  clock.increment = duration::seconds(clamp(*increment));
+  clock.fixed_time = duration();
+  return true;
+}
+
+bool command_loop::cmd_go(const command&) {
+  game_.mode = game_mode::play;
+  game_.engine_colour = static_cast<color>(game_.pos.side_to_move);
+  return true;
+}
+
+bool command_loop::cmd_analyze(const command&) {
+  game_.mode = game_mode::analyze;
+  return true;
+}
+
+bool command_loop::cmd_exit(const command&) {
+  game_.mode = game_mode::play;
+  game_.clock.moves_since_time = 0;
+  return true;
+}
+
+bool command_loop::cmd_setboard(const command& c) {
+  position p;
+  std::string error;
+  if (!parse_fen(game_.conf, c.args, p, &error)) {
+    game_.out << "Error (bad command): Not a valid FEN position: " + error + "\n";
+    return true;
+  }
+  set_up_position(game_, p);
+  return true;
+}
+
+bool command_loop::cmd_st(const command& c) {
+  const auto seconds = read_clamped(c.args, 1, longest_fixed_time_s);
+  if (!seconds) {
+    game_.out << "Error (bad command): Not a valid st command\n";
+    return true;
+  }
+  game_.clock.fixed_time = duration::seconds(static_cast<std::uint64_t>(*seconds));
+  return true;
+}
+
+bool command_loop::cmd_sd(const command& c) {
+  const auto depth = read_clamped(c.args, 1, config::depth_limit);
+  if (!depth) {
+    game_.out << "Error (bad command): Not a valid sd command\n";
+    return true;
+  }
+  thinker_.set_depth_limit(static_cast<int>(*depth));
+  return true;
+}
+
+void command_loop::resize_tables() {
+  config& conf = game_.conf;
+  conf.tt.init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));
+  conf.pawn_tt.set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
+}
+
+bool command_loop::cmd_memory(const command& c) {
+  const auto mib = read_clamped(c.args, 4, INT32_MAX);
+  if (!mib) {
+    game_.out << "Error (bad command): Not a valid memory command\n";
+    return true;
+  }
+  game_.conf.memory = static_cast<std::int32_t>(*mib);
+  resize_tables();
+  return true;
+}
+
+bool command_loop::cmd_cores(const command& c) {
+  const auto cores = read_clamped(c.args, 1, max_thread_count());
+  if (!cores) {
+    game_.out << "Error (bad command): Not a valid cores command\n";
+    return true;
+  }
+  game_.conf.thread_count = static_cast<std::uint32_t>(*cores);
+  return true;
+}
+
+bool command_loop::cmd_edit(const command&) {
+  enter_edit_mode(game_);
+  return true;
+}
+
+bool command_loop::cmd_usermove(const command& c) {
+  move m = no_move;
+  std::string error;
+  if (!parse_move(game_.pos, c.args, m, error)) {
+    game_.out << "Error (bad command): Not a valid move: " + error + "\n";
+    return true;
+  }
+  make_game_move(game_, m);
+  return true;
+}
+
+bool command_loop::cmd_variant(const command& c) {
+  const std::string_view name = c.args;
+  if (name == "normal") {
+    game_.conf.chess960 = false;
+  } else if (name == "fischerrandom" || name == "fischerandom" || name == "fisherandom" ||
+             name == "fisherrandom" || name == "frc") {
+    game_.conf.chess960 = true;
+  } else {
+    game_.out << "Error (bad command): Not a valid variant\n";
+  }
+  return true;
+}
+
+bool command_loop::cmd_option(const command& c) {
+  const std::size_t equals = c.args.find('=');
+  if (trim_blanks(c.args.substr(0, equals)) != "MultiPV") {
+    game_.out << "Error (bad command): Not a known option\n";
+    return true;
+  }
+  const auto count = equals == std::string_view::npos ? std::nullopt
+                                                      : read_clamped(c.args.substr(equals + 1), 1, max_multipv);
+  if (!count) {
+    game_.out << "Error (bad command): Not a valid value\n";
+    return true;
+  }
+  game_.multipv = static_cast<unsigned>(*count);
+  return true;
+}
+
+bool command_loop::cmd_exclude(const command& c) {
+  allowed_move_set& allowed = game_.allowed_moves;
+  if (c.args == "all") {
+    allowed = {no_move};
+    return true;
+  }
+  move m = no_move;
+  std::string error;
+  if (!parse_move(game_.pos, c.args, m, error)) {
+    game_.out << "Error (bad command): Not a valid move\n";
+    return true;
+  }
+  if (allowed.empty())
+    for (const move legal : calculate_moves(game_.pos)) allowed.insert(legal);
+  allowed.erase(m);
+  if (allowed.empty()) allowed.insert(no_move);
+  return true;
+}
+
+bool command_loop::cmd_include(const command& c) {
+  allowed_move_set& allowed = game_.allowed_moves;
+  if (c.args == "all") {
+    allowed.clear();
+    return true;
+  }
+  move m = no_move;
+  std::string error;
+  if (!parse_move(game_.pos, c.args, m, error)) {
+    game_.out << "Error (bad command): Not a valid move\n";
+    return true;
+  }
+  allowed.insert(m);
+  allowed.erase(no_move);
+  return true;
+}
+
+}  // namespace varnik
