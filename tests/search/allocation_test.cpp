@@ -17,10 +17,16 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<pthread_t> counted_thread{};
 std::atomic<long> allocations{0};
+// Second mode: every thread but the driver's (the calling thread) is counted.
+std::atomic<bool> counting_others{false};
+std::atomic<pthread_t> driver_thread{};
+std::atomic<long> other_allocations{0};
 
 void note_allocation() {
   if (counting.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), counted_thread.load()))
     allocations.fetch_add(1);
+  if (counting_others.load(std::memory_order_relaxed) && !pthread_equal(pthread_self(), driver_thread.load()))
+    other_allocations.fetch_add(1);
 }
 
 }  // namespace
@@ -73,6 +79,29 @@ TEST(search_memory, nothing_is_allocated_during_a_search) {
   counting.store(false);
   EXPECT_GT(callback.reports, 2);
   EXPECT_EQ(allocations.load(), 0);
+}
+
+// The helpers' contexts are built when the pool grows; the searches themselves allocate nothing
+// on any search thread.
+TEST(search_memory, helper_threads_allocate_nothing_during_a_search) {
+  testing_support::init_tables_once();
+  config conf;
+  conf.thread_count = 4;
+  conf.tt.init(4);
+  conf.pawn_tt.set_size(1, true);
+  const position p = testing_support::from_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  seen_positions seen;
+  seen.reset(p.hash);
+  null_new_best_move_callback callback;
+  calc_manager manager(conf);
+  ::testing::internal::CaptureStderr();
+  manager.calc(p, 3, timestamp::now(), duration::infinity(), duration::infinity(), 1, seen, callback);
+  driver_thread.store(pthread_self());
+  counting_others.store(true);
+  manager.calc(p, 6, timestamp::now(), duration::infinity(), duration::infinity(), 2, seen, callback);
+  counting_others.store(false);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(other_allocations.load(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""Strength check of the shared search: Varnik with several threads against Varnik with one,
+both over UCI at the same time control. A third Varnik process in console mode referees:
+it checks every move's legality, and its "moves" listing and FEN output decide mate,
+stalemate and the draws; repetitions, the fifty-move count and bare material are tracked here.
+
+    smp_match.py path/to/varnik [--games 100] [--threads 4] [--base-ms 5000] [--inc-ms 100]
+                 [--parallel 2] [--out results.txt]
+
+Each opening (from the default book's lines) is played twice, once with each colour."""
+import argparse
+import os
+import queue
+import re
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OPENINGS = os.path.join(HERE, "..", "book", "openings.txt")
+START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+FEN_LINE = re.compile(r"^[1-8pnbrqkPNBRQK]+(/[1-8pnbrqkPNBRQK]+){7} [wb] \S+ \S+")
+MAX_PLIES = 300
+ADJUDICATE_CP = 1000
+ADJUDICATE_PLIES = 6
+
+
+class Process:
+    """A child with a background reader of its standard output."""
+
+    def __init__(self, args):
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._pump, daemon=True).start()
+
+    def _pump(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, text):
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+
+    def read(self, timeout):
+        try:
+            line = self.lines.get(timeout=timeout)
+        except queue.Empty:
+            raise TimeoutError("no answer")
+        if line is None:
+            raise EOFError("process ended")
+        return line
+
+    def close(self):
+        try:
+            self.send("quit")
+            self.proc.wait(timeout=5)
+        except Exception:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Referee:
+    """The console mode of the engine: legal moves and positions, nothing searched."""
+
+    def __init__(self, binary):
+        self.p = Process([binary, "--threads", "1", "--memory", "4", "--nobook"])
+        self.p.send("force")
+
+    def _until_fen(self):
+        lines = []
+        while True:
+            line = self.p.read(30)
+            if FEN_LINE.match(line):
+                return lines, " ".join(line.split()[:4])
+            lines.append(line)
+
+    def play(self, fen, move):
+        """The FEN after move, or None when the referee refuses the move."""
+        self.p.send("setboard " + fen)
+        self.p.send(move)
+        self.p.send("fen")
+        lines, after = self._until_fen()
+        if any("Illegal" in line or "Error" in line for line in lines):
+            return None
+        return after
+
+    def legal_move_count(self, fen):
+        self.p.send("setboard " + fen)
+        self.p.send("moves")
+        self.p.send("fen")
+        lines, _ = self._until_fen()
+        return sum(1 for line in lines if line.startswith(" ") and line.strip())
+
+    def in_check(self, fen):
+        """The side to move is in check exactly when the position with the other side to move
+        is refused as one where the side not to move is in check."""
+        placement, side, castling, _ = fen.split()
+        flipped = " ".join([placement, "b" if side == "w" else "w", castling, "-"])
+        self.p.send("setboard " + flipped)
+        self.p.send("setboard " + START)
+        self.p.send("fen")
+        lines, _ = self._until_fen()
+        return any("side not to move is in check" in line for line in lines)
+
+    def close(self):
+        self.p.close()
+
+
+class Engine:
+    def __init__(self, binary, threads, name):
+        self.name = name
+        self.p = Process([binary, "--threads", str(threads), "--memory", "32", "--nobook"])
+        self.p.send("uci")
+        self._wait_for("uciok")
+        self.p.send("setoption name Threads value %d" % threads)
+        self.p.send("ucinewgame")
+        self.p.send("isready")
+        self._wait_for("readyok")
+
+    def _wait_for(self, word, timeout=30):
+        while True:
+            line = self.p.read(timeout)
+            if line.split()[:1] == [word]:
+                return line
+
+    def go(self, start_fen, moves, wtime, btime, inc):
+        command = "position fen %s 0 1" % start_fen
+        if moves:
+            command += " moves " + " ".join(moves)
+        self.p.send(command)
+        self.p.send("go wtime %d btime %d winc %d binc %d" % (wtime, btime, inc, inc))
+        score = None
+        deadline_s = max(wtime, btime) / 1000.0 + 30
+        while True:
+            line = self.p.read(deadline_s)
+            words = line.split()
+            if words[:1] == ["info"] and "score" in words:
+                i = words.index("score")
+                kind, value = words[i + 1], int(words[i + 2])
+                score = value if kind == "cp" else (100000 if value > 0 else -100000)
+            elif words[:1] == ["bestmove"]:
+                return words[1], score
+
+    def close(self):
+        self.p.close()
+
+
+def placement_counts(fen):
+    counts = {}
+    for ch in fen.split()[0]:
+        if ch.isalpha():
+            counts[ch] = counts.get(ch, 0) + 1
+    return counts
+
+
+def bare_material(fen):
+    counts = placement_counts(fen)
+    others = {k: v for k, v in counts.items() if k not in "kK"}
+    return not others or (sum(others.values()) == 1 and set(others) <= set("nNbB"))
+
+
+def piece_at(fen, square):
+    file, rank = ord(square[0]) - ord("a"), int(square[1])
+    row = fen.split()[0].split("/")[8 - rank]
+    f = 0
+    for ch in row:
+        if ch.isdigit():
+            f += int(ch)
+        else:
+            if f == file:
+                return ch
+            f += 1
+    return None
+
+
+def play_game(binary, referee, opening, strong_is_white, args):
+    """Returns (result for the strong side: 1, 0.5 or 0, reason, plies)."""
+    strong = Engine(binary, args.threads, "%d threads" % args.threads)
+    weak = Engine(binary, 1, "1 thread")
+    white, black = (strong, weak) if strong_is_white else (weak, strong)
+    clocks = {"w": args.base_ms, "b": args.base_ms}
+    fen = opening
+    moves = []
+    seen = {fen: 1}
+    halfmoves = 0
+    big_scores = []
+    try:
+        while True:
+            side = fen.split()[1]
+            if referee.legal_move_count(fen) == 0:
+                if referee.in_check(fen):
+                    winner_white = side == "b"
+                    return (1 if winner_white == strong_is_white else 0), "mate", len(moves)
+                return 0.5, "stalemate", len(moves)
+            if halfmoves >= 100:
+                return 0.5, "fifty moves", len(moves)
+            if bare_material(fen):
+                return 0.5, "bare material", len(moves)
+            if len(moves) >= MAX_PLIES:
+                return 0.5, "move limit", len(moves)
+            engine = white if side == "w" else black
+            began = time.monotonic()
+            move, score = engine.go(opening, moves, clocks["w"], clocks["b"], args.inc_ms)
+            used = int((time.monotonic() - began) * 1000)
+            clocks[side] += args.inc_ms - used
+            strong_moved = engine is strong
+            if clocks[side] < -args.grace_ms:
+                return (0 if strong_moved else 1), "time forfeit by " + engine.name, len(moves)
+            clocks[side] = max(clocks[side], 1)
+            after = referee.play(fen, move)
+            if after is None:
+                return (0 if strong_moved else 1), "illegal move %s by %s" % (move, engine.name), len(moves)
+            mover = piece_at(fen, move[:2])
+            captured = sum(placement_counts(after).values()) < sum(placement_counts(fen).values())
+            halfmoves = 0 if captured or (mover in ("p", "P")) else halfmoves + 1
+            if captured or mover in ("p", "P"):
+                seen = {}
+            moves.append(move)
+            fen = after
+            seen[fen] = seen.get(fen, 0) + 1
+            if seen[fen] >= 3:
+                return 0.5, "repetition", len(moves)
+            # Both sides agree on a decisive score for a while: the game is adjudicated.
+            strong_view = None if score is None else (score if strong_moved else -score)
+            big_scores.append(strong_view)
+            recent = big_scores[-ADJUDICATE_PLIES:]
+            if len(recent) == ADJUDICATE_PLIES and all(s is not None for s in recent):
+                if all(s >= ADJUDICATE_CP for s in recent):
+                    return 1, "adjudicated", len(moves)
+                if all(s <= -ADJUDICATE_CP for s in recent):
+                    return 0, "adjudicated", len(moves)
+    finally:
+        strong.close()
+        weak.close()
+
+
+def load_openings(count, plies, binary):
+    rows = []
+    with open(OPENINGS) as f:
+        for line in f:
+            words = line.split()
+            if len(words) > plies and words[0].isdigit():
+                rows.append(tuple(words[1:plies + 1]))
+    unique = list(dict.fromkeys(rows))
+    referee = Referee(binary)
+    fens = []
+    for line in unique:
+        fen = START
+        for san in line:
+            fen = referee.play(fen, san)
+            if fen is None:
+                break
+        if fen is not None and fen not in fens:
+            fens.append(fen)
+        if len(fens) == count:
+            break
+    referee.close()
+    return fens
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--games", type=int, default=100)
+    parser.add_argument("--threads", type=int, default=4)
+    parser.add_argument("--base-ms", type=int, default=5000)
+    parser.add_argument("--inc-ms", type=int, default=100)
+    parser.add_argument("--grace-ms", type=int, default=500)
+    parser.add_argument("--parallel", type=int, default=2)
+    parser.add_argument("--plies", type=int, default=8)
+    parser.add_argument("--out", default="-")
+    args = parser.parse_args()
+
+    openings = load_openings((args.games + 1) // 2, args.plies, args.binary)
+    jobs = queue.Queue()
+    for i in range(args.games):
+        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
+    out = sys.stdout if args.out == "-" else open(args.out, "a", buffering=1)
+    lock = threading.Lock()
+    tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0}
+
+    def worker():
+        referee = Referee(args.binary)
+        while True:
+            try:
+                index, opening, strong_white = jobs.get_nowait()
+            except queue.Empty:
+                break
+            try:
+                result, reason, plies = play_game(args.binary, referee, opening, strong_white, args)
+            except Exception as error:  # a hung or crashed engine is reported, not scored
+                with lock:
+                    out.write("game %d: aborted (%s)\n" % (index + 1, error))
+                continue
+            with lock:
+                tally["games"] += 1
+                tally["score"] += result
+                tally["w" if result == 1 else "d" if result == 0.5 else "l"] += 1
+                out.write("game %3d: %d threads %s, %s after %d plies (%s); %d threads %.1f/%d = %.1f%% (+%d =%d -%d)\n"
+                          % (index + 1, args.threads, "white" if strong_white else "black",
+                             {1: "won", 0.5: "drew", 0: "lost"}[result], plies, reason, args.threads,
+                             tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],
+                             tally["w"], tally["d"], tally["l"]))
+        referee.close()
+
+    workers = [threading.Thread(target=worker) for _ in range(args.parallel)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    if tally["games"]:
+        out.write("final: %d threads scored %.1f/%d = %.1f%% (+%d =%d -%d) at %d+%d ms\n"
+                  % (args.threads, tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],
+                     tally["w"], tally["d"], tally["l"], args.base_ms, args.inc_ms))
+
+
+if __name__ == "__main__":
+    main()
