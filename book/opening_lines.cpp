@@ -46,6 +46,7 @@ void import_opening_lines(std::istream& in, const std::string& name, book_builde
   const std::size_t max_kept = static_cast<std::size_t>(std::max(0, builder.options().max_ply));
   while (read_bounded_line(in, line, too_long)) {
     ++line_number;
+    if (line_number == 1 && line.rfind("\xef\xbb\xbf", 0) == 0) line.erase(0, 3);  // UTF-8 byte order mark
     const std::string where = name + ":" + std::to_string(line_number);
     if (too_long) {
       problems.report(where, "line longer than " + std::to_string(max_line_length) + " characters");

@@ -43,7 +43,12 @@ std::string move_token_text(std::string_view token) {
   while (start < token.size() && token[start] == '.') ++start;
   std::size_t end = token.size();
   while (end > start && (token[end - 1] == '!' || token[end - 1] == '?')) --end;
-  return std::string(token.substr(start, end - start));
+  std::string_view text = token.substr(start, end - start);
+  // "exd6e.p." names the en-passant capture that "exd6" already is.
+  constexpr std::string_view en_passant = "e.p.";
+  if (text.size() > en_passant.size() && text.substr(text.size() - en_passant.size()) == en_passant)
+    text.remove_suffix(en_passant.size());
+  return std::string(text);
 }
 
 int pgn_reader::peek() { return in_.rdbuf() ? in_.rdbuf()->sgetc() : end_of_input; }
@@ -57,6 +62,15 @@ int pgn_reader::get() {
     at_line_start_ = false;
   }
   return c;
+}
+
+// Some programs begin their files with the UTF-8 byte order mark.
+void pgn_reader::skip_byte_order_mark() {
+  for (const int byte : {0xef, 0xbb, 0xbf}) {
+    if (peek() != byte) return;
+    get();
+  }
+  at_line_start_ = true;
 }
 
 void pgn_reader::skip_line() {
@@ -136,6 +150,7 @@ std::string pgn_reader::read_symbol(bool& too_long) {
 }
 
 bool pgn_reader::next_game(pgn_game& game) {
+  if (games_ == 0) skip_byte_order_mark();
   while (true) {
     const int c = peek();
     if (c == end_of_input) return false;

@@ -45,6 +45,7 @@ class pgn_reader {
  private:
   int peek();
   int get();
+  void skip_byte_order_mark();
   void skip_line();
   bool skip_comment(pgn_game& game);
   void read_tag(pgn_game& game);
@@ -56,8 +57,8 @@ class pgn_reader {
   std::uint64_t games_ = 0;
 };
 
-// A move token without its move number ("12.", "12...") and annotation marks ("!", "?!");
-// empty when nothing is left.
+// A move token without its move number ("12.", "12..."), annotation marks ("!", "?!") and
+// en-passant mark ("e.p."); empty when nothing is left.
 std::string move_token_text(std::string_view token);
 
 }  // namespace varnik

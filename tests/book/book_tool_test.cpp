@@ -39,7 +39,7 @@ class BookTool : public testing::Test {
 TEST_F(BookTool, builds_from_pgn_and_lines_and_checks_the_result) {
   write_file(dir.path() + "games.pgn",
              "[Result \"1-0\"]\n1. e4 e5 2. Nf3 1-0\n\n[Result \"*\"]\n1. e4 Qh4 *\n\n1. d4 d5 1/2-1/2\n");
-  write_file(dir.path() + "lines.txt", "# two lines\n3 c4 e5\n1 c4 c5 Nc3\n");
+  write_file(dir.path() + "lines.txt", "\xef\xbb\xbf# two lines\n3 c4 e5\n1 c4 c5 Nc3\n");
   const std::string book = dir.path() + "out.book";
   tool_run r = run_tool({"--max-ply", "4", "-o", book, dir.path() + "games.pgn", dir.path() + "lines.txt"});
   EXPECT_EQ(r.status, 0) << r.err;

@@ -97,6 +97,12 @@ TEST_F(PgnImport, huge_lines_and_deep_nesting_are_read_over) {
   EXPECT_EQ(result.counts.games_read, 1u);
 }
 
+TEST_F(PgnImport, byte_order_mark_at_the_start_is_no_problem) {
+  const import_result result = import("\xef\xbb\xbf" + good_game + "1. e4 a6 2. e5 f5 3. exf6 e.p. 1-0\n");
+  EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+  EXPECT_EQ(result.counts.games_read, 2u);
+}
+
 TEST_F(PgnImport, binary_garbage_never_yields_an_illegal_entry) {
   std::string garbage;
   std::uint32_t state = 12345;
@@ -125,7 +131,7 @@ TEST_F(PgnImport, move_tokens_lose_numbers_and_annotations) {
   const std::pair<const char*, const char*> cases[] = {
       {"12.", ""},       {"12...", ""},   {"12", ""},       {"...", ""},          {"1.e4", "e4"},
       {"3...Nf6", "Nf6"}, {"Nf3!?", "Nf3"}, {"Qxf7#", "Qxf7#"}, {"e8=Q+!!", "e8=Q+"}, {"0-0", "0-0"},
-      {"O-O-O?", "O-O-O"},
+      {"O-O-O?", "O-O-O"}, {"exd6e.p.", "exd6"}, {"e.p.", "e.p."},
   };
   for (const auto& [token, text] : cases) EXPECT_EQ(move_token_text(token), text) << token;
 }
