@@ -102,6 +102,8 @@ int run_check(const std::string& path, std::ostream& out) {
   problems.finish();
   out << "Positions reached from the start: " << counts.rows_reached << " of " << counts.rows << ", entries "
       << counts.entries << '\n';
+  if (counts.rows_reached < counts.rows)
+    out << "Rows not reached from the start, so not checked: " << counts.rows - counts.rows_reached << '\n';
   if (problems.count() == 0) {
     out << "Book " << path << ": valid\n";
     return 0;

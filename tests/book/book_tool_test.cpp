@@ -115,6 +115,18 @@ TEST_F(BookTool, check_finds_entries_beyond_the_legal_moves_and_wrong_order) {
   bytes[17] = 10;
   write_file(dir.path() + "bad.book", bytes);
   EXPECT_NE(run_tool({"--check", dir.path() + "bad.book"}).out.find("entries not best first"), std::string::npos);
+
+  // A row no walk from the start reaches is listed raw and counted as not checked.
+  bytes[16] = 1;
+  bytes[17] = 100;
+  bytes[19] = 0;
+  bytes[20] = 0;
+  bytes += std::string(8, '\xff') + std::string("\x07\x05\x00\x00\x00\x00", 6);
+  write_file(dir.path() + "extra.book", bytes);
+  const tool_run extra = run_tool({"--check", dir.path() + "extra.book"});
+  EXPECT_EQ(extra.status, 0) << extra.out;
+  EXPECT_NE(extra.out.find("not reached 0xffffffffffffffff : #7 5\n"), std::string::npos) << extra.out;
+  EXPECT_NE(extra.out.find("Rows not reached from the start, so not checked: 1\n"), std::string::npos);
 }
 
 TEST_F(BookTool, usage_errors_and_missing_files) {
