@@ -32,6 +32,8 @@ namespace {
 
 constexpr int aspiration_half_width = 40;
 constexpr int unknown_best_score = -32001;
+// Helpers signal without the pool lock, so the driver also looks again after this many ms.
+constexpr std::uint64_t helper_poll_ms = 1;
 
 struct root_record {
   move m = no_move;
@@ -67,20 +69,24 @@ class worker_thread : public thread {
   unsigned index;
   bool waiting = false;
   std::atomic<bool> stop{false};
-  bool quit = false;
+  std::atomic<bool> quit{false};
   bool work = false;
-  bool busy = false;  // a helper between the hand-over and its return to waiting
+  std::atomic<bool> busy{false};  // a helper between the hand-over and its return to waiting
   thread_pool* pool;
+  // A helper waits on its own lock, not the pool's: dozens of helpers woken at once would
+  // otherwise queue for the pool lock, and one preempted while holding it would keep the
+  // driver from the clock.
+  mutex own_lock;
   condition wake;
 
   position root;
   root_list roots;
   seen_positions game_seen;
+  unsigned lines = 1;
 
  private:
-  void help(scoped_lock& guard);
+  void help();
   int next_helper_depth(int finished) const;
-  void arrange_helper_roots();
 };
 
 class master_worker_thread final : public worker_thread {
@@ -106,16 +112,16 @@ struct thread_pool {
   explicit thread_pool(config& c) : conf(c) {}
 
   config& conf;
-  bool some_idle = false;
+  std::atomic<bool> some_idle{false};
   mutex lock;
-  std::uint64_t idle_mask = 0;
+  std::atomic<std::uint64_t> idle_mask{0};
   std::vector<std::unique_ptr<worker_thread>> threads;  // threads[0] is the master; changed under the lock
   node_statistics stats;
 
   // What the helpers follow, under the lock: the driver's copy of the master's records after
   // its last finished iteration, the iteration the master runs, and the search's depth limit.
   root_list published;
-  int master_iteration = 0;
+  std::atomic<int> master_iteration{0};  // also read by the helpers without the lock
   int depth_limit = 0;
   condition helper_finished;
 
@@ -190,40 +196,53 @@ void worker_thread::request_stop() {
 
 void worker_thread::request_quit() {
   request_stop();
-  quit = true;
+  scoped_lock guard(own_lock);
+  quit.store(true);
   wake.signal();
 }
 
+// The driver hands the search over with the pool lock held: the abort byte is cleared here,
+// before the helper runs, so that an abort given after this point is never lost.
 void worker_thread::start_helping() {
+  scoped_lock guard(own_lock);
+  const master_worker_thread& master = pool->master();
   stop.store(false);
-  root = pool->master().root;
-  game_seen = pool->master().game_seen;
+  ctx.abort.store(0);
+  root = master.root;
+  game_seen = master.game_seen;
+  copy_records(roots, pool->published);
+  // The master's order, except that each pair of helpers starts with another move; later
+  // iterations follow the helper's own scores.
+  if (roots.count >= 2) {
+    const unsigned first = (index / 2) % roots.count;
+    std::rotate(roots.records.begin(), roots.records.begin() + first, roots.records.begin() + first + 1);
+  }
+  lines = std::min(master.multipv, roots.count);
   work = true;
-  busy = true;
+  busy.store(true);
   wake.signal();
 }
 
 void worker_thread::run() {
-  scoped_lock guard(pool->lock);
+  scoped_lock guard(own_lock);
   for (;;) {
-    while (!work && !quit) {
-      pool->idle_mask |= std::uint64_t{1} << index;
-      pool->some_idle = true;
+    while (!work && !quit.load()) {
+      pool->idle_mask.fetch_or(std::uint64_t{1} << index);
+      pool->some_idle.store(true);
       waiting = true;
       wake.wait(guard);
       waiting = false;
     }
-    if (quit) break;
+    if (quit.load()) break;
     work = false;
-    pool->idle_mask &= ~(std::uint64_t{1} << index);
-    if (!stop.load()) {
-      ctx.abort.store(0);
-      help(guard);
-    }
-    busy = false;
+    pool->idle_mask.fetch_and(~(std::uint64_t{1} << index));
+    guard.unlock();
+    if (!stop.load()) help();
+    guard.lock();
+    busy.store(false);
     pool->helper_finished.signal();
   }
-  busy = false;
+  busy.store(false);
   pool->helper_finished.signal();
 }
 
@@ -231,27 +250,17 @@ void worker_thread::run() {
 // when it overtakes them, and none goes beyond the search's depth limit.
 int worker_thread::next_helper_depth(int finished) const {
   const int ahead = static_cast<int>(index % 2);
-  return std::min(std::max(finished + 1, pool->master_iteration + ahead), pool->depth_limit);
+  return std::min(std::max(finished + 1, pool->master_iteration.load(std::memory_order_relaxed) + ahead),
+                  pool->depth_limit);
 }
 
-// The master's order, except that each pair of helpers starts with another move.
-void worker_thread::arrange_helper_roots() {
-  copy_records(roots, pool->published);
-  if (roots.count < 2) return;
-  const unsigned first = (index / 2) % roots.count;
-  std::rotate(roots.records.begin(), roots.records.begin() + first, roots.records.begin() + first + 1);
-}
-
-// Iterations of a helper until it is stopped; called and returning with the lock held.
-void worker_thread::help(scoped_lock& guard) {
+// Iterations of a helper until it is stopped or has searched to the depth limit.
+void worker_thread::help() {
   int finished = 0;
   for (;;) {
-    if (stop.load()) return;
+    if (stop.load()) break;
     const int iteration = next_helper_depth(finished);
-    if (iteration <= finished) return;
-    arrange_helper_roots();
-    const unsigned lines = std::min(pool->master().multipv, roots.count);
-    guard.unlock();
+    if (iteration <= finished) break;
     const int depth = root_depth(iteration);
     int alpha = -score_infinite;
     for (unsigned i = 0; i < roots.count && !stop.load(std::memory_order_relaxed); ++i) {
@@ -267,7 +276,6 @@ void worker_thread::help(scoped_lock& guard) {
       }
     }
     finished = iteration;
-    guard.lock();
   }
 }
 
@@ -277,14 +285,14 @@ void master_worker_thread::run() {
   scoped_lock guard(pool->lock);
   for (;;) {
     while (!work && !quit) {
-      pool->idle_mask |= 1;
+      pool->idle_mask.fetch_or(1);
       waiting = true;
       wake.wait(guard);
       waiting = false;
     }
     if (quit) break;
     work = false;
-    pool->idle_mask &= ~std::uint64_t{1};
+    pool->idle_mask.fetch_and(~std::uint64_t{1});
     if (roots.count != 0 && !stop.load()) {
       // Cleared under the lock: an abort given after the hand-over is never lost.
       ctx.abort.store(0);
@@ -402,7 +410,7 @@ void calc_manager::shared_state::resize_pool(unsigned wanted) {
 void calc_manager::shared_state::finish_helpers(scoped_lock& guard) {
   for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->request_stop();
   for (std::size_t i = 1; i < pool.threads.size(); ++i)
-    while (pool.threads[i]->busy) pool.helper_finished.wait(guard);
+    while (pool.threads[i]->busy.load()) pool.helper_finished.wait(guard, duration::milliseconds(helper_poll_ms));
 }
 
 // The pool's record gets the sum of every thread's counters; theirs start again from zero.
@@ -420,7 +428,7 @@ void calc_manager::shared_state::remove_last_thread() {
     t = std::move(pool.threads.back());
     pool.threads.pop_back();
     t->request_quit();
-    pool.idle_mask &= ~(std::uint64_t{1} << t->index);
+    pool.idle_mask.fetch_and(~(std::uint64_t{1} << t->index));
   }
   t->join();
 }
