@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -158,8 +158,7 @@ TEST(XboardThread, DrawLineAfterMoreThan109PositionsWithoutProgress) {
 
 TEST(XboardThread, TheBookMoveComesWithoutASearch) {
   const std::string dir = ::testing::TempDir() + "xboard_book_test/";
-  std::remove((dir + "varnik.book").c_str());
-  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  std::filesystem::create_directories(dir);
   xboard_testing::init_tables_once();
   std::vector<move> legal = calculate_moves(position());
   std::sort(legal.begin(), legal.end());
