@@ -5,6 +5,7 @@
 
 #include "chess/board_display.h"
 #include "chess/notation.h"
+#include "eval/evaluation_report.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "movegen/see.h"
@@ -12,10 +13,6 @@
 #include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
-#if __has_include("eval/evaluation_report.h")
-#include "eval/evaluation_report.h"
-#define VARNIK_HAS_REPORT 1
-#endif
 
 namespace varnik {
 
@@ -34,13 +31,7 @@ void print_moves(game_state& game, std::string_view form) {
   game.out << text;
 }
 
-void print_evaluation(game_state& game) {
-#if defined(VARNIK_HAS_REPORT)
-  game.out << evaluation_report(game.conf.pawn_tt, game.pos);
-#else
-  (void)game;
-#endif
-}
+void print_evaluation(game_state& game) { game.out << evaluation_report(game.conf.pawn_tt, game.pos); }
 
 void print_see(game_state& game, std::string_view move_text, std::string_view line) {
   move m = no_move;

@@ -84,6 +84,17 @@ def test_move_and_fen_lines():
                 "move and FEN lines")
 
 
+def test_eval_and_score_print_the_breakdown():
+    r = console("eval\nscore\nquit\n")
+    lines = r.stdout_lines
+    check_equal(len(lines) % 2, 0, "two equal reports: %r" % r.stdout)
+    half = len(lines) // 2
+    check_equal(lines[:half], lines[half:], "eval and score agree")
+    check_equal(lines[0], "                    |    White    |    Black    |       Total", "header")
+    check_equal(lines[half - 1], "              Total |             |             |     9     0     9", "total line")
+    check(all(len(line) == 67 for line in lines[1:half]), "67-character lines: %r" % lines[:half])
+
+
 def test_see_command():
     r = console("setboard 4k3/8/1n6/3p4/4P3/8/8/4K3 w - - 0 1\nsee exd5\nsee Qd5\nquit\n")
     lines = r.stdout_lines

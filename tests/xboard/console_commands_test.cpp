@@ -94,6 +94,15 @@ TEST(ConsoleCommands, SeeScoresACaptureOrReportsTheMove) {
   EXPECT_EQ(out, "See score: " + std::to_string(eval_values.piece_values[pawn].mg) + "\nIllegal move (not valid): see Qxd5\n");
 }
 
+TEST(ConsoleCommands, EvalAndScorePrintTheBreakdown) {
+  transcript t;
+  const std::string eval = t.run("eval\n");
+  EXPECT_EQ(eval.rfind("                    |    White    |    Black    |       Total\n", 0), 0u) << eval;
+  EXPECT_NE(eval.find("\n              Total |             |             |     9     0     9\n"), std::string::npos)
+      << eval;
+  EXPECT_EQ(t.run("score\n"), eval);
+}
+
 TEST(ConsoleCommands, HintWithoutASearchPrintsNothing) {
   transcript t;
   EXPECT_EQ(t.run("hint\n"), "");
