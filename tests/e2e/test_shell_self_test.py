@@ -29,14 +29,10 @@ def test_self_test_passes_in_order_from_another_directory():
         check(m is not None, "heading without its dots: %r" % chunk)
         names.append(m.group(1))
         check(re.search(r"(^|\n|\.\.\. )pass\n", chunk) is not None, "test %r did not pass: %r" % (m.group(1), chunk))
-    check("time classes" in names and "condition wait" in names, "headings: %r" % names)
-    positions = [ORDER.index(n) if n in ORDER else -1 for n in names]
-    check(-1 not in positions, "unknown heading among %r" % names)
-    check_equal(positions, sorted(set(positions)), "order of the headings %r" % names)
-    check(r.stdout.startswith("Checking popcount") or names[0] != "popcount", "first heading")
-    check("Checking checking smoothness" in r.stdout or "checking smoothness of game phase scaling" not in names,
-          "the doubled word of test 6")
-
+    # Every numbered test writes its heading (test 12 has none), in the fixed order.
+    check_equal(names, ORDER, "headings")
+    check(r.stdout.startswith("Checking popcount... pass\n"), "first heading: %r" % r.stdout[:80])
+    check("Checking checking smoothness of game phase scaling... pass\n" in r.stdout, "the doubled word of test 6")
 
 if __name__ == "__main__":
     main(globals())
