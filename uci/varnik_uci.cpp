@@ -372,9 +372,15 @@ void varnik_uci::calculate(timestamp start, calculate_mode mode, const go_times&
 
 void varnik_uci::stop() {
   impl& d = *impl_;
+  const bool ended_ponder_search = d.pondering_ && d.search_active_;
   d.abort_and_join();
   scoped_lock lock(d.mutex_);
-  if (d.pending_.best_move == no_move) return;
+  if (d.pending_.best_move == no_move) {
+    // Pondering on a reply that mates us leaves no move, yet the GUI waits for the answer to its
+    // "go ponder" after a miss: the null move is that answer.
+    if (ended_ponder_search) d.gui_->tell_best_move("0000", "");
+    return;
+  }
   position after_best = d.pos_;
   apply_move(after_best, d.pending_.best_move);
   d.gui_->tell_best_move(d.coordinates(d.pos_, d.pending_.best_move),
