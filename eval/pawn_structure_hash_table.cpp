@@ -65,7 +65,7 @@ bool pawn_structure_hash_table::set_size(std::uint64_t size_mib, bool clear) {
   while (entries_ == nullptr && size_mib_ != 0) {
     void* block = page_aligned_alloc(size_mib_ * bytes_per_mib);
     if (block != nullptr) {
-      std::memset(block, 0, size_mib_ * bytes_per_mib);
+      // A fresh anonymous mapping is already zero: writing it would only commit every page.
       entries_ = static_cast<entry*>(block);
       entry_count_ = size_mib_ * entries_per_mib;
     } else {
