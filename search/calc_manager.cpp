@@ -32,6 +32,7 @@ namespace {
 
 constexpr int aspiration_half_width = 40;
 constexpr int unknown_best_score = -32001;
+constexpr bool take_deeper_helper_result = true;
 // Helpers signal without the pool lock, so the driver also looks again after this many ms.
 constexpr std::uint64_t helper_poll_ms = 1;
 
@@ -83,6 +84,9 @@ class worker_thread : public thread {
   root_list roots;
   seen_positions game_seen;
   unsigned lines = 1;
+  // A helper's last iteration that ran to its end (0: none) and its best record, line included.
+  int completed_iteration = 0;
+  root_record completed_best;
 
  private:
   void help();
@@ -218,6 +222,7 @@ void worker_thread::start_helping() {
     std::rotate(roots.records.begin(), roots.records.begin() + first, roots.records.begin() + first + 1);
   }
   lines = std::min(master.multipv, roots.count);
+  completed_iteration = 0;
   work = true;
   busy.store(true);
   wake.signal();
@@ -276,6 +281,14 @@ void worker_thread::help() {
       }
     }
     finished = iteration;
+    if (!stop.load() && ctx.abort.load() == 0) {
+      completed_iteration = iteration;
+      completed_best = roots.records[0];
+      position child = root;
+      apply_move(child, completed_best.m);
+      ctx.tt->get_pv(child, completed_best.m, completed_best.pv,
+                     static_cast<unsigned>(std::min(iteration, max_pv_length - 1)));
+    }
   }
 }
 
@@ -373,6 +386,7 @@ struct calc_manager::shared_state {
     for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->start_helping();
   }
   void finish_helpers(scoped_lock& guard);
+  const root_record& better_founded_best(const root_record& master_best);
   void gather_counters();
   // 0 only when the manager goes away; searches need the master.
   void resize_pool(unsigned wanted);
@@ -411,6 +425,19 @@ void calc_manager::shared_state::finish_helpers(scoped_lock& guard) {
   for (std::size_t i = 1; i < pool.threads.size(); ++i) pool.threads[i]->request_stop();
   for (std::size_t i = 1; i < pool.threads.size(); ++i)
     while (pool.threads[i]->busy.load()) pool.helper_finished.wait(guard, duration::milliseconds(helper_poll_ms));
+}
+
+// A helper that finished a deeper iteration than the master's best line comes from knows
+// better; with several lines the master's list stands. Called once the helpers are idle.
+const root_record& calc_manager::shared_state::better_founded_best(const root_record& master_best) {
+  const root_record* best = &master_best;
+  if (!take_deeper_helper_result || pool.published.count == 0 || pool.master().iteration_multipv > 1) return *best;
+  for (std::size_t i = 1; i < pool.threads.size(); ++i) {
+    const worker_thread& helper = *pool.threads[i];
+    if (helper.completed_iteration > best->depth && helper.completed_best.score != -score_infinite)
+      best = &helper.completed_best;
+  }
+  return *best;
 }
 
 // The pool's record gets the sum of every thread's counters; theirs start again from zero.
@@ -604,7 +631,7 @@ calc_result calc_manager::calc(const position& root, int max_depth, timestamp st
   s.gather_counters();
   guard.unlock();
 
-  const root_record& best = roots.records[0];
+  const root_record& best = s.better_founded_best(roots.records[0]);
   result.best_move = best.m;
   if (best.score != -score_infinite) result.score = static_cast<std::int16_t>(best.score);
   result.ponder_move = best.pv[0] != no_move ? best.pv[1] : no_move;
