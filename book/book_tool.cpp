@@ -112,6 +112,25 @@ int run_check(const std::string& path, std::ostream& out) {
   return 1;
 }
 
+// The key table for the first Polyglot input; nothing (with a message) when it cannot be had.
+std::optional<polyglot_key_table> load_key_table(const std::string& path, const std::string& input,
+                                                 std::ostream& err) {
+  if (path.empty()) {
+    err << "varnik-book: " << input << " is a Polyglot book: give its key table with --polyglot-keys FILE\n";
+    return std::nullopt;
+  }
+  polyglot_key_table table{};
+  std::string error;
+  if (!read_polyglot_key_table(path, table, error)) {
+    err << "varnik-book: " << error << '\n';
+    return std::nullopt;
+  }
+  if (polyglot_key(table, position()) != polyglot_standard_start_key)
+    err << "varnik-book: warning: " << path
+        << " is not the standard Polyglot key table; only books made with the same table can be read\n";
+  return table;
+}
+
 int run_build(const tool_options& options, std::ostream& out, std::ostream& err) {
   book_builder builder(options.book);
   problem_log problems(err);
@@ -126,21 +145,7 @@ int run_build(const tool_options& options, std::ostream& out, std::ostream& err)
       return 1;
     }
     if (ends_with(input, ".bin")) {
-      if (!table) {
-        if (options.polyglot_keys.empty()) {
-          err << "varnik-book: " << input << " is a Polyglot book: give its key table with --polyglot-keys FILE\n";
-          return 1;
-        }
-        std::string error;
-        table.emplace();
-        if (!read_polyglot_key_table(options.polyglot_keys, *table, error)) {
-          err << "varnik-book: " << error << '\n';
-          return 1;
-        }
-        if (polyglot_key(*table, position()) != polyglot_standard_start_key)
-          err << "varnik-book: warning: " << options.polyglot_keys
-              << " is not the standard Polyglot key table; only books made with the same table can be read\n";
-      }
+      if (!table && !(table = load_key_table(options.polyglot_keys, input, err))) return 1;
       any_polyglot = true;
       const std::vector<polyglot_entry> entries = read_polyglot_entries(file, input, problems, polyglot);
       import_polyglot(entries, *table, input, builder, problems, polyglot);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "book/polyglot_key.h"
 #include "tests/book/book_test_support.h"
 
 namespace varnik {
@@ -70,6 +72,35 @@ TEST_F(BookTool, bad_input_is_reported_and_the_book_still_written) {
                        ":2: illegal move \"Nf3\" (Illegal move (not valid))\n" + lines + ":4: no moves\n");
   EXPECT_EQ(r.out, "Summary: games read 1, games skipped 6, positions written 2, moves skipped 0\n");
   EXPECT_EQ(run_tool({"--check", book}).status, 0);
+}
+
+TEST_F(BookTool, builds_from_a_polyglot_book_with_its_key_table) {
+  polyglot_key_table table{};
+  std::string table_text;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    table[i] = (i + 1) * 0x9e3779b97f4a7c15ULL;
+    char line[24];
+    std::snprintf(line, sizeof line, "0x%016llx\n", static_cast<unsigned long long>(table[i]));
+    table_text += line;
+  }
+  write_file(dir.path() + "keys.txt", table_text);
+  // One entry: the start position, e2e4, weight 7.
+  const std::uint64_t key = polyglot_key(table, position());
+  std::string entry;
+  for (int i = 7; i >= 0; --i) entry.push_back(static_cast<char>(key >> (8 * i)));
+  entry += std::string("\x03\x1c\x00\x07\x00\x00\x00\x00", 8);
+  write_file(dir.path() + "book.bin", entry);
+  const std::string book = dir.path() + "out.book";
+  const tool_run r = run_tool({"--polyglot-keys", dir.path() + "keys.txt", "-o", book, dir.path() + "book.bin"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("is not the standard Polyglot key table"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out,
+            "Summary: games read 0, games skipped 0, polyglot entries read 1, polyglot entries skipped 0, "
+            "positions written 1, moves skipped 0\n");
+  const tool_run check = run_tool({"--check", book});
+  EXPECT_NE(check.out.find("RNBQKBNR w KQkq - : e4 100\n"), std::string::npos) << check.out;
+  write_file(dir.path() + "keys.txt", "1 2 3\n");
+  EXPECT_EQ(run_tool({"--polyglot-keys", dir.path() + "keys.txt", "-o", book, dir.path() + "book.bin"}).status, 1);
 }
 
 TEST_F(BookTool, check_refuses_broken_books) {
