@@ -1,7 +1,6 @@
 #include "eval/pawn_structure_hash_table.h"
 
 #include <atomic>
-#include <cstring>
 
 #include "search/page_memory.h"
 
