@@ -25,6 +25,30 @@ TEST(node_statistics, derived_values) {
   EXPECT_EQ(stats.seldepth(), 3);
 }
 
+// The pool's report is the sum of the threads' own counters, ply by ply, read while they count.
+TEST(node_statistics, counts_of_several_threads_add_up_by_ply) {
+  node_statistics pool;
+  node_statistics master;
+  node_statistics helper;
+  for (int i = 0; i < 4; ++i) master.count_full_width(1);
+  master.count_full_width(2);
+  for (int i = 0; i < 6; ++i) helper.count_full_width(2);
+  helper.count_full_width(9);
+  for (int i = 0; i < 3; ++i) helper.count_quiescence();
+  pool.add_counts(master);
+  pool.add_counts(helper);
+  EXPECT_EQ(pool.full_width_at(1), 4u);
+  EXPECT_EQ(pool.full_width_at(2), 7u);
+  EXPECT_EQ(pool.full_width(), 12u);
+  EXPECT_EQ(pool.quiescence_nodes(), 3u);
+  EXPECT_EQ(pool.busiest(), 2);
+  EXPECT_EQ(pool.max_depth(), 9);
+  EXPECT_EQ(helper.nodes(), 10u);  // the threads' own counters are left as they were
+  pool.accumulate(duration::seconds(1));
+  EXPECT_EQ(pool.total_full_width(), 12u);
+  EXPECT_EQ(pool.total_quiescence(), 3u);
+}
+
 TEST(node_statistics, report_lines) {
   node_statistics stats;
   transposition_table tt;
