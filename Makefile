@@ -52,7 +52,32 @@ test-debug: debug
 test-tsan: tsan
 	cd $(TSAN_DIR) && $(CTEST) --output-on-failure -j $(JOBS) -L tsan
 
-test: test-release test-debug test-tsan
+# The 32-bit ARM build: cross compiled with Debian's arm-linux-gnueabihf toolchain, run under qemu-arm.
+ARM_DIR := build/arm
+
+.PHONY: arm arm-deps test-arm
+
+arm-deps:
+	@./tools/install-arm-deps.sh
+
+$(ARM_DIR)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(ARM_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVARNIK_ARM32=ON -DVARNIK_BENCH=OFF
+
+# Builds only the ARM engine: build/arm/varnik.
+arm: arm-deps $(ARM_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(ARM_DIR) -j $(JOBS) --target varnik
+
+# Unit tests and transcripts under emulation; the x86 release engine is the reference for the
+# byte-for-byte comparisons. Too slow under emulation, so left out (README): the full self-test
+# run and the soak of timed games.
+ARM_SKIPPED_TESTS := ^(e2e_test_shell_self_test|soak_short)$$
+test-arm: release arm
+	$(CMAKE) --build $(ARM_DIR) -j $(JOBS)
+	cd $(ARM_DIR) && VARNIK_E2E_REFERENCE=$(CURDIR)/$(RELEASE_DIR)/varnik \
+	  $(CTEST) --output-on-failure -j $(JOBS) -E '$(ARM_SKIPPED_TESTS)'
+
+test: test-release test-debug test-tsan test-arm
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

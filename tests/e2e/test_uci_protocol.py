@@ -25,7 +25,7 @@ def ready(s):
 def test_uci_answer_with_identity_and_options():
     with Session(binary(), ENGINE_ARGS) as s:
         lines = connect(s)
-        check_equal(lines[0], "id name Varnik revision 5190", "id name")
+        check(re.fullmatch(r"id name Varnik revision 5190( 32-bit)?", lines[0]), lines[0])
         check_equal(lines[1], "id author Quelmor", "id author")
         check_equal(lines[2], "option name Hash type spin default 8 min 4 max 1048576", "Hash line")
         check(re.fullmatch(r"option name Threads type spin default 1 min 1 max \d+", lines[3]), lines[3])

@@ -33,7 +33,8 @@ def test_protover_lists_the_features():
         s.send("protover 2")
         lines = s.lines_until(r"^feature done=1$")
         check_equal(s.stdout.split("\n")[0], "", "the empty line for xboard")
-        check_equal(lines, ["feature analyze=1", 'feature myname="Varnik revision 5190"', "feature setboard=1",
+        check(re.fullmatch(r'feature myname="Varnik revision 5190( 32-bit)?"', lines[1]), lines[1])
+        check_equal(lines[:1] + lines[2:], ["feature analyze=1", "feature setboard=1",
                             "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
                             "feature smp=1", 'feature option="MultiPV -spin 1 1 99"', "feature exclude=1",
                             "feature done=1"], "protover replies")

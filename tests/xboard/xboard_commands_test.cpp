@@ -4,6 +4,7 @@
 #include <string>
 
 #include "movegen/movegen.h"
+#include "shell/version.h"
 #include "xboard_test_support.h"
 
 namespace varnik {
@@ -18,7 +19,7 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
   EXPECT_EQ(t.run("xboard\nprotover 2\n"),
             "\n"
             "feature analyze=1\n"
-            "feature myname=\"Varnik revision 5190\"\n"
+            "feature myname=\"" + name_and_version() + "\"\n"
             "feature setboard=1\n"
             "feature sigint=0\n"
             "feature variants=\"normal,fischerandom\"\n"
