@@ -370,10 +370,13 @@ class Soak:
             elapsed = time.monotonic() - start
             words = line.split()
             best = words[1] if len(words) > 1 else ""
-            if style in ("clock", "movestogo") and not stopped:
-                clock.spend(elapsed, args.tolerance, f"uci {'wb'[side]}")
-            elif style == "movetime" and not stopped and elapsed > movetime / 1000 + args.tolerance:
-                raise Fault("time losses", f"uci: movetime {movetime} ms took {elapsed * 1000:.0f} ms")
+            try:
+                if style in ("clock", "movestogo") and not stopped:
+                    clock.spend(elapsed, args.tolerance, f"uci {'wb'[side]}")
+                elif style == "movetime" and not stopped and elapsed > movetime / 1000 + args.tolerance:
+                    raise Fault("time losses", f"uci: movetime {movetime} ms took {elapsed * 1000:.0f} ms")
+            except Fault as f:
+                raise Fault(f.kind, f"{f} after {go!r}{' (ponderhit)' if hit else ''}; {timing_note(engine)}")
             if best not in legal and not (chess960 and referee_accepts_castle(best, legal)):
                 raise Fault("illegal moves", f"uci: bestmove {best!r} not among {len(legal)} legal moves in "
                                              f"{referee.fen}")
@@ -482,7 +485,10 @@ class Soak:
             elapsed = time.monotonic() - start
             best = line.split()[1]
             if style != "sd" and not moved_now:
-                clock.spend(elapsed, args.tolerance, f"xboard {'wb'[side]}")
+                try:
+                    clock.spend(elapsed, args.tolerance, f"xboard {'wb'[side]}")
+                except Fault as f:
+                    raise Fault(f.kind, f"{f} under {level!r}; {timing_note(engine)}")
             if best not in legal:
                 raise Fault("illegal moves", f"xboard: move {best!r} not among {len(legal)} legal moves in {referee.fen}")
             if not referee.play(best):
@@ -581,6 +587,13 @@ class Soak:
         faults = sum(self.counts.values())
         print(f"soak: {total - faults} passed, {faults} failed")
         return 0 if faults == 0 and total > 0 else 1
+
+
+def timing_note(engine):
+    """The engine's own account of its last move's time, from its standard error."""
+    time.sleep(0.1)
+    notes = [l for l in engine.tail if l.startswith("Time limit") or l.startswith("Elapsed")]
+    return "engine: " + " / ".join(notes[-2:]) if notes else "engine: no timing lines"
 
 
 def referee_accepts_castle(text, legal):
