@@ -3,7 +3,9 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 namespace varnik {
 
@@ -21,7 +23,9 @@ timespec deadline_after(const duration& timeout) {
 
 timespec condition_deadline(std::int64_t now_seconds, std::int64_t now_microseconds, const duration& timeout) {
   timespec deadline{};
-  deadline.tv_sec = static_cast<time_t>(now_seconds + timeout.seconds());
+  // A 32-bit time_t cannot hold a deadline decades away: such a wait ends at the latest time it can hold.
+  constexpr std::int64_t latest_seconds = std::numeric_limits<time_t>::max() - 1;
+  deadline.tv_sec = static_cast<time_t>(std::min(now_seconds + timeout.seconds(), latest_seconds));
   deadline.tv_nsec = static_cast<long>(now_microseconds * 1000 + timeout.nanoseconds() % nanoseconds_per_second);
   if (deadline.tv_nsec >= nanoseconds_per_second) {
     deadline.tv_nsec -= nanoseconds_per_second;
