@@ -65,7 +65,7 @@ $(ARM_DIR)/CMakeCache.txt:
 	  -DCMAKE_BUILD_TYPE=Release -DVARNIK_ARM32=ON -DVARNIK_BENCH=OFF
 
 # Builds only the ARM engine: build/arm/varnik.
-arm: arm-deps $(ARM_DIR)/CMakeCache.txt
+arm: deps arm-deps $(ARM_DIR)/CMakeCache.txt
 	$(CMAKE) --build $(ARM_DIR) -j $(JOBS) --target varnik
 
 # Unit tests and transcripts under emulation; the x86 release engine is the reference for the
