@@ -21,6 +21,13 @@ namespace {
 
 using testing_support::from_fen;
 
+// The sanitizer builds run several times slower, on a machine shared with other tests.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr std::int64_t slowdown = 5;
+#else
+constexpr std::int64_t slowdown = 1;
+#endif
+
 constexpr const char* middlegame = "r2q1rk1/pp2bppp/2n1pn2/3p4/3P4/2NBPN2/PP3PPP/R2Q1RK1 w - - 0 10";
 
 // Keeps the last reported node count and checks that it never goes down.
@@ -131,7 +138,7 @@ TEST(smp, abort_ends_every_thread) {
   const std::int64_t returned_at = timestamp::now().microseconds();
   stopper.join();
   EXPECT_TRUE(is_legal(p, result.best_move));
-  EXPECT_LT(returned_at - aborted_at.load(), 250000);  // generous for the sanitizer builds
+  EXPECT_LT(returned_at - aborted_at.load(), 250000 * slowdown);
   expect_table_quiet(d);
   d.manager.clear_abort();
 
@@ -149,7 +156,7 @@ TEST(smp, far_more_threads_than_processors_still_stop_on_time) {
   const calc_result result = d.run(p, 0, callback, duration::milliseconds(200), duration::milliseconds(400));
   const std::int64_t took = (timestamp::now() - before).milliseconds();
   EXPECT_TRUE(is_legal(p, result.best_move));
-  EXPECT_LT(took, 900);
+  EXPECT_LT(took, 900 * slowdown);
   expect_table_quiet(d);
 }
 
