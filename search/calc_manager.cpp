@@ -507,7 +507,11 @@ calc_result calc_manager::calc(const position& root, int max_depth, timestamp st
   s.resize_for_search();
   {
     scoped_lock guard(s.lock());
-    for (auto& t : s.pool.threads) t->ctx.age_history();
+    for (auto& t : s.pool.threads) {
+      t->ctx.age_history();
+      // A helper that takes no part in this search (stopped before it starts) has no result for it.
+      t->completed_iteration = 0;
+    }
   }
 
   calc_result result;

@@ -27,5 +27,26 @@ def test_stopped_ponder_search_on_a_mated_root_still_answers():
         check(s.stdout.count("bestmove") == 2, "one bestmove per go: %r" % s.stdout)
 
 
+def test_search_stopped_at_once_answers_for_its_own_position():
+    # With helper threads, a search stopped before its first iteration once answered with the
+    # best move of the previous search, a move of another position.
+    with Session(binary(), ["--memory", "8", "--nobook"]) as s:
+        s.send("uci")
+        s.expect(r"^uciok$", timeout=TIMEOUT)
+        s.send("setoption name Threads value 2")
+        for _ in range(40):
+            s.send("position startpos")
+            s.send("go depth 4")
+            s.expect(r"^bestmove ", timeout=TIMEOUT)
+            # Only the king can move here.
+            s.send("position fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1")
+            s.send("go depth 4")
+            s.send("stop")
+            answer = s.expect(r"^bestmove (\S+)", timeout=TIMEOUT).group(1)
+            check(answer.startswith("e1"), "bestmove %s is not a king move" % answer)
+        s.send("quit")
+        check_equal(s.wait(timeout=TIMEOUT), 0, "exit status")
+
+
 if __name__ == "__main__":
     main(globals())
