@@ -46,11 +46,17 @@ class Engine:
         self.sanitizer_lines = []
         self.tail = []
         self.stash = []  # passed-over lines a later expect may still need (a bestmove)
+        self.transcript = []  # the last lines each way, for the report of a fault
         threading.Thread(target=self._read_out, daemon=True).start()
         threading.Thread(target=self._read_err, daemon=True).start()
 
+    def note(self, text):
+        self.transcript = (self.transcript + [text])[-40:]
+
     def _read_out(self):
         for line in self.proc.stdout:
+            if not line.startswith("info"):
+                self.note("< " + line.rstrip("\n"))
             self.lines.put(line.rstrip("\n"))
         self.lines.put(None)
 
@@ -61,6 +67,7 @@ class Engine:
             self.tail = (self.tail + [line.rstrip("\n")])[-30:]
 
     def send(self, line):
+        self.note("> " + line)
         try:
             self.proc.stdin.write(line + "\n")
             self.proc.stdin.flush()
@@ -378,8 +385,10 @@ class Soak:
             except Fault as f:
                 raise Fault(f.kind, f"{f} after {go!r}{' (ponderhit)' if hit else ''}; {timing_note(engine)}")
             if best not in legal and not (chess960 and referee_accepts_castle(best, legal)):
+                time.sleep(0.1)
                 raise Fault("illegal moves", f"uci: bestmove {best!r} not among {len(legal)} legal moves in "
-                                             f"{referee.fen}")
+                                             f"{referee.fen}; {'ponderhit' if hit else go!r}; moves {' '.join(moves)}; "
+                                             f"engine errors: {engine.tail[-8:]}; transcript: {engine.transcript}")
             if not referee.play(best):
                 raise Fault("illegal moves", f"uci: referee refused {best!r} in {referee.fen}")
             moves.append(best)
