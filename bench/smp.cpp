@@ -1,6 +1,8 @@
 // Shared-search speed: time to a fixed depth and nodes per second over a set of middlegame
 // positions with 1, 2, 4 and 8 search threads (or the counts given after the depth).
 //   bench_smp [depth] [threads ...]
+#include <time.h>
+
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -53,7 +55,16 @@ constexpr const char* middlegames[] = {
 struct totals {
   std::uint64_t nodes = 0;
   duration elapsed;
+  double cpu_seconds = 0;  // of every thread of the process while the searches ran
 };
+
+// On a shared machine the wall clock mostly measures the other load; nodes per processor
+// second still show what the threads lose to each other (shared cache lines, locks, waits).
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 totals search_all(unsigned threads, int depth) {
   totals sum;
@@ -72,9 +83,11 @@ totals search_all(unsigned threads, int depth) {
     seen.reset(root.hash);
     calc_manager manager(conf);  // the pool is built before the clock starts
     null_new_best_move_callback callback;
+    const double cpu_before = process_cpu_seconds();
     const timestamp start = timestamp::now();
     manager.calc(root, depth, start, duration::infinity(), duration::infinity(), 0, seen, callback);
     sum.elapsed += timestamp::now() - start;
+    sum.cpu_seconds += process_cpu_seconds() - cpu_before;
     sum.nodes += manager.stats().total_full_width() + manager.stats().total_quiescence();
   }
   return sum;
@@ -95,21 +108,27 @@ int main(int argc, char** argv) {
 
   std::cout << sizeof(middlegames) / sizeof(middlegames[0]) << " middlegame positions to depth " << depth << ", "
             << max_thread_count() << " processors online" << std::endl;
-  std::cout << "threads    time ms        nodes        nps  time-to-depth speed-up  nps ratio  nps/thread" << std::endl;
+  std::cout << "threads    time ms        nodes        nps  time-to-depth speed-up  nps ratio  nps/thread"
+               "  nodes/cpu-s  cpu efficiency" << std::endl;
   double base_ms = 0;
   double base_nps = 0;
+  double base_cpu_rate = 0;
   for (unsigned threads : counts) {
     const totals t = search_all(threads, depth);
     const double ms = static_cast<double>(t.elapsed.ticks()) / 1000.0;
     const double nps = ms > 0 ? static_cast<double>(t.nodes) * 1000.0 / ms : 0;
+    const double cpu_rate = t.cpu_seconds > 0 ? static_cast<double>(t.nodes) / t.cpu_seconds : 0;
     if (base_ms == 0) {
       base_ms = ms;
       base_nps = nps;
+      base_cpu_rate = cpu_rate;
     }
     std::cout << std::setw(7) << threads << std::setw(11) << static_cast<std::uint64_t>(ms) << std::setw(13)
               << t.nodes << std::setw(11) << static_cast<std::uint64_t>(nps) << std::fixed << std::setprecision(2)
               << std::setw(15) << (ms > 0 ? base_ms / ms : 0) << std::setw(20) << (base_nps > 0 ? nps / base_nps : 0)
-              << std::setw(12) << (base_nps > 0 ? nps / base_nps / threads : 0) << std::defaultfloat << std::endl;
+              << std::setw(12) << (base_nps > 0 ? nps / base_nps / threads : 0) << std::setw(13)
+              << static_cast<std::uint64_t>(cpu_rate) << std::setw(16)
+              << (base_cpu_rate > 0 ? cpu_rate / base_cpu_rate : 0) << std::defaultfloat << std::endl;
   }
   return 0;
 }
