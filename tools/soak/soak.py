@@ -18,6 +18,7 @@ import random
 import re
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -40,15 +41,16 @@ class Engine:
 
     def __init__(self, argv, label):
         self.label = label
-        self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, bufsize=1, errors="replace")
+        # Standard error goes to a file: a pipe the driver drains late would stall the engine's
+        # debug output and with it the engine's clock.
+        fd, self.err_path = tempfile.mkstemp(prefix="varnik-soak-", suffix=".err")
+        with os.fdopen(fd, "w") as err:
+            self.proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=err, text=True, bufsize=1, errors="replace")
         self.lines = queue.Queue()
-        self.sanitizer_lines = []
-        self.tail = []
         self.stash = []  # passed-over lines a later expect may still need (a bestmove)
         self.transcript = []  # the last lines each way, for the report of a fault
         threading.Thread(target=self._read_out, daemon=True).start()
-        threading.Thread(target=self._read_err, daemon=True).start()
 
     def note(self, text):
         self.transcript = (self.transcript + [text])[-40:]
@@ -60,11 +62,28 @@ class Engine:
             self.lines.put(line.rstrip("\n"))
         self.lines.put(None)
 
-    def _read_err(self):
-        for line in self.proc.stderr:
-            if any(p in line for p in SANITIZER_PATTERNS):
-                self.sanitizer_lines.append(line.rstrip("\n"))
-            self.tail = (self.tail + [line.rstrip("\n")])[-30:]
+    @property
+    def tail(self):
+        """The last lines of standard error."""
+        try:
+            with open(self.err_path, "rb") as f:
+                f.seek(max(0, os.path.getsize(self.err_path) - 8192))
+                return f.read().decode(errors="replace").splitlines()[-30:]
+        except OSError:
+            return []
+
+    def sanitizer_lines(self):
+        try:
+            with open(self.err_path, errors="replace") as f:
+                return [l.rstrip("\n") for l in f if any(p in l for p in SANITIZER_PATTERNS)]
+        except OSError:
+            return []
+
+    def remove_error_file(self):
+        try:
+            os.remove(self.err_path)
+        except OSError:
+            pass
 
     def send(self, line):
         self.note("> " + line)
@@ -117,16 +136,19 @@ class Engine:
             self.proc.kill()
             self.proc.wait()
             raise Fault("hangs", f"{self.label}: did not end after {command!r}")
-        time.sleep(0.05)  # let the error reader see the last lines
-        if self.sanitizer_lines:
-            raise Fault("sanitizer reports", f"{self.label}: {self.sanitizer_lines[0]}")
+        reports = self.sanitizer_lines()
+        tail = self.tail
+        self.remove_error_file()
+        if reports:
+            raise Fault("sanitizer reports", f"{self.label}: {reports[0]}")
         if code != 0:
-            raise Fault("crashes", f"{self.label}: exit status {code}; last error lines: {self.tail[-5:]}")
+            raise Fault("crashes", f"{self.label}: exit status {code}; last error lines: {tail[-5:]}")
 
     def kill(self):
         if self.proc.poll() is None:
             self.proc.kill()
         self.proc.wait()
+        self.remove_error_file()
 
 
 def looks_like_fen(line):
@@ -600,7 +622,6 @@ class Soak:
 
 def timing_note(engine):
     """The engine's own account of its last move's time, from its standard error."""
-    time.sleep(0.1)
     notes = [l for l in engine.tail if l.startswith("Time limit") or l.startswith("Elapsed")]
     return "engine: " + " / ".join(notes[-2:]) if notes else "engine: no timing lines"
 
