@@ -3,7 +3,8 @@ everything else.
 
 The constants this build must show follow from the binary's own ELF header. When the environment
 variable VARNIK_E2E_REFERENCE names another varnik binary (the x86 build, while this one is the
-ARM build under emulation), every deterministic output is compared byte for byte with it.
+ARM build under emulation), every deterministic output is compared byte for byte with it; the
+bench node count is compared in test_cross_build_bench.py, which runs beside this one.
 """
 
 import os
@@ -141,20 +142,6 @@ def test_console_reports_match_the_reference():
         for n, (a, b) in enumerate(zip(ours.split("\n"), theirs.split("\n"))):
             check_equal(a, b, "report line %d" % (n + 1))
     check_equal(ours, theirs, "console report")
-
-
-def bench_nodes(path):
-    r = run_native_or_emulated(path, ["--nobook"], "bench\nquit\n", 60 * EMULATION_FACTOR)
-    m = re.search(r"^(\d+) nodes \d+ nps$", r.stdout, re.MULTILINE)
-    check(m, "no bench line from %s: %r" % (path, r.stdout[-500:]))
-    return int(m.group(1))
-
-
-def test_bench_node_count_matches_the_reference():
-    if not reference():
-        print("no reference binary (VARNIK_E2E_REFERENCE): comparison skipped")
-        return
-    check_equal(bench_nodes(binary()), bench_nodes(reference()), "bench node count")
 
 
 if __name__ == "__main__":
