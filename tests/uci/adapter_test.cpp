@@ -183,6 +183,9 @@ TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
   EXPECT_TRUE(gui_->best_moves().empty());
   engine_->calculate(timestamp::now(), mode_ponderhit, go_times{}, -1, false, "");
   EXPECT_EQ(gui_->wait_for_best_moves(1, 5s).size(), 1u);
+  // The search thread writes its timing lines just after the best move: join it before reading them.
+  engine_->stop();
+  EXPECT_EQ(gui_->best_moves().size(), 1u);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Pondering...\n"), std::string::npos);
   EXPECT_NE(err.find("Elapsed: "), std::string::npos);
