@@ -16,7 +16,12 @@ def test_self_test_passes_in_order_from_another_directory():
     # Started from elsewhere, the data files are still found beside the executable;
     # "--threads 1" must not reach the tests' own configuration.
     with temp_dir() as d:
-        r = run(binary(), ["--threads", "1", "test"], None, timeout=900, cwd=d)
+        # The condition-wait test aborts when a timed wait overshoots by more than 10 ms, which a
+        # loaded machine can cause; only that timing miss earns another run.
+        for _ in range(3):
+            r = run(binary(), ["--threads", "1", "test"], None, timeout=900, cwd=d)
+            if "Difference is more than 10ms" not in r.stderr:
+                break
     check_equal(r.status, 0, "status (stderr %r, stdout %r)" % (r.stderr[-2000:], r.stdout[-2000:]))
     check(r.stderr.endswith("Self test passed\n"), "stderr: %r" % r.stderr[-2000:])
     check_equal(r.stderr.count("Self test passed"), 1, "Self test passed lines")
