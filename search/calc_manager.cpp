@@ -32,7 +32,10 @@ namespace {
 
 constexpr int aspiration_half_width = 40;
 constexpr int unknown_best_score = -32001;
-constexpr bool take_deeper_helper_result = true;
+// Whether a helper's deeper finished iteration may replace the master's result. Off: 4 threads
+// against 1 scored 52.4 % over 62 games without it and 54.5 % over 100 games with it, no clear
+// gain, and the best move would then differ from the last reported line.
+constexpr bool take_deeper_helper_result = false;
 // Helpers signal without the pool lock, so the driver also looks again after this many ms.
 constexpr std::uint64_t helper_poll_ms = 1;
 
