@@ -50,6 +50,7 @@ class Engine:
         self.lines = queue.Queue()
         self.stash = []  # passed-over lines a later expect may still need (a bestmove)
         self.transcript = []  # the last lines each way, for the report of a fault
+        self.arrival = 0.0  # when the line the last expect returned arrived
         threading.Thread(target=self._read_out, daemon=True).start()
 
     def note(self, text):
@@ -59,8 +60,9 @@ class Engine:
         for line in self.proc.stdout:
             if not line.startswith("info"):
                 self.note("< " + line.rstrip("\n"))
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
+            # Stamped on arrival, so that the driver's own delays do not count against the engine.
+            self.lines.put((time.monotonic(), line.rstrip("\n")))
+        self.lines.put((time.monotonic(), None))
 
     @property
     def tail(self):
@@ -101,9 +103,10 @@ class Engine:
 
     def expect(self, predicate, timeout, what):
         """The first line satisfying predicate; other lines are passed over, moves kept for later."""
-        for i, line in enumerate(self.stash):
+        for i, (arrival, line) in enumerate(self.stash):
             if predicate(line):
-                return self.stash.pop(i)
+                self.arrival = arrival
+                return self.stash.pop(i)[1]
         deadline = time.monotonic() + timeout
         while True:
             left = deadline - time.monotonic()
@@ -111,7 +114,7 @@ class Engine:
                 self.check_alive()
                 raise Fault("hangs", f"{self.label}: no {what} within {timeout:.1f} s")
             try:
-                line = self.lines.get(timeout=left)
+                arrival, line = self.lines.get(timeout=left)
             except queue.Empty:
                 continue
             if line is None:
@@ -119,9 +122,10 @@ class Engine:
                 self.check_alive()
                 raise Fault("crashes", f"{self.label}: output ended while waiting for {what}")
             if predicate(line):
+                self.arrival = arrival
                 return line
             if line.startswith("bestmove") or line.startswith("move "):
-                self.stash.append(line)
+                self.stash.append((arrival, line))
 
     def quit(self, command="quit"):
         """Ends the process; a process that does not end by itself counts as hung."""
@@ -396,7 +400,7 @@ class Soak:
             limit = (clock.left + 5.0 if style in ("clock", "movestogo") else
                      movetime / 1000 + 5.0 if style == "movetime" else args.search_timeout)
             line = engine.expect(lambda l: l.startswith("bestmove"), limit, "bestmove")
-            elapsed = time.monotonic() - start
+            elapsed = engine.arrival - start
             words = line.split()
             best = words[1] if len(words) > 1 else ""
             try:
@@ -513,7 +517,7 @@ class Soak:
             line = engine.expect(wanted, limit, "move")
             if not line.startswith("move "):
                 raise Fault("protocol faults", f"xboard: {line!r} after {last_move!r}")
-            elapsed = time.monotonic() - start
+            elapsed = engine.arrival - start
             best = line.split()[1]
             if style != "sd" and not moved_now:
                 try:
