@@ -1,6 +1,9 @@
 # Thin wrapper over CMake. `make run` builds the release engine and starts it;
 # `make test` builds every configuration the tests need and runs them all.
 JOBS ?= $(shell nproc)
+# Tests run at half the processors: several check that searches stop within a bound, and engines
+# with a thread per processor running side by side would measure the machine, not the engine.
+TEST_JOBS ?= $(shell n=$$(( $$(nproc) / 2 )); [ $$n -ge 2 ] && echo $$n || echo 2)
 CMAKE ?= cmake
 CTEST ?= ctest
 
@@ -42,15 +45,15 @@ run: deps $(RELEASE_DIR)/CMakeCache.txt
 	./$(RELEASE_DIR)/varnik
 
 test-release: release
-	cd $(RELEASE_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
+	cd $(RELEASE_DIR) && $(CTEST) --output-on-failure -j $(TEST_JOBS)
 
 # Unit tests and transcripts again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-debug: debug
-	cd $(DEBUG_DIR) && $(CTEST) --output-on-failure -j $(JOBS)
+	cd $(DEBUG_DIR) && $(CTEST) --output-on-failure -j $(TEST_JOBS)
 
 # The threaded front-ends under ThreadSanitizer: the tests labelled tsan.
 test-tsan: tsan
-	cd $(TSAN_DIR) && $(CTEST) --output-on-failure -j $(JOBS) -L tsan
+	cd $(TSAN_DIR) && $(CTEST) --output-on-failure -j $(TEST_JOBS) -L tsan
 
 # The 32-bit ARM build: cross compiled with Debian's arm-linux-gnueabihf toolchain, run under qemu-arm.
 ARM_DIR := build/arm
@@ -75,7 +78,7 @@ ARM_SKIPPED_TESTS := ^(e2e_test_shell_self_test|soak_short)$$
 test-arm: release arm
 	$(CMAKE) --build $(ARM_DIR) -j $(JOBS)
 	cd $(ARM_DIR) && VARNIK_E2E_REFERENCE=$(CURDIR)/$(RELEASE_DIR)/varnik \
-	  $(CTEST) --output-on-failure -j $(JOBS) -E '$(ARM_SKIPPED_TESTS)'
+	  $(CTEST) --output-on-failure -j $(TEST_JOBS) -E '$(ARM_SKIPPED_TESTS)'
 
 test: test-release test-debug test-tsan test-arm
 
