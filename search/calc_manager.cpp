@@ -32,10 +32,9 @@ namespace {
 
 constexpr int aspiration_half_width = 40;
 constexpr int unknown_best_score = -32001;
-// Whether a helper's deeper finished iteration may replace the master's result. Off: 4 threads
-// against 1 scored 52.4 % over 62 games without it and 54.5 % over 100 games with it, no clear
-// gain, and the best move would then differ from the last reported line.
-constexpr bool take_deeper_helper_result = false;
+// A helper's deeper finished iteration may replace the master's result: 4 threads against 1
+// scored about 50 % over 162 games without it and about 54 % over 300 games with it.
+constexpr bool take_deeper_helper_result = true;
 // Helpers signal without the pool lock, so the driver also looks again after this many ms.
 constexpr std::uint64_t helper_poll_ms = 1;
 
@@ -287,6 +286,8 @@ void worker_thread::help() {
     if (!stop.load() && ctx.abort.load() == 0) {
       completed_iteration = iteration;
       completed_best = roots.records[0];
+      completed_best.depth = iteration;
+      completed_best.seldepth = counters.seldepth();
       position child = root;
       apply_move(child, completed_best.m);
       ctx.tt->get_pv(child, completed_best.m, completed_best.pv,
@@ -639,6 +640,10 @@ calc_result calc_manager::calc(const position& root, int max_depth, timestamp st
   guard.unlock();
 
   const root_record& best = s.better_founded_best(roots.records[0]);
+  // The line that gives the result is the last one reported.
+  if (&best != &roots.records[0])
+    callback.on_new_best_move(1, root, best.depth, best.seldepth, static_cast<std::int16_t>(best.score),
+                              s.pool.stats.nodes(), timestamp::now() - start, best.pv);
   result.best_move = best.m;
   if (best.score != -score_infinite) result.score = static_cast<std::int16_t>(best.score);
   result.ponder_move = best.pv[0] != no_move ? best.pv[1] : no_move;
