@@ -89,6 +89,21 @@ bool phased_move_generator_base::is_hash_move_playable() const {
   return hash_move != no_move && is_valid_move(pos, hash_move, checks);
 }
 
+// Inline here: the inner loop of both generators' capture phases.
+inline move phased_move_generator_base::next_capture(bool keep_losing) {
+  while (cur < list_end()) {
+    const move m = (cur++)->m;
+    if (m == hash_move) continue;
+    int see_value = 0;
+    if (is_losing_capture(m, see_value)) {
+      if (keep_losing) defer(m, see_value);
+      continue;
+    }
+    return m;
+  }
+  return no_move;
+}
+
 void phased_move_generator_base::begin_deferred() {
   cur = start;
   ctx.move_stack_top = deferred_end;
@@ -120,16 +135,7 @@ move move_generator::next() {
         phase = 2;
         break;
       case 2:
-        while (cur < list_end()) {
-          const move m = (cur++)->m;
-          if (m == hash_move) continue;
-          int see_value = 0;
-          if (is_losing_capture(m, see_value)) {
-            defer(m, see_value);
-            continue;
-          }
-          return m;
-        }
+        if (const move m = next_capture(true); m != no_move) return m;
         ctx.move_stack_top = deferred_end;
         phase = 3;
         break;
@@ -186,16 +192,7 @@ move qsearch_move_generator::next() {
         phase = 2;
         break;
       case 2:
-        while (cur < list_end()) {
-          const move m = (cur++)->m;
-          if (m == hash_move) continue;
-          int see_value = 0;
-          if (is_losing_capture(m, see_value)) {
-            if (in_check || search_losing) defer(m, see_value);
-            continue;
-          }
-          return m;
-        }
+        if (const move m = next_capture(in_check || search_losing); m != no_move) return m;
         if (in_check || with_checks) {
           ctx.move_stack_top = deferred_end;
           generate_quiet_moves(!in_check);

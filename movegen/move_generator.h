@@ -44,6 +44,9 @@ class phased_move_generator_base {
   // Queues a losing capture with its exchange value as key.
   void defer(move m, int see_value) { *deferred_end++ = move_info{m, see_value}; }
   bool is_hash_move_playable() const;
+  // The next capture of the list that is not the hash move and loses nothing by exchange, or
+  // no_move once the list is used up. A losing capture is deferred when keep_losing, else dropped.
+  move next_capture(bool keep_losing);
   // After the quiet moves: the deferred captures, sorted, are handed out next.
   void begin_deferred();
   // End of the list being walked: the stack top, above which deeper nodes push and pop.
