@@ -84,12 +84,7 @@ void leave_edit_mode(game_state& game) {
     game.out << "Error (invalid position): Cannot leave edit mode while the position is not valid.\n";
     return;
   }
-  game.pos = p;
-  game.seen.reset(p.hash);
-  game.undo_list.clear();
-  game.game_moves.clear();
-  game.allowed_moves.clear();
-  game.recapture = expected_recapture{};
+  replace_position(game, p);
   game.book_allowed = false;
   game.ply_count = 1;
   game.mode = game_mode::force;

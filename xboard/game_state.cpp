@@ -33,15 +33,6 @@ void rebuild_history(game_state& game) {
   }
 }
 
-void clear_game_record(game_state& game) {
-  game.ply_count = 1;
-  game.seen.reset(game.pos.hash);
-  game.undo_list.clear();
-  game.game_moves.clear();
-  game.allowed_moves.clear();
-  game.recapture = expected_recapture{};
-}
-
 }  // namespace
 
 game_state::game_state(config& conf_, std::ostream& out_)
@@ -80,9 +71,18 @@ bool take_back(game_state& game, unsigned plies) {
   return true;
 }
 
+void replace_position(game_state& game, const position& p) {
+  game.pos = p;
+  game.seen.reset(p.hash);
+  game.undo_list.clear();
+  game.game_moves.clear();
+  game.allowed_moves.clear();
+  game.recapture = expected_recapture{};
+}
+
 void start_new_game(game_state& game) {
-  game.pos = position();
-  clear_game_record(game);
+  replace_position(game, position());
+  game.ply_count = 1;
   game.clock.new_game();
   game.clock.moves_since_time = 0;
   if (game.mode != game_mode::analyze) game.mode = game_mode::play;
@@ -91,8 +91,8 @@ void start_new_game(game_state& game) {
 }
 
 void set_up_position(game_state& game, const position& p) {
-  game.pos = p;
-  clear_game_record(game);
+  replace_position(game, p);
+  game.ply_count = 1;
   game.book_allowed = false;
   game.engine_colour = opposite(static_cast<color>(p.side_to_move));
 }

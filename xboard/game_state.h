@@ -71,6 +71,10 @@ void start_new_game(game_state& game);
 // not to move.
 void set_up_position(game_state& game, const position& p);
 
+// p becomes the game position with a fresh record: nothing to take back, a repetition history
+// starting at p, no excluded moves, no prepared recapture. The ply count is left to the caller.
+void replace_position(game_state& game, const position& p);
+
 // Whether the move captures something (en passant included) or moves a pawn.
 bool is_irreversible(const position& p, move m);
 bool is_capture(const position& p, move m);

@@ -108,12 +108,7 @@ void command_loop::set_side_to_move(color side, const char* command_word) {
       game_.out << std::string("Error (command not legal now): ") + command_word + "\n";
       return;
     }
-    game_.pos = p;
-    game_.seen.reset(p.hash);
-    game_.undo_list.clear();
-    game_.game_moves.clear();
-    game_.allowed_moves.clear();
-    game_.recapture = expected_recapture{};
+    replace_position(game_, p);
   }
   game_.engine_colour = opposite(side);
 }
