@@ -10,6 +10,7 @@
 #include "chess/fen.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
+#include "tests/chess/start_diagram.h"
 
 namespace varnik {
 namespace {
@@ -36,18 +37,7 @@ class BoardDisplay : public testing::Test {
   static void SetUpTestSuite() { testing_support::init_chess_tables(); }
 };
 
-constexpr const char* start_diagram =
-    " +-----------------+\n"
-    "8| r n b q k b n r |\n"
-    "7| p p p p p p p p |\n"
-    "6| . . . . . . . . |\n"
-    "5| . . . . . . . . |\n"
-    "4| . . . . . . . . |\n"
-    "3| . . . . . . . . |\n"
-    "2| P P P P P P P P |\n"
-    "1| R N B Q K B N R |\n"
-    " +-----------------+\n"
-    "   A B C D E F G H \n";
+using testing_support::start_diagram;
 
 TEST_F(BoardDisplay, PlainWhenInputIsNotATerminal) {
   const int null_fd = open("/dev/null", O_RDONLY);

@@ -7,6 +7,7 @@
 
 #include "chess/position.h"
 #include "eval/eval_values.h"
+#include "tests/chess/start_diagram.h"
 #include "xboard_test_support.h"
 
 namespace varnik {
@@ -21,18 +22,7 @@ TEST(ConsoleCommands, FenHashAndBoardOfTheStartPosition) {
   const std::string out = t.run("fen\nhash\n");
   EXPECT_EQ(out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" + std::to_string(position().hash) + "\n");
   if (isatty(0)) GTEST_SKIP() << "the board is bold on a terminal";
-  EXPECT_EQ(t.run("board\n"),
-            " +-----------------+\n"
-            "8| r n b q k b n r |\n"
-            "7| p p p p p p p p |\n"
-            "6| . . . . . . . . |\n"
-            "5| . . . . . . . . |\n"
-            "4| . . . . . . . . |\n"
-            "3| . . . . . . . . |\n"
-            "2| P P P P P P P P |\n"
-            "1| R N B Q K B N R |\n"
-            " +-----------------+\n"
-            "   A B C D E F G H \n");
+  EXPECT_EQ(t.run("board\n"), testing_support::start_diagram);
 }
 
 TEST(ConsoleCommands, MovesInItsThreeForms) {
