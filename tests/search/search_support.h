@@ -15,19 +15,11 @@
 #include "search/context.h"
 #include "search/statistics.h"
 #include "shell/config.h"
+#include "tests/chess/chess_tables.h"
 
 namespace varnik::testing_support {
 
-inline void init_tables_once() {
-  static const bool done = [] {
-    init_magic_tables();
-    init_pst();
-    init_eval_values();
-    zobrist_init();
-    return true;
-  }();
-  (void)done;
-}
+inline void init_tables_once() { init_chess_tables(); }
 
 inline position from_fen(const std::string& fen) {
   init_tables_once();

@@ -1,21 +1,9 @@
 #pragma once
 // The global tables every position and search needs, filled once per test program.
-#include "chess/attacks.h"
-#include "chess/zobrist.h"
-#include "eval/eval_values.h"
-#include "eval/pst.h"
+#include "tests/chess/chess_tables.h"
 
 namespace varnik::uci::testing {
 
-inline void init_tables_once() {
-  static const bool done = [] {
-    init_magic_tables();
-    init_pst();
-    init_eval_values();
-    zobrist_init();
-    return true;
-  }();
-  (void)done;
-}
+inline void init_tables_once() { testing_support::init_chess_tables(); }
 
 }  // namespace varnik::uci::testing

@@ -14,20 +14,12 @@
 #include "eval/eval_values.h"
 #include "eval/pst.h"
 #include "shell/config.h"
+#include "tests/chess/chess_tables.h"
 #include "xboard/command_loop.h"
 
 namespace varnik::xboard_testing {
 
-inline void init_tables_once() {
-  static const bool done = [] {
-    init_magic_tables();
-    init_pst();
-    init_eval_values();
-    zobrist_init();
-    return true;
-  }();
-  (void)done;
-}
+inline void init_tables_once() { testing_support::init_chess_tables(); }
 
 inline void make_small(config& conf) {
   conf.memory = 4;
