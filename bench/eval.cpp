@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/zobrist.h"
@@ -30,10 +31,7 @@ std::string executable_dir() {
 
 // The build copies the positions to test/ beside the engine, one level above bench/.
 std::vector<position> test_positions() {
-  init_magic_tables();
-  init_pst();
-  init_eval_values();
-  zobrist_init();
+  bench_support::init_tables();
   const config conf;
   const std::string dir = executable_dir();
   for (const std::string& name :

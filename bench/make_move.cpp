@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
@@ -105,10 +106,7 @@ BENCHMARK(bm_update_derived);
 }  // namespace
 
 int main(int argc, char** argv) {
-  init_magic_tables();
-  init_pst();
-  init_eval_values();
-  zobrist_init();
+  bench_support::init_tables();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

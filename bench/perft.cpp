@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/zobrist.h"
@@ -201,10 +202,7 @@ void report(const char* name, const measurement& own, const std::optional<measur
 
 int main() {
   signal(SIGPIPE, SIG_IGN);
-  init_magic_tables();
-  init_pst();
-  init_eval_values();
-  zobrist_init();
+  bench_support::init_tables();
 
   const std::vector<perft_job> start_job = {{"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324}};
   const std::vector<perft_job> suite = suite_jobs(40000000);

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
@@ -37,10 +38,7 @@ std::uint64_t reference_nodes_per_second() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  varnik::init_magic_tables();
-  varnik::init_pst();
-  varnik::init_eval_values();
-  varnik::zobrist_init();
+  varnik::bench_support::init_tables();
   const int depth = argc > 1 ? std::atoi(argv[1]) : varnik::bench_default_depth;
 
   std::ostringstream per_position;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
@@ -25,20 +26,9 @@ namespace {
 
 using namespace varnik;
 
-void init_tables() {
-  static const bool done = [] {
-    init_magic_tables();
-    init_pst();
-    init_eval_values();
-    zobrist_init();
-    return true;
-  }();
-  (void)done;
-}
-
 // Positions from random games, so that every kind of node appears.
 std::vector<position> sample_positions() {
-  init_tables();
+  bench_support::init_tables();
   const config conf;
   const char* fens[] = {
       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
