@@ -29,7 +29,7 @@ void save(std::uint64_t& word, std::uint64_t value) {
     word = value;
   }
 }
-// Statistics only: increments from several threads may get lost.
+// Statistics only: increments from several callers without a handle of their own may get lost.
 void count(std::uint64_t& counter) { save(counter, load(counter) + 1); }
 
 std::uint64_t half(score s_white, score s_black, bool endgame) {
@@ -75,7 +75,7 @@ bool pawn_structure_hash_table::set_size(std::uint64_t size_mib, bool clear) {
 }
 
 bool pawn_structure_hash_table::lookup(std::uint64_t key, score& white_score, score& black_score, bitboard& passed) {
-  if (entries_ != nullptr) {
+  if (has_entries()) {
     const entry& e = slot(key);
     const std::uint64_t check = load(e.check);
     const std::uint64_t data = load(e.data);
@@ -93,7 +93,7 @@ bool pawn_structure_hash_table::lookup(std::uint64_t key, score& white_score, sc
 }
 
 void pawn_structure_hash_table::store(std::uint64_t key, score white_score, score black_score, bitboard passed) {
-  if (entries_ == nullptr) return;
+  if (!has_entries()) return;
   entry& e = slot(key);
   const std::uint64_t data = pack(white_score, black_score);
   save(e.data, data);
@@ -108,6 +108,11 @@ pawn_structure_hash_table_stats pawn_structure_hash_table::take_stats(bool reset
     save(misses_, 0);
   }
   return stats;
+}
+
+void pawn_structure_hash_table::add_counts(const pawn_structure_hash_table_stats& counts) {
+  save(hits_, load(hits_) + counts.hits);
+  save(misses_, load(misses_) + counts.misses);
 }
 
 }  // namespace varnik

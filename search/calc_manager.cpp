@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "chess/make_move.h"
@@ -69,6 +70,8 @@ class worker_thread : public thread {
 
   context ctx;
   node_statistics counters;  // this thread's nodes of the current search
+  transposition_table_stats tt_counts;   // this thread's table probes of the current search
+  pawn_structure_hash_table pawn_counts;  // the shared pawn table, counted for this thread
   unsigned index;
   bool waiting = false;
   std::atomic<bool> stop{false};
@@ -189,8 +192,13 @@ int search_root_move(context& ctx, const position& child, const seen_positions& 
 }
 
 worker_thread::worker_thread(thread_pool& owner_pool, unsigned pool_index)
-    : ctx(&owner_pool.conf.tt, &owner_pool.conf.pawn_tt, this), index(pool_index), pool(&owner_pool) {
+    : ctx(&owner_pool.conf.tt, &owner_pool.conf.pawn_tt, this),
+      pawn_counts(owner_pool.conf.pawn_tt),
+      index(pool_index),
+      pool(&owner_pool) {
   ctx.stats = &counters;
+  ctx.tt_counts = &tt_counts;
+  ctx.pawn_table = &pawn_counts;
 }
 
 worker_thread::~worker_thread() { join(); }
@@ -444,11 +452,14 @@ const root_record& calc_manager::shared_state::better_founded_best(const root_re
   return *best;
 }
 
-// The pool's record gets the sum of every thread's counters; theirs start again from zero.
+// The pool's record and the shared tables get the sum of every thread's counters; the
+// threads' own start again from zero.
 void calc_manager::shared_state::gather_counters() {
   for (auto& t : pool.threads) {
     pool.stats.add_counts(t->counters);
     t->counters.reset(false);
+    pool.conf.tt.add_counts(std::exchange(t->tt_counts, {}));
+    pool.conf.pawn_tt.add_counts(t->pawn_counts.take_stats(true));
   }
 }
 

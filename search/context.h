@@ -13,6 +13,7 @@ class thread;
 class transposition_table;
 class pawn_structure_hash_table;
 class node_statistics;
+struct transposition_table_stats;
 
 struct context {
   static constexpr unsigned move_stack_size = 20000;
@@ -43,6 +44,7 @@ struct context {
   transposition_table* tt = nullptr;
   pawn_structure_hash_table* pawn_table = nullptr;
   node_statistics* stats = nullptr;  // the node counters of the thread pool
+  transposition_table_stats* tt_counts = nullptr;  // this thread's table counters; none: the table's own
 };
 
 }  // namespace varnik

@@ -128,7 +128,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   move table_move = no_move;
   const int bound = tt.lookup(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
                               static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), table_score,
-                              table_move, table_eval);
+                              table_move, table_eval, ctx.tt_counts);
   if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
   if (table_eval != score_unknown_eval) eval = table_eval;
   table_move = checked_table_move(pos, checks, table_move);
@@ -140,7 +140,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     eval = evaluate_for_search(ctx, pos);
     // Cache the evaluation for the next visit of this position.
     if (bound == bound_none && table_move == no_move)
-      tt.store(pos.hash, 0, static_cast<std::uint8_t>(ply), 0, 0, 0, no_move, ctx.age, static_cast<std::int16_t>(eval));
+      tt.store(pos.hash, 0, static_cast<std::uint8_t>(ply), 0, 0, 0, no_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
   }
 
   const bool beta_in_window = beta >= -window_guard && beta <= window_guard;
@@ -175,7 +175,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     std::int16_t ignored_eval = 0;
     tt.lookup(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
               static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), ignored_score, table_move,
-              ignored_eval);
+              ignored_eval, ctx.tt_counts);
     table_move = checked_table_move(pos, checks, table_move);
   }
 
@@ -215,7 +215,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   if (!aborted(ctx))
     tt.store(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
              static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha), static_cast<std::int16_t>(beta),
-             best_move, ctx.age, static_cast<std::int16_t>(eval));
+             best_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
   return best;
 }
 
@@ -289,7 +289,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
   std::int16_t table_eval = score_unknown_eval;
   move table_move = no_move;
   const int bound = tt.lookup(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(alpha),
-                              static_cast<std::int16_t>(beta), table_score, table_move, table_eval);
+                              static_cast<std::int16_t>(beta), table_score, table_move, table_eval, ctx.tt_counts);
   if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
   if (table_eval != score_unknown_eval) eval = table_eval;
   table_move = checked_table_move(pos, checks, table_move);
@@ -301,7 +301,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
       if (eval >= beta) {
         if (!aborted(ctx) && bound == bound_none && table_move == no_move)
           tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(eval), static_cast<std::int16_t>(alpha),
-                   static_cast<std::int16_t>(beta), no_move, ctx.age, static_cast<std::int16_t>(eval));
+                   static_cast<std::int16_t>(beta), no_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
         return eval;
       }
       alpha = eval;
@@ -343,7 +343,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
   if (best == -score_infinite && in_check) return ply - score_infinite;
   if (!aborted(ctx))
     tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha),
-             static_cast<std::int16_t>(entry_beta), best_move, ctx.age, static_cast<std::int16_t>(eval));
+             static_cast<std::int16_t>(entry_beta), best_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
   return best;
 }
 

@@ -28,7 +28,8 @@ void save(std::uint64_t& word, std::uint64_t value) {
 }
 static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free, "table words must be read and written whole");
 
-// Statistics only: a lost count when threads race is acceptable, a data race is not.
+// Statistics only: a lost count when callers without a record of their own race is
+// acceptable, a data race is not.
 void count(std::uint64_t& counter) {
   std::atomic_ref<std::uint64_t> ref(counter);
   ref.store(ref.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -108,8 +109,10 @@ bool transposition_table::init(std::uint32_t size_mb) {
 }
 
 int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha,
-                                std::int16_t beta, std::int16_t& score, move& best_move, std::int16_t& eval) {
+                                std::int16_t beta, std::int16_t& score, move& best_move, std::int16_t& eval,
+                                transposition_table_stats* counts) {
   if (data_ == nullptr) return bound_none;
+  transposition_table_stats& tally = counts != nullptr ? *counts : counts_;
   tt_entry* bucket = bucket_of(hash);
   for (unsigned i = 0; i < slots_per_bucket; ++i) {
     const std::uint64_t data = load(bucket[i].data);
@@ -124,20 +127,20 @@ int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::ui
       const int bound = entry_bound(data);
       if (bound == bound_exact || (bound == bound_lower && stored >= beta) ||
           (bound == bound_upper && stored <= alpha)) {
-        count(hits_);
+        count(tally.hits);
         return bound;
       }
     }
-    count(best_move != no_move ? best_moves_ : misses_);
+    count(best_move != no_move ? tally.best_moves : tally.misses);
     return bound_none;
   }
-  count(misses_);
+  count(tally.misses);
   return bound_none;
 }
 
 void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t score,
                                 std::int16_t alpha, std::int16_t beta, move best_move, std::uint8_t age,
-                                std::int16_t eval) {
+                                std::int16_t eval, transposition_table_stats* counts) {
   if (data_ == nullptr) return;
   const int bound = score >= beta ? bound_lower : score <= alpha ? bound_upper : bound_exact;
   // Depths beyond the nine-bit field would run into the move bits.
@@ -182,23 +185,32 @@ void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::ui
   const std::uint64_t new_data = with_move(data, best_move);
   save(slot.data, new_data);
   save(slot.key, make_key(hash, new_data, eval));
-  count(was_empty ? entries_ : index_collisions_);
+  transposition_table_stats& tally = counts != nullptr ? *counts : counts_;
+  count(was_empty ? tally.entries : tally.index_collisions);
 }
 
 transposition_table_stats transposition_table::take_stats(bool reset) {
   transposition_table_stats stats;
-  stats.entries = load(entries_);
-  stats.hits = load(hits_);
-  stats.best_moves = load(best_moves_);
-  stats.misses = load(misses_);
-  stats.index_collisions = load(index_collisions_);
+  stats.entries = load(counts_.entries);
+  stats.hits = load(counts_.hits);
+  stats.best_moves = load(counts_.best_moves);
+  stats.misses = load(counts_.misses);
+  stats.index_collisions = load(counts_.index_collisions);
   if (reset) {
-    save(hits_, 0);
-    save(best_moves_, 0);
-    save(misses_, 0);
-    save(index_collisions_, 0);
+    save(counts_.hits, 0);
+    save(counts_.best_moves, 0);
+    save(counts_.misses, 0);
+    save(counts_.index_collisions, 0);
   }
   return stats;
+}
+
+void transposition_table::add_counts(const transposition_table_stats& counts) {
+  save(counts_.entries, load(counts_.entries) + counts.entries);
+  save(counts_.hits, load(counts_.hits) + counts.hits);
+  save(counts_.best_moves, load(counts_.best_moves) + counts.best_moves);
+  save(counts_.misses, load(counts_.misses) + counts.misses);
+  save(counts_.index_collisions, load(counts_.index_collisions) + counts.index_collisions);
 }
 
 unsigned transposition_table::get_pv(const position& after_first, move first_move, move* line, unsigned max_length) {

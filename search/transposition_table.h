@@ -47,13 +47,16 @@ class transposition_table {
 
   // 0, or the bound of a usable entry (with score set). Move and eval are handed out whenever
   // the position is found, even when the entry is too shallow; the score only when deep enough.
+  // A search thread passes counts, its own record, so that threads never write a shared
+  // counter; without one the table's own counters are used.
   int lookup(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha, std::int16_t beta,
-             std::int16_t& score, move& best_move, std::int16_t& eval);
+             std::int16_t& score, move& best_move, std::int16_t& eval, transposition_table_stats* counts = nullptr);
 
   // alpha and beta are the window the node was searched with; they give the bound type.
   // move 0 keeps the move an entry of the same position already holds.
   void store(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t score, std::int16_t alpha,
-             std::int16_t beta, move best_move, std::uint8_t age, std::int16_t eval);
+             std::int16_t beta, move best_move, std::uint8_t age, std::int16_t eval,
+             transposition_table_stats* counts = nullptr);
 
   std::uint64_t capacity() const { return bucket_count_ * slots_per_bucket; }
   bool has_memory() const { return data_ != nullptr; }
@@ -62,6 +65,8 @@ class transposition_table {
 
   // With reset, hits, best moves, misses and collisions start again from 0 (entries keeps growing).
   transposition_table_stats take_stats(bool reset);
+  // Adds a search thread's record to the table's counters; not while that thread searches.
+  void add_counts(const transposition_table_stats& counts);
 
   // Principal variation read from the table: line[0] = first_move, then the table's move of
   // each following position while it is legal there, at most max_length moves in all; the line
@@ -76,11 +81,7 @@ class transposition_table {
   tt_entry* bucket_of(std::uint64_t hash) const { return data_ + (hash % bucket_count_) * slots_per_bucket; }
   void release();
 
-  std::uint64_t entries_ = 0;
-  std::uint64_t hits_ = 0;
-  std::uint64_t best_moves_ = 0;
-  std::uint64_t misses_ = 0;
-  std::uint64_t index_collisions_ = 0;
+  transposition_table_stats counts_;
   std::uint64_t size_bytes_ = 0;
   std::uint64_t bucket_count_ = 0;
   tt_entry* data_ = nullptr;

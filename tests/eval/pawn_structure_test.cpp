@@ -149,6 +149,33 @@ TEST(PawnStructureHashTable, StoreLookupAndCollisions) {
   EXPECT_FALSE(table.lookup(7, w, b, passed));
 }
 
+TEST(PawnStructureHashTable, AThreadsHandleSharesTheEntriesButCountsItself) {
+  pawn_structure_hash_table table;
+  pawn_structure_hash_table handle(table);
+  EXPECT_FALSE(handle.has_entries());
+  ASSERT_TRUE(table.set_size(1, false));  // the handle follows the shared table's memory
+  EXPECT_TRUE(handle.has_entries());
+  EXPECT_EQ(handle.entry_count(), 32768u);
+  score w, b;
+  bitboard passed = 0;
+  EXPECT_FALSE(handle.lookup(77, w, b, passed));
+  handle.store(77, score(5, 6), score(7, 8), 9);
+  ASSERT_TRUE(table.lookup(77, w, b, passed));
+  EXPECT_EQ(b, score(7, 8));
+  ASSERT_TRUE(handle.lookup(77, w, b, passed));
+  EXPECT_EQ(w, score(5, 6));
+  EXPECT_EQ(passed, 9u);
+
+  const pawn_structure_hash_table_stats own = handle.take_stats(true);
+  EXPECT_EQ(own.hits, 1u);
+  EXPECT_EQ(own.misses, 1u);
+  EXPECT_EQ(handle.take_stats(false).misses, 0u);
+  table.add_counts(own);
+  const pawn_structure_hash_table_stats shared = table.take_stats(true);
+  EXPECT_EQ(shared.hits, 2u);
+  EXPECT_EQ(shared.misses, 1u);
+}
+
 TEST(PawnStructureHashTable, WithoutEntriesEveryLookupMisses) {
   pawn_structure_hash_table table;
   EXPECT_FALSE(table.set_size(0, false));

@@ -140,6 +140,38 @@ TEST_F(TranspositionTable, ReplacementPrefersOlderSearchesThenShallowerEntries) 
   for (unsigned i : {0u, 1u, 3u, 4u}) EXPECT_EQ(look(same_bucket(i), 0, 0, -1, 1).best, 100 + i);
 }
 
+TEST_F(TranspositionTable, AThreadsOwnRecordTakesItsCountsUntilAddedToTheTable) {
+  transposition_table_stats own;
+  std::int16_t score = 0;
+  std::int16_t eval = 0;
+  move found = no_move;
+  for (unsigned i = 0; i < 5; ++i) tt.store(same_bucket(i), 30, 0, 5, 0, 10, 200 + i, 1, 0, &own);
+  EXPECT_EQ(tt.lookup(same_bucket(4), 30, 0, 0, 10, score, found, eval, &own), bound_exact);  // hit
+  tt.lookup(same_bucket(4), 60, 0, 0, 10, score, found, eval, &own);                          // move only
+  tt.lookup(99, 30, 0, 0, 10, score, found, eval, &own);                                       // miss
+  EXPECT_EQ(own.entries, 4u);
+  EXPECT_EQ(own.index_collisions, 1u);
+  EXPECT_EQ(own.hits, 1u);
+  EXPECT_EQ(own.best_moves, 1u);
+  EXPECT_EQ(own.misses, 1u);
+
+  tt.lookup(98, 30, 0, 0, 10, score, found, eval);  // a caller without a record counts in the table
+  transposition_table_stats shared = tt.take_stats(false);
+  EXPECT_EQ(shared.entries + shared.hits + shared.best_moves + shared.index_collisions, 0u);
+  EXPECT_EQ(shared.misses, 1u);
+
+  tt.add_counts(own);
+  tt.add_counts(own);
+  shared = tt.take_stats(true);
+  EXPECT_EQ(shared.entries, 8u);
+  EXPECT_EQ(shared.index_collisions, 2u);
+  EXPECT_EQ(shared.hits, 2u);
+  EXPECT_EQ(shared.best_moves, 2u);
+  EXPECT_EQ(shared.misses, 3u);
+  EXPECT_EQ(tt.take_stats(false).entries, 8u);  // a reset keeps the entry count
+  EXPECT_EQ(tt.take_stats(false).misses, 0u);
+}
+
 TEST_F(TranspositionTable, SamePositionIsOverwrittenWhateverItsDepth) {
   const std::uint64_t hash = 0xabcdef0123456789ULL;
   put(hash, 200, 0, 10, -32000, 32000, 55, 1, 0);
