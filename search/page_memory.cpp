@@ -29,7 +29,14 @@ void* page_aligned_alloc(std::uint64_t size_bytes) {
     return nullptr;
   }
   *static_cast<std::uint64_t*>(mapping) = length;
-  return static_cast<char*>(mapping) + page;
+  void* block = static_cast<char*>(mapping) + page;
+#ifdef MADV_HUGEPAGE
+  // Huge pages, where the system offers them, turn hundreds of thousands of first-touch page
+  // faults inside the early searches into a few hundred, and spare the table lookups most of
+  // their TLB misses. Only advice: a system without them keeps ordinary pages.
+  madvise(block, static_cast<std::size_t>(length - page), MADV_HUGEPAGE);
+#endif
+  return block;
 }
 
 void page_aligned_free(void* block) {
