@@ -30,6 +30,17 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
+// The move named by "exclude" or "include"; no_move, after the error line, when it names none.
+move listed_move(game_state& game, std::string_view text) {
+  move m = no_move;
+  std::string error;
+  if (!parse_move(game.pos, text, m, error)) {
+    game.out << "Error (bad command): Not a valid move\n";
+    return no_move;
+  }
+  return m;
+}
+
 }  // namespace
 
 bool command_loop::cmd_xboard(const command&) {
@@ -299,12 +310,8 @@ bool command_loop::cmd_exclude(const command& c) {
     allowed = {no_move};
     return true;
   }
-  move m = no_move;
-  std::string error;
-  if (!parse_move(game_.pos, c.args, m, error)) {
-    game_.out << "Error (bad command): Not a valid move\n";
-    return true;
-  }
+  const move m = listed_move(game_, c.args);
+  if (m == no_move) return true;
   if (allowed.empty())
     for (const move legal : calculate_moves(game_.pos)) allowed.insert(legal);
   allowed.erase(m);
@@ -318,12 +325,8 @@ bool command_loop::cmd_include(const command& c) {
     allowed.clear();
     return true;
   }
-  move m = no_move;
-  std::string error;
-  if (!parse_move(game_.pos, c.args, m, error)) {
-    game_.out << "Error (bad command): Not a valid move\n";
-    return true;
-  }
+  const move m = listed_move(game_, c.args);
+  if (m == no_move) return true;
   allowed.insert(m);
   allowed.erase(no_move);
   return true;
