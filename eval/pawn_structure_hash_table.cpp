@@ -1,7 +1,6 @@
 #include "eval/pawn_structure_hash_table.h"
 
-#include <atomic>
-
+#include "platform/relaxed_word.h"
 #include "search/page_memory.h"
 
 namespace varnik {
@@ -9,28 +8,6 @@ namespace varnik {
 namespace {
 
 constexpr std::uint64_t bytes_per_mib = 1048576;
-
-// Relaxed atomic access compiles to plain loads and stores; it only keeps concurrent
-// readers and writers of one slot well-defined. The check word catches torn slots. Where
-// 64-bit atomics would need a lock, plain access is used: a torn word fails the check too.
-using word_ref = std::atomic_ref<std::uint64_t>;
-
-std::uint64_t load(const std::uint64_t& word) {
-  if constexpr (word_ref::is_always_lock_free) {
-    return word_ref(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
-  } else {
-    return word;
-  }
-}
-void save(std::uint64_t& word, std::uint64_t value) {
-  if constexpr (word_ref::is_always_lock_free) {
-    word_ref(word).store(value, std::memory_order_relaxed);
-  } else {
-    word = value;
-  }
-}
-// Statistics only: increments from several callers without a handle of their own may get lost.
-void count(std::uint64_t& counter) { save(counter, load(counter) + 1); }
 
 std::uint64_t half(score s_white, score s_black, bool endgame) {
   const auto w = static_cast<std::uint16_t>(endgame ? s_white.eg : s_white.mg);
@@ -74,21 +51,23 @@ bool pawn_structure_hash_table::set_size(std::uint64_t size_mib, bool clear) {
   return entries_ != nullptr;
 }
 
+// Slots are shared by the search threads without locks, each word read and written whole; the
+// check word catches torn slots. A count of a caller without a handle of its own may get lost.
 bool pawn_structure_hash_table::lookup(std::uint64_t key, score& white_score, score& black_score, bitboard& passed) {
   if (has_entries()) {
     const entry& e = slot(key);
-    const std::uint64_t check = load(e.check);
-    const std::uint64_t data = load(e.data);
-    const std::uint64_t passed_set = load(e.passed);
+    const std::uint64_t check = relaxed_load(e.check);
+    const std::uint64_t data = relaxed_load(e.data);
+    const std::uint64_t passed_set = relaxed_load(e.passed);
     if ((check ^ data ^ passed_set) == key) {
       white_score = score(field(data, 0), field(data, 32));
       black_score = score(field(data, 16), field(data, 48));
       passed = passed_set;
-      count(hits_);
+      relaxed_increment(hits_);
       return true;
     }
   }
-  count(misses_);
+  relaxed_increment(misses_);
   return false;
 }
 
@@ -96,23 +75,23 @@ void pawn_structure_hash_table::store(std::uint64_t key, score white_score, scor
   if (!has_entries()) return;
   entry& e = slot(key);
   const std::uint64_t data = pack(white_score, black_score);
-  save(e.data, data);
-  save(e.passed, passed);
-  save(e.check, key ^ data ^ passed);
+  relaxed_store(e.data, data);
+  relaxed_store(e.passed, passed);
+  relaxed_store(e.check, key ^ data ^ passed);
 }
 
 pawn_structure_hash_table_stats pawn_structure_hash_table::take_stats(bool reset) {
-  const pawn_structure_hash_table_stats stats{load(hits_), load(misses_)};
+  const pawn_structure_hash_table_stats stats{relaxed_load(hits_), relaxed_load(misses_)};
   if (reset) {
-    save(hits_, 0);
-    save(misses_, 0);
+    relaxed_store(hits_, 0);
+    relaxed_store(misses_, 0);
   }
   return stats;
 }
 
 void pawn_structure_hash_table::add_counts(const pawn_structure_hash_table_stats& counts) {
-  save(hits_, load(hits_) + counts.hits);
-  save(misses_, load(misses_) + counts.misses);
+  relaxed_store(hits_, relaxed_load(hits_) + counts.hits);
+  relaxed_store(misses_, relaxed_load(misses_) + counts.misses);
 }
 
 }  // namespace varnik

@@ -1,12 +1,12 @@
 #pragma once
 // Node counts of the search by ply and the report written after every search.
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
 #include "platform/duration.h"
+#include "platform/relaxed_word.h"
 
 namespace varnik {
 
@@ -47,20 +47,9 @@ class node_statistics {
   std::string totals_text();
 
  private:
-  using counter_ref = std::atomic_ref<std::uint64_t>;
-  static std::uint64_t read(const std::uint64_t& counter) {
-    if constexpr (counter_ref::is_always_lock_free)
-      return counter_ref(const_cast<std::uint64_t&>(counter)).load(std::memory_order_relaxed);
-    else
-      return counter;
-  }
-  // A plain load and store, not a locked increment: the owner is the only writer.
-  static void bump(std::uint64_t& counter) {
-    if constexpr (counter_ref::is_always_lock_free)
-      counter_ref(counter).store(read(counter) + 1, std::memory_order_relaxed);
-    else
-      ++counter;
-  }
+  static std::uint64_t read(const std::uint64_t& counter) { return relaxed_load(counter); }
+  // The owner is the only writer, so no count is lost.
+  static void bump(std::uint64_t& counter) { relaxed_increment(counter); }
 
   std::uint64_t quiescence_nodes_ = 0;
   std::uint64_t total_full_width_ = 0;

@@ -1,12 +1,12 @@
 #include "search/transposition_table.h"
 
-#include <atomic>
 #include <iostream>
 
 #include "chess/make_move.h"
 #include "chess/position.h"
 #include "movegen/check_map.h"
 #include "movegen/move_validity.h"
+#include "platform/relaxed_word.h"
 #include "search/page_memory.h"
 #include "search/search.h"
 
@@ -17,23 +17,10 @@ constexpr std::uint64_t one_mib = 1024 * 1024;
 constexpr std::uint64_t smallest_table_bytes = 4 * one_mib;
 constexpr std::uint64_t eval_mask = 0xffff;
 
-// Slots are shared by every search thread without locks: each word is read and written whole
-// (relaxed atomics cost nothing extra on the targets), so a slot can only tear between its two
-// words, which the key check catches.
-std::uint64_t load(const std::uint64_t& word) {
-  return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
-}
-void save(std::uint64_t& word, std::uint64_t value) {
-  std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
-}
-static_assert(std::atomic_ref<std::uint64_t>::is_always_lock_free, "table words must be read and written whole");
-
-// Statistics only: a lost count when callers without a record of their own race is
-// acceptable, a data race is not.
-void count(std::uint64_t& counter) {
-  std::atomic_ref<std::uint64_t> ref(counter);
-  ref.store(ref.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
+// Slots are shared by every search thread without locks: each word is read and written whole,
+// so a slot can only tear between its two words, which the key check catches.
+// Counts of callers without a record of their own may get lost in a race.
+static_assert(relaxed_word_ref::is_always_lock_free, "table words must be read and written whole");
 
 unsigned entry_age(std::uint64_t data) { return static_cast<unsigned>(data & 0xff); }
 unsigned entry_depth(std::uint64_t data) { return static_cast<unsigned>((data >> 8) & 0x1ff); }
@@ -115,8 +102,8 @@ int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::ui
   transposition_table_stats& tally = counts != nullptr ? *counts : counts_;
   tt_entry* bucket = bucket_of(hash);
   for (unsigned i = 0; i < slots_per_bucket; ++i) {
-    const std::uint64_t data = load(bucket[i].data);
-    const std::uint64_t key = load(bucket[i].key);
+    const std::uint64_t data = relaxed_load(bucket[i].data);
+    const std::uint64_t key = relaxed_load(bucket[i].key);
     if (!matches(data, key, hash)) continue;
 
     eval = static_cast<std::int16_t>(key & eval_mask);
@@ -127,14 +114,14 @@ int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::ui
       const int bound = entry_bound(data);
       if (bound == bound_exact || (bound == bound_lower && stored >= beta) ||
           (bound == bound_upper && stored <= alpha)) {
-        count(tally.hits);
+        relaxed_increment(tally.hits);
         return bound;
       }
     }
-    count(best_move != no_move ? tally.best_moves : tally.misses);
+    relaxed_increment(best_move != no_move ? tally.best_moves : tally.misses);
     return bound_none;
   }
-  count(tally.misses);
+  relaxed_increment(tally.misses);
   return bound_none;
 }
 
@@ -149,11 +136,11 @@ void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::ui
 
   tt_entry* bucket = bucket_of(hash);
   for (unsigned i = 0; i < slots_per_bucket; ++i) {
-    const std::uint64_t old_data = load(bucket[i].data);
-    if (!matches(old_data, load(bucket[i].key), hash)) continue;
+    const std::uint64_t old_data = relaxed_load(bucket[i].data);
+    if (!matches(old_data, relaxed_load(bucket[i].key), hash)) continue;
     const std::uint64_t new_data = with_move(data, best_move != no_move ? best_move : entry_move(old_data));
-    save(bucket[i].data, new_data);
-    save(bucket[i].key, make_key(hash, new_data, eval));
+    relaxed_store(bucket[i].data, new_data);
+    relaxed_store(bucket[i].key, make_key(hash, new_data, eval));
     return;
   }
 
@@ -161,7 +148,7 @@ void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::ui
   int victim = -1;
   unsigned smallest = max_depth;
   for (unsigned i = 0; i < slots_per_bucket; ++i) {
-    const std::uint64_t old_data = load(bucket[i].data);
+    const std::uint64_t old_data = relaxed_load(bucket[i].data);
     if (entry_age(old_data) != age && entry_depth(old_data) < smallest) {
       smallest = entry_depth(old_data);
       victim = static_cast<int>(i);
@@ -170,7 +157,7 @@ void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::ui
   if (victim < 0) {
     smallest = max_depth;
     for (unsigned i = 0; i < slots_per_bucket; ++i) {
-      const unsigned old_depth = entry_depth(load(bucket[i].data));
+      const unsigned old_depth = entry_depth(relaxed_load(bucket[i].data));
       if (old_depth < smallest) {
         smallest = old_depth;
         victim = static_cast<int>(i);
@@ -181,36 +168,36 @@ void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::ui
   if (victim < 0) victim = 0;
 
   tt_entry& slot = bucket[victim];
-  const bool was_empty = load(slot.key) == 0;
+  const bool was_empty = relaxed_load(slot.key) == 0;
   const std::uint64_t new_data = with_move(data, best_move);
-  save(slot.data, new_data);
-  save(slot.key, make_key(hash, new_data, eval));
+  relaxed_store(slot.data, new_data);
+  relaxed_store(slot.key, make_key(hash, new_data, eval));
   transposition_table_stats& tally = counts != nullptr ? *counts : counts_;
-  count(was_empty ? tally.entries : tally.index_collisions);
+  relaxed_increment(was_empty ? tally.entries : tally.index_collisions);
 }
 
 transposition_table_stats transposition_table::take_stats(bool reset) {
   transposition_table_stats stats;
-  stats.entries = load(counts_.entries);
-  stats.hits = load(counts_.hits);
-  stats.best_moves = load(counts_.best_moves);
-  stats.misses = load(counts_.misses);
-  stats.index_collisions = load(counts_.index_collisions);
+  stats.entries = relaxed_load(counts_.entries);
+  stats.hits = relaxed_load(counts_.hits);
+  stats.best_moves = relaxed_load(counts_.best_moves);
+  stats.misses = relaxed_load(counts_.misses);
+  stats.index_collisions = relaxed_load(counts_.index_collisions);
   if (reset) {
-    save(counts_.hits, 0);
-    save(counts_.best_moves, 0);
-    save(counts_.misses, 0);
-    save(counts_.index_collisions, 0);
+    relaxed_store(counts_.hits, 0);
+    relaxed_store(counts_.best_moves, 0);
+    relaxed_store(counts_.misses, 0);
+    relaxed_store(counts_.index_collisions, 0);
   }
   return stats;
 }
 
 void transposition_table::add_counts(const transposition_table_stats& counts) {
-  save(counts_.entries, load(counts_.entries) + counts.entries);
-  save(counts_.hits, load(counts_.hits) + counts.hits);
-  save(counts_.best_moves, load(counts_.best_moves) + counts.best_moves);
-  save(counts_.misses, load(counts_.misses) + counts.misses);
-  save(counts_.index_collisions, load(counts_.index_collisions) + counts.index_collisions);
+  relaxed_store(counts_.entries, relaxed_load(counts_.entries) + counts.entries);
+  relaxed_store(counts_.hits, relaxed_load(counts_.hits) + counts.hits);
+  relaxed_store(counts_.best_moves, relaxed_load(counts_.best_moves) + counts.best_moves);
+  relaxed_store(counts_.misses, relaxed_load(counts_.misses) + counts.misses);
+  relaxed_store(counts_.index_collisions, relaxed_load(counts_.index_collisions) + counts.index_collisions);
 }
 
 unsigned transposition_table::get_pv(const position& after_first, move first_move, move* line, unsigned max_length) {
