@@ -85,7 +85,10 @@ totals search_all(unsigned threads, int depth) {
     null_new_best_move_callback callback;
     const double cpu_before = process_cpu_seconds();
     const timestamp start = timestamp::now();
-    manager.calc(root, depth, start, duration::infinity(), duration::infinity(), 0, seen, callback);
+    search_request request = request_with_settings(conf);
+    request.depth = depth;
+    request.start = start;
+    manager.calc(request, root, seen, 0, callback);
     sum.elapsed += timestamp::now() - start;
     sum.cpu_seconds += process_cpu_seconds() - cpu_before;
     sum.nodes += manager.stats().total_full_width() + manager.stats().total_quiescence();

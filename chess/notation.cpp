@@ -202,10 +202,14 @@ std::string move_to_long(const position& p, move m, bool padded) {
 }
 
 std::string move_to_coordinates(const config& conf, const position& p, move m) {
+  return move_to_coordinates(conf.chess960, p, m);
+}
+
+std::string move_to_coordinates(bool chess960, const position& p, move m) {
   if (m == no_move) return {};
   const square from = move_source(m);
   square to = move_target(m);
-  if (conf.chess960 && move_type(m) == move_castle) {
+  if (chess960 && move_type(m) == move_castle) {
     const unsigned rights = p.castle[p.side_to_move];
     if (rights) {
       const unsigned rook_file = file_of(to) == 6 ? bitscan_reverse(rights) : bitscan(rights);

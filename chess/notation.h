@@ -19,6 +19,7 @@ std::string move_to_long(const position& p, move m, bool padded);
 
 // "e2e4", "e7e8q"; with conf.chess960 castling is written as the king moving onto its rook.
 std::string move_to_coordinates(const config& conf, const position& p, move m);
+std::string move_to_coordinates(bool chess960, const position& p, move m);
 
 // Accepts SAN, coordinate and long forms and castling onto the own rook. On failure returns false
 // with one of "Error (unknown command)", "Illegal move (not valid)",

@@ -97,7 +97,10 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
     const timestamp start = timestamp::now();
     {
       quiet_diagnostics quiet;
-      result = manager.calc(root, depth, start, duration::infinity(), duration::infinity(), 0, seen, callback);
+      search_request request = request_with_settings(conf);
+      request.depth = depth;
+      request.start = start;
+      result = manager.calc(request, root, seen, 0, callback);
     }
     const duration elapsed = timestamp::now() - start;
     const std::uint64_t nodes = manager.stats().total_full_width() + manager.stats().total_quiescence();

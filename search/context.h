@@ -6,6 +6,7 @@
 
 #include "chess/move.h"
 #include "search/seen_positions.h"
+#include "search/stop_conditions.h"
 
 namespace varnik {
 
@@ -45,6 +46,9 @@ struct context {
   pawn_structure_hash_table* pawn_table = nullptr;
   node_statistics* stats = nullptr;  // the node counters of the thread pool
   transposition_table_stats* tt_counts = nullptr;  // this thread's table counters; none: the table's own
+  // The main search thread's limits, looked at every poll_interval nodes; none for a helper.
+  stop_conditions* limits = nullptr;
+  int poll_countdown = stop_conditions::poll_interval;
 };
 
 }  // namespace varnik

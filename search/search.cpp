@@ -16,6 +16,7 @@
 #include "movegen/see.h"
 #include "search/context.h"
 #include "search/statistics.h"
+#include "search/stop_conditions.h"
 #include "search/transposition_table.h"
 
 namespace varnik {
@@ -27,6 +28,14 @@ constexpr int futility_margin[4] = {110, 130, 170, 210};
 constexpr int plies_left_base = 47;
 
 bool aborted(const context& ctx) { return ctx.abort.load(std::memory_order_relaxed) != 0; }
+
+// Every stop condition of a search is looked at here, inside the node counting: the main
+// thread asks its limits every poll_interval nodes.
+void poll_limits(context& ctx) {
+  if (--ctx.poll_countdown > 0) return;
+  ctx.poll_countdown = stop_conditions::poll_interval;
+  if (ctx.limits != nullptr) ctx.limits->poll();
+}
 
 // Rare (only at the fifty-move limit), so the list lives on the machine stack.
 bool has_legal_move(const position& pos, const check_map& checks) {
@@ -111,6 +120,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     return quiescence(ctx, ply, quiescence_start_depth, pos, checks, alpha, beta, score_unknown_eval);
   if (aborted(ctx)) return -score_infinite;
   ctx.stats->count_full_width(ply);
+  poll_limits(ctx);
 
   int rule_score = 0;
   if (is_drawn_by_rule(pos, checks, ply, rule_score)) return rule_score;
@@ -272,6 +282,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
                int eval) {
   if (aborted(ctx)) return -score_infinite;
   ctx.stats->count_quiescence();
+  poll_limits(ctx);
   int rule_score = 0;
   if (is_drawn_by_rule(pos, checks, ply, rule_score)) return rule_score;
   if (qdepth == 0) return 0;

@@ -34,8 +34,9 @@ class context_isolation_test_thread final : public thread {
     seen.reset(start.hash);
     null_new_best_move_callback callback;
     calc_manager manager(conf);
-    manager.calc(start, isolation_depth, timestamp::now(), duration::infinity(), duration::infinity(), 0, seen,
-                 callback);
+    search_request request = request_with_settings(conf);
+    request.depth = isolation_depth;
+    manager.calc(request, start, seen, 0, callback);
     nodes = manager.stats().total_full_width() + manager.stats().total_quiescence();
   }
 

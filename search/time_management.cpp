@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/search_request.h"
+
 namespace varnik {
 
 namespace {
@@ -49,7 +51,7 @@ bool too_late_for_next_iteration(duration time_limit, duration working_limit, du
   return !time_limit.is_infinity() && elapsed > working_limit * 3 / 5;
 }
 
-void uci_time_keeper::compute_limit(const uci_go_times& times, bool white_to_move, int plies) {
+void uci_time_keeper::compute_limit(const search_request& times, bool white_to_move, int plies) {
   if (!times.movetime.empty()) {
     time_limit = times.movetime;
   } else {

@@ -8,17 +8,9 @@
 
 namespace varnik {
 
-constexpr std::int64_t minimum_limit_ms = 10;
+struct search_request;
 
-// The "go" clock parameters; zero durations / 0 moves mean "not given".
-struct uci_go_times {
-  duration wtime;
-  duration btime;
-  duration winc;
-  duration binc;
-  duration movetime;
-  int movestogo = 0;
-};
+constexpr std::int64_t minimum_limit_ms = 10;
 
 // After a timed move: saved time and internal overhead from the time it took (elapsed, from the
 // command that started the search to the end of the search) and the extra time the search added.
@@ -41,8 +33,9 @@ class uci_time_keeper {
   duration saved;
   duration internal_overhead = duration::milliseconds(50);
 
-  // Computes time_limit for the side to move; plies = plies played since the start position.
-  void compute_limit(const uci_go_times& times, bool white_to_move, int plies);
+  // Computes time_limit from the request's clocks for the side to move; plies = plies played
+  // since the start position.
+  void compute_limit(const search_request& times, bool white_to_move, int plies);
   // remaining − internal_overhead, or zero when that is negative.
   duration deadline() const;
   // Saved time, overhead (line to log) and the remaining clock after the move.

@@ -27,6 +27,7 @@ struct config {
   bool use_book = true;
   std::string program_dir;  // with its trailing slash, or empty
   bool chess960 = false;
+  unsigned multipv = 1;  // principal variations a search reports
   std::int32_t max_depth = -1;  // -1 = the standard limit
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
   // Declared last so that they are released first: pawn_tt, then tt.

@@ -3,28 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/duration.h"
-#include "platform/timestamp.h"
+#include "chess/move.h"
+#include "search/search_request.h"
 
 namespace varnik::uci {
-
-enum calculate_mode {
-  mode_normal = 0,     // a plain "go"
-  mode_infinite = 1,   // "go infinite"
-  mode_ponderhit = 2,  // "ponderhit"
-};
-
-// The clock data of a "go" command, plus the two search limits "nodes" and "mate".
-struct go_times {
-  duration wtime = duration::infinity();
-  duration btime = duration::infinity();
-  duration winc;
-  duration binc;
-  duration movetime;
-  std::uint64_t movestogo = 0;
-  std::uint64_t nodes = 0;  // stop after about this many nodes; 0 = no node limit
-  std::uint64_t mate = 0;   // stop once a mate in this many moves is found; 0 = none
-};
 
 class engine_interface {
  public:
@@ -33,11 +15,15 @@ class engine_interface {
   virtual void set_position(const std::string& fen) = 0;
   // Blank-separated moves in coordinate notation, played from the current position.
   virtual void make_moves(const std::string& moves) = 0;
-  virtual void calculate(timestamp start, calculate_mode mode, const go_times& times, int depth, bool ponder,
-                         const std::string& searchmoves) = 0;
+  // A request that carries the engine's settings; "go" adds what its text gives.
+  virtual search_request new_request() = 0;
+  virtual void go(const search_request& request) = 0;
+  // Turns a ponder search into the search for the move, timed from now; nothing otherwise.
+  virtual void ponder_hit() = 0;
   virtual void stop() = 0;
   virtual void quit() = 0;
-  virtual bool is_move(const std::string& token) = 0;
+  // The legal move of the current position a token names; no move when it names none.
+  virtual move to_move(const std::string& token) = 0;
   virtual std::string name() = 0;
   virtual std::string author() = 0;
   virtual std::uint64_t get_hash_size() = 0;  // MiB

@@ -17,6 +17,8 @@ class gui_interface {
   // An empty ponder text means no move to ponder on.
   virtual void tell_best_move(const std::string& best_move, const std::string& ponder_move) = 0;
   virtual void tell_info(const info_list& info) = 0;
+  // One whole line on the engine's error stream: complaints and diagnostics.
+  virtual void complain(const std::string& line) = 0;
   virtual ~gui_interface() = default;
 };
 

@@ -18,7 +18,7 @@ int mate_distance(int score) {
   return 0;
 }
 
-info_list build_info(const config& conf, unsigned multipv, const position& root, int depth, int seldepth,
+info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
                      std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
   info_list info;
   info.emplace_back("depth", std::to_string(depth));
@@ -36,7 +36,7 @@ info_list build_info(const config& conf, unsigned multipv, const position& root,
   std::string line;
   position walk = root;
   for (const move* m = pv; *m != no_move; ++m) {
-    line += move_to_coordinates(conf, walk, *m) + ' ';
+    line += move_to_coordinates(chess960, walk, *m) + ' ';
     apply_move(walk, *m);
   }
   info.emplace_back("pv", line);

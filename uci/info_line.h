@@ -7,7 +7,6 @@
 #include "uci/gui_interface.h"
 
 namespace varnik {
-struct config;
 struct position;
 }  // namespace varnik
 
@@ -17,8 +16,9 @@ namespace varnik::uci {
 int mate_distance(int score);
 
 // depth, seldepth, nodes, multipv, "score mate" or "score cp", time, nps (only for a positive
-// elapsed time) and pv: the line's moves in coordinate notation, each followed by a blank.
-info_list build_info(const config& conf, unsigned multipv, const position& root, int depth, int seldepth,
+// elapsed time) and pv: the line's moves in coordinate notation (castling as Chess960 writes it
+// when chess960), each followed by a blank.
+info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
                      std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv);
 
 }  // namespace varnik::uci

@@ -166,7 +166,7 @@ bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
   } else if (command == "go") {
     handle_go(args);
   } else if (command == "ponderhit") {
-    callbacks_->calculate(timestamp::now(), mode_ponderhit, go_times{}, -1, false, "");
+    callbacks_->ponder_hit();
   } else if (command == "setoption") {
     handle_setoption(args);
   } else {
@@ -197,12 +197,8 @@ void minimalistic_uci_protocol::handle_position(const std::string& args) {
 }
 
 void minimalistic_uci_protocol::handle_go(const std::string& args) {
-  const timestamp start = timestamp::now();
-  go_times times;
-  int depth = -1;
-  bool ponder = false;
-  calculate_mode mode = mode_normal;
-  std::string searchmoves;
+  search_request request = callbacks_->new_request();
+  request.start = timestamp::now();
 
   std::istringstream tokens(args);
   std::string token;
@@ -211,35 +207,39 @@ void minimalistic_uci_protocol::handle_go(const std::string& args) {
     const std::string keyword = token;
     have_token = false;
     if (keyword == "searchmoves") {
-      while ((have_token = static_cast<bool>(tokens >> token)) && callbacks_->is_move(token)) searchmoves += token + ' ';
+      while ((have_token = static_cast<bool>(tokens >> token))) {
+        const move m = callbacks_->to_move(token);
+        if (m == no_move) break;
+        request.search_moves.insert(m);
+      }
       continue;  // the token that ended the list, if any, is the next keyword
     }
     if (keyword == "ponder") {
-      ponder = true;
+      request.ponder = true;
     } else if (keyword == "infinite") {
-      mode = mode_infinite;
+      request.infinite = true;
     } else if (keyword == "wtime" || keyword == "btime" || keyword == "winc" || keyword == "binc" ||
                keyword == "movetime" || keyword == "movestogo" || keyword == "depth" || keyword == "nodes" ||
                keyword == "mate") {
       std::optional<std::int64_t> value;
       if (tokens >> token) value = parse_go_integer(token);
       if (!value) break;  // the rest of the line is ignored
-      if (keyword == "wtime") times.wtime = clock_milliseconds(*value);
-      else if (keyword == "btime") times.btime = clock_milliseconds(*value);
-      else if (keyword == "winc") times.winc = clock_milliseconds(*value);
-      else if (keyword == "binc") times.binc = clock_milliseconds(*value);
+      if (keyword == "wtime") request.wtime = clock_milliseconds(*value);
+      else if (keyword == "btime") request.btime = clock_milliseconds(*value);
+      else if (keyword == "winc") request.winc = clock_milliseconds(*value);
+      else if (keyword == "binc") request.binc = clock_milliseconds(*value);
       // A zero movetime would read as none given and so as a search without end.
-      else if (keyword == "movetime") times.movetime = clock_milliseconds(std::max<std::int64_t>(1, *value));
-      else if (keyword == "movestogo") times.movestogo = non_negative(*value);
-      else if (keyword == "depth") depth = clamp_to_int(*value);
+      else if (keyword == "movetime") request.movetime = clock_milliseconds(std::max<std::int64_t>(1, *value));
+      else if (keyword == "movestogo") request.movestogo = clamp_to_int(std::max<std::int64_t>(0, *value));
+      else if (keyword == "depth") request.depth = clamp_to_int(*value);
       // A limit of zero would mean none; the smallest real limit is one.
-      else if (keyword == "nodes") times.nodes = std::max<std::uint64_t>(1, non_negative(*value));
-      else times.mate = std::max<std::uint64_t>(1, non_negative(*value));
+      else if (keyword == "nodes") request.nodes = std::max<std::uint64_t>(1, non_negative(*value));
+      else request.mate = clamp_to_int(std::max<std::int64_t>(1, *value));
     }
     have_token = static_cast<bool>(tokens >> token);
   }
 
-  callbacks_->calculate(start, mode, times, depth, ponder, searchmoves);
+  callbacks_->go(request);
 }
 
 void minimalistic_uci_protocol::handle_setoption(const std::string& args) {

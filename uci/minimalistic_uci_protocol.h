@@ -21,6 +21,7 @@ class minimalistic_uci_protocol : public gui_interface {
   void set_engine_interface(engine_interface* engine) override;
   void tell_best_move(const std::string& best_move, const std::string& ponder_move) override;
   void tell_info(const info_list& info) override;
+  void complain(const std::string& line) override;  // one whole line on the error stream
 
   // Returns on "quit" or at the end of input.
   void run(bool uci_already_received);
@@ -37,8 +38,7 @@ class minimalistic_uci_protocol : public gui_interface {
   void handle_go(const std::string& args);
   void handle_setoption(const std::string& args);
 
-  void write_line(const std::string& line);   // one whole reply on the output stream
-  void complain(const std::string& line);      // one whole line on the error stream
+  void write_line(const std::string& line);  // one whole reply on the output stream
 
   engine_interface* callbacks_ = nullptr;
   bool connected_ = false;

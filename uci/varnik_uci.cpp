@@ -1,21 +1,18 @@
 #include "uci/varnik_uci.h"
 
+#include <algorithm>
 #include <cctype>
-#include <iostream>
 #include <limits>
-#include <optional>
 #include <sstream>
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/position.h"
-#include "chess/random_generator.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "search/calc_manager.h"
-#include "search/seen_positions.h"
-#include "search/simple_book.h"
+#include "search/game_session.h"
 #include "search/time_management.h"
 #include "shell/config.h"
 #include "shell/version.h"
@@ -28,13 +25,6 @@ namespace {
 
 constexpr std::uint64_t min_hash_mib = 4;
 constexpr int last_book_ply = 29;
-
-// One whole line on standard error, so that lines of two threads never mix.
-void complain(const std::string& line) {
-  const std::string whole = line + '\n';
-  std::cerr.write(whole.data(), static_cast<std::streamsize>(whole.size()));
-  std::cerr.flush();
-}
 
 std::vector<std::string> split_tokens(const std::string& text) {
   std::vector<std::string> tokens;
@@ -51,30 +41,20 @@ std::vector<std::string> split_tokens(const std::string& text) {
   return tokens;
 }
 
-bool is_capture(const position& p, move m) {
-  if (is_enpassant(m)) return true;
-  return !is_castle(m) && p.board[move_target(m)] != 0;
+// A ponder search thinks until a hit or a stop: no depth, no clock.
+search_request ponder_search(search_request request) {
+  request.depth = 0;
+  request.time_limit = duration::infinity();
+  request.deadline = duration::infinity();
+  return request;
 }
 
 }  // namespace
 
-// The expected exchange after our planned move: when the opponent captures as expected, our
-// recapture on the same square is played without a new search.
-struct recapture_memo {
-  std::uint64_t hash = 0;  // the position after our move and the expected reply
-  position after_first;    // after our planned move
-  move reply = no_move;    // the opponent's expected reply
-  position after_reply;
-  move answer = no_move;  // our planned recapture; none when null
-  move answer_ponder = no_move;
-};
-
 class varnik_uci::impl : public new_best_move_callback_base, public thread {
  public:
   impl(config& conf, std::shared_ptr<gui_interface> gui)
-      : conf_(&conf), gui_(std::move(gui)), calc_(conf), book_(conf.program_dir) {
-    seen_.reset(0);
-  }
+      : conf_(&conf), gui_(std::move(gui)), game_(conf.program_dir), calc_(conf) {}
 
   ~impl() override {
     calc_.abort();
@@ -85,49 +65,29 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   void on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
                         std::uint64_t nodes, duration elapsed, const move* pv) override;
 
-  // Ends a running search and applies the settings that had to wait for it.
+  // Ends a running search.
   void abort_and_join();
-  // The game state of "ucinewgame".
-  void reset_game();
   // The pawn table to its configured size, once.
   void size_pawn_table();
   // Pawn table as above, transposition table to the Hash size.
   void size_tables();
-  void apply_deferred_settings();
-  void play_move(move m);
+  void start_search();
   bool try_book_move();
   bool try_recapture();
-  std::string coordinates(const position& p, move m) const { return move_to_coordinates(*conf_, p, m); }
+  void tell_best_move(move best, move ponder);
+  // What the search found: reported now, or held back for "stop".
+  void finish_search(const calc_result& result);
 
   config* conf_;
   std::shared_ptr<gui_interface> gui_;
-  position pos_;
-  seen_positions seen_;
+  game_session game_;
   calc_manager calc_;
   uci_time_keeper times_;
-  int plies_played_ = 0;
-  bool from_start_ = false;
   mutex mutex_;
-  simple_book book_;
-  recapture_memo recapture_;
-  std::vector<move> history_;
-  int depth_ = -1;
-  bool infinite_ = false;
+  search_request request_;  // of the running search, or the last one
   bool pondering_ = false;
-  allowed_move_set searchmoves_;
   calc_result pending_;
-  timestamp start_ = timestamp::now();
-  random_generator rng_;
-
-  // "go nodes" and "go mate": 0 = no such limit.
-  std::uint64_t node_limit_ = 0;
-  std::uint64_t mate_limit_ = 0;
-  // The search reads the thread count, the Chess960 flag and the number of lines without a lock,
-  // so changes wait until it has ended.
   bool search_active_ = false;
-  std::optional<unsigned> deferred_threads_;
-  std::optional<bool> deferred_chess960_;
-  std::optional<unsigned> deferred_multipv_;
   bool pawn_table_sized_ = false;
 };
 
@@ -136,7 +96,6 @@ void varnik_uci::impl::abort_and_join() {
   join();
   search_active_ = false;
   pondering_ = false;  // a ponder search that was ended can no longer be hit
-  apply_deferred_settings();
 }
 
 void varnik_uci::impl::size_pawn_table() {
@@ -150,108 +109,72 @@ void varnik_uci::impl::size_tables() {
   conf_->tt.init(static_cast<std::uint32_t>(conf_->memory));
 }
 
-void varnik_uci::impl::apply_deferred_settings() {
-  if (search_active_) return;
-  if (deferred_threads_) conf_->thread_count = *deferred_threads_;
-  if (deferred_chess960_) conf_->chess960 = *deferred_chess960_;
-  if (deferred_multipv_) calc_.set_multipv(*deferred_multipv_);
-  deferred_threads_.reset();
-  deferred_chess960_.reset();
-  deferred_multipv_.reset();
+void varnik_uci::impl::start_search() {
+  search_active_ = true;
+  spawn();
 }
 
-void varnik_uci::impl::play_move(move m) {
-  const bool irreversible = kind_of(pos_.board[move_source(m)]) == pawn || is_capture(pos_, m);
-  apply_move(pos_, m);
-  ++plies_played_;
-  if (irreversible)
-    seen_.restart(pos_.hash);
-  else
-    seen_.push(pos_.hash);
-  history_.push_back(m);
+void varnik_uci::impl::tell_best_move(move best, move ponder) {
+  const position& p = game_.current();
+  position after_best = p;
+  apply_move(after_best, best);
+  const bool chess960 = request_.chess960;
+  gui_->tell_best_move(move_to_coordinates(chess960, p, best),
+                       ponder == no_move ? std::string() : move_to_coordinates(chess960, after_best, ponder));
 }
 
 bool varnik_uci::impl::try_book_move() {
-  if (!conf_->use_book || !book_.is_open() || plies_played_ > last_book_ply || !from_start_) return false;
-  const std::vector<book_entry> entries = book_.get_entries(pos_);
-  if (entries.empty()) return false;
-  const move chosen = choose_book_move(entries, rng_.next());
+  if (!conf_->use_book || game_.plies_played() > last_book_ply || !game_.from_start()) return false;
+  const move chosen = game_.book_move();
   if (chosen == no_move) return false;
-  gui_->tell_best_move(coordinates(pos_, chosen), "");
+  tell_best_move(chosen, no_move);
   return true;
 }
 
 bool varnik_uci::impl::try_recapture() {
-  const recapture_memo& memo = recapture_;
-  if (memo.answer == no_move || memo.hash != pos_.hash) return false;
-  if (!is_capture(memo.after_first, memo.reply) || !is_capture(memo.after_reply, memo.answer)) return false;
-  if (move_target(memo.reply) != move_target(memo.answer)) return false;
-  const std::string ponder =
-      memo.answer_ponder == no_move ? std::string() : [&] {
-        position after_answer = pos_;
-        apply_move(after_answer, memo.answer);
-        return coordinates(after_answer, memo.answer_ponder);
-      }();
-  gui_->tell_best_move(coordinates(pos_, memo.answer), ponder);
+  const game_session::planned_recapture planned = game_.take_recapture();
+  if (planned.answer == no_move) return false;
+  tell_best_move(planned.answer, planned.ponder);
   return true;
 }
 
 void varnik_uci::impl::run() {
   if (pondering_) {
-    complain("Pondering...");
-    const calc_result result = calc_.calc(pos_, -1, start_, duration::infinity(), duration::infinity(), plies_played_,
-                                          seen_, *this, searchmoves_);
+    gui_->complain("Pondering...");
+    const calc_result result =
+        calc_.calc(ponder_search(request_), game_.current(), game_.seen(), game_.plies_played(), *this);
     scoped_lock lock(mutex_);
     if (result.best_move != no_move) pending_ = result;
     return;
   }
-
-  const calc_result result =
-      calc_.calc(pos_, depth_, start_, times_.time_limit, times_.deadline(), plies_played_, seen_, *this, searchmoves_);
+  const calc_result result = calc_.calc(request_, game_.current(), game_.seen(), game_.plies_played(), *this);
   scoped_lock lock(mutex_);
+  finish_search(result);
+}
+
+void varnik_uci::impl::finish_search(const calc_result& result) {
   if (result.best_move == no_move) return;
-  if (infinite_) {
+  if (request_.infinite) {
     pending_ = result;
   } else {
-    position after_best = pos_;
-    apply_move(after_best, result.best_move);
-    gui_->tell_best_move(coordinates(pos_, result.best_move),
-                         result.ponder_move == no_move ? std::string() : coordinates(after_best, result.ponder_move));
+    tell_best_move(result.best_move, result.ponder_move);
     pending_ = calc_result{};
   }
-  const duration elapsed = timestamp::now() - start_;
-  complain("Elapsed: " + std::to_string(elapsed.milliseconds()) + " ms");
+  const duration elapsed = timestamp::now() - request_.start;
+  gui_->complain("Elapsed: " + std::to_string(elapsed.milliseconds()) + " ms");
   std::ostringstream overhead_line;
   times_.after_move(elapsed, result.extra_time, overhead_line);
   if (!overhead_line.str().empty()) {
     std::string text = overhead_line.str();
     if (text.back() == '\n') text.pop_back();
-    complain(text);
+    gui_->complain(text);
   }
 }
 
 void varnik_uci::impl::on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth,
                                         std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
-  gui_->tell_info(build_info(*conf_, multipv, root, depth, seldepth, score, nodes, elapsed, pv));
-
-  const int mate = mate_distance(score);
-  if (multipv != 1) return;  // the memo and the limits follow the best line only
-
-  recapture_.answer = no_move;
-  if (pv[0] != no_move && pv[1] != no_move && pv[2] != no_move) {
-    recapture_.after_first = root;
-    apply_move(recapture_.after_first, pv[0]);
-    recapture_.reply = pv[1];
-    recapture_.after_reply = recapture_.after_first;
-    apply_move(recapture_.after_reply, pv[1]);
-    recapture_.hash = recapture_.after_reply.hash;
-    recapture_.answer = pv[2];
-    recapture_.answer_ponder = pv[3];
-  }
-
-  const bool nodes_reached = node_limit_ != 0 && nodes >= node_limit_;
-  const bool mate_found = mate_limit_ != 0 && mate > 0 && static_cast<std::uint64_t>(mate) <= mate_limit_;
-  if (nodes_reached || mate_found) calc_.abort();
+  gui_->tell_info(build_info(request_.chess960, multipv, root, depth, seldepth, score, nodes, elapsed, pv));
+  if (multipv == 1) game_.plan_recapture(root, pv);  // the plan follows the best line only
 }
 
 varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
@@ -259,24 +182,19 @@ varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
   impl_->gui_->set_engine_interface(this);
   // Clearing the pawn table takes a while, so it waits for "ucinewgame", "position" or "go"
   // (GUIs follow "ucinewgame" with "isready") instead of delaying the answer to "uci".
-  impl_->abort_and_join();
-  impl_->reset_game();
+  new_game_record();
 }
 
 varnik_uci::~varnik_uci() = default;
 
-void varnik_uci::impl::reset_game() {
-  pos_ = position();
-  seen_.reset(pos_.hash);
-  times_ = uci_time_keeper{};
-  plies_played_ = 0;
-  from_start_ = true;
-  history_.clear();
+void varnik_uci::new_game_record() {
+  impl_->abort_and_join();
+  impl_->game_.set_position(position(), true);
+  impl_->times_ = uci_time_keeper{};
 }
 
 void varnik_uci::new_game() {
-  impl_->abort_and_join();
-  impl_->reset_game();
+  new_game_record();
   impl_->size_pawn_table();
 }
 
@@ -284,21 +202,16 @@ void varnik_uci::set_position(const std::string& fen) {
   impl& d = *impl_;
   d.abort_and_join();
   if (fen.empty()) {
-    d.pos_ = position();
-    d.from_start_ = true;
+    d.game_.set_position(position(), true);
   } else {
     // A rejected FEN leaves the game as it was, so no half-read position is ever kept.
     position parsed;
     if (!parse_fen(*d.conf_, fen, parsed)) {
-      complain("failed to set position");
+      d.gui_->complain("failed to set position");
       return;
     }
-    d.pos_ = parsed;
-    d.from_start_ = false;
+    d.game_.set_position(parsed, false);
   }
-  d.history_.clear();
-  d.seen_.reset(d.pos_.hash);
-  d.plies_played_ = 0;
   d.size_tables();
 }
 
@@ -310,64 +223,46 @@ void varnik_uci::make_moves(const std::vector<std::string>& moves) {
   for (const std::string& token : moves) {
     move m = no_move;
     std::string error;
-    if (!parse_move(d.pos_, token, m, error)) {
-      complain(error + ": " + token);
+    if (!parse_move(d.game_.current(), token, m, error)) {
+      d.gui_->complain(error + ": " + token);
       return;
     }
-    d.play_move(m);
+    d.game_.play(m);
   }
 }
 
-void varnik_uci::calculate(timestamp start, calculate_mode mode, const go_times& times, int depth, bool ponder,
-                           const std::string& searchmoves) {
+search_request varnik_uci::new_request() { return request_with_settings(*impl_->conf_); }
+
+void varnik_uci::go(const search_request& request) {
   impl& d = *impl_;
-  // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
-  if (mode == mode_ponderhit && !d.pondering_) return;
   d.abort_and_join();
   d.size_tables();
   scoped_lock lock(d.mutex_);
   d.pending_ = calc_result{};
   d.calc_.clear_abort();
-  d.start_ = start;
+  d.request_ = request;
+  d.pondering_ = request.ponder;
+  d.times_.compute_limit(request, d.game_.current().side_to_move == white, d.game_.plies_played());
+  d.request_.time_limit = d.times_.time_limit;
+  d.request_.deadline = d.times_.deadline();
 
-  auto start_search = [&] {
-    d.search_active_ = true;
-    d.spawn();
-  };
+  const bool must_search =
+      d.pondering_ || d.request_.time_limit.is_infinity() || request.infinite || !request.search_moves.empty();
+  if (must_search || !(d.try_book_move() || d.try_recapture())) d.start_search();
+}
 
-  if (mode == mode_ponderhit) {
-    d.pondering_ = false;
-    start_search();
-    return;
-  }
-
-  d.depth_ = depth;
-  d.infinite_ = mode == mode_infinite;
-  d.pondering_ = ponder;
-  d.node_limit_ = times.nodes;
-  d.mate_limit_ = times.mate;
-  d.searchmoves_.clear();
-  for (const std::string& token : split_tokens(searchmoves)) {
-    move m = no_move;
-    std::string error;
-    if (parse_move(d.pos_, token, m, error)) d.searchmoves_.insert(m);
-  }
-
-  uci_go_times clock;
-  clock.wtime = times.wtime;
-  clock.btime = times.btime;
-  clock.winc = times.winc;
-  clock.binc = times.binc;
-  clock.movetime = times.movetime;
-  clock.movestogo = static_cast<int>(std::min<std::uint64_t>(times.movestogo, std::numeric_limits<int>::max()));
-  d.times_.compute_limit(clock, d.pos_.side_to_move == white, d.plies_played_);
-
-  if (d.pondering_ || d.times_.time_limit.is_infinity() || d.infinite_ || !d.searchmoves_.empty()) {
-    start_search();
-    return;
-  }
-  if (d.try_book_move() || d.try_recapture()) return;
-  start_search();
+void varnik_uci::ponder_hit() {
+  impl& d = *impl_;
+  // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
+  if (!d.pondering_) return;
+  d.abort_and_join();
+  d.size_tables();
+  scoped_lock lock(d.mutex_);
+  d.pending_ = calc_result{};
+  d.calc_.clear_abort();
+  // The depth, the time budget and the search moves of the ponder search stay in force.
+  d.request_.start = timestamp::now();
+  d.start_search();
 }
 
 void varnik_uci::stop() {
@@ -381,20 +276,16 @@ void varnik_uci::stop() {
     if (ended_ponder_search) d.gui_->tell_best_move("0000", "");
     return;
   }
-  position after_best = d.pos_;
-  apply_move(after_best, d.pending_.best_move);
-  d.gui_->tell_best_move(d.coordinates(d.pos_, d.pending_.best_move),
-                         d.pending_.ponder_move == no_move ? std::string()
-                                                           : d.coordinates(after_best, d.pending_.ponder_move));
+  d.tell_best_move(d.pending_.best_move, d.pending_.ponder_move);
   d.pending_ = calc_result{};
 }
 
 void varnik_uci::quit() { impl_->calc_.abort(); }
 
-bool varnik_uci::is_move(const std::string& token) {
+move varnik_uci::to_move(const std::string& token) {
   move m = no_move;
   std::string error;
-  return parse_move(impl_->pos_, token, m, error);
+  return parse_move(impl_->game_.current(), token, m, error) ? m : no_move;
 }
 
 std::string varnik_uci::name() { return name_and_version(); }
@@ -412,39 +303,27 @@ void varnik_uci::set_hash_size(std::uint64_t mib) {
   impl_->conf_->memory = static_cast<std::int32_t>(mib);
 }
 
-unsigned varnik_uci::get_threads() {
-  return impl_->deferred_threads_ ? *impl_->deferred_threads_ : impl_->conf_->thread_count;
-}
+unsigned varnik_uci::get_threads() { return impl_->conf_->thread_count; }
 
 unsigned varnik_uci::get_max_threads() { return max_thread_count(); }
 
-void varnik_uci::set_threads(unsigned count) {
-  if (count == 0) count = 1;
-  if (count > max_thread_count()) count = max_thread_count();
-  impl_->deferred_threads_ = count;
-  impl_->apply_deferred_settings();
-}
+// A running search keeps the settings of its request: these take effect at the next search.
+void varnik_uci::set_threads(unsigned count) { impl_->conf_->thread_count = std::clamp(count, 1u, max_thread_count()); }
 
 // "--nobook" switches the book off even when the file is there, and OwnBook can switch it on again.
-bool varnik_uci::use_book() { return impl_->conf_->use_book && impl_->book_.is_open(); }
+bool varnik_uci::use_book() { return impl_->conf_->use_book && impl_->game_.book().is_open(); }
 
 void varnik_uci::set_use_book(bool use) {
   impl_->conf_->use_book = use;
   if (use)
-    impl_->book_.open(impl_->conf_->program_dir);
+    impl_->game_.book().open(impl_->conf_->program_dir);
   else
-    impl_->book_.close();
+    impl_->game_.book().close();
 }
 
-void varnik_uci::set_multipv(unsigned count) {
-  impl_->deferred_multipv_ = count;
-  impl_->apply_deferred_settings();
-}
+void varnik_uci::set_multipv(unsigned count) { impl_->conf_->multipv = std::clamp(count, 1u, max_multipv); }
 
-void varnik_uci::set_chess960(bool enabled) {
-  impl_->deferred_chess960_ = enabled;
-  impl_->apply_deferred_settings();
-}
+void varnik_uci::set_chess960(bool enabled) { impl_->conf_->chess960 = enabled; }
 
 void run_uci_mode(config& conf, bool from_stdin) {
   auto protocol = std::make_shared<minimalistic_uci_protocol>();

@@ -1,5 +1,5 @@
 #pragma once
-// The engine behind the UCI protocol: game state, search thread, book, time keeping.
+// The engine behind the UCI protocol: the game, the search thread and the time keeping.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +24,12 @@ class varnik_uci : public engine_interface {
   void new_game() override;
   void set_position(const std::string& fen) override;
   void make_moves(const std::string& moves) override;
-  void calculate(timestamp start, calculate_mode mode, const go_times& times, int depth, bool ponder,
-                 const std::string& searchmoves) override;
+  search_request new_request() override;
+  void go(const search_request& request) override;
+  void ponder_hit() override;
   void stop() override;
   void quit() override;
-  bool is_move(const std::string& token) override;
+  move to_move(const std::string& token) override;
   std::string name() override;
   std::string author() override;
   std::uint64_t get_hash_size() override;
@@ -48,6 +49,9 @@ class varnik_uci : public engine_interface {
   class impl;
 
  private:
+  // The starting position with a fresh record and time keeper, without sizing a table.
+  void new_game_record();
+
   std::shared_ptr<impl> impl_;
 };
 

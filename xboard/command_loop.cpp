@@ -9,7 +9,6 @@
 #include "movegen/movegen.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "search/simple_book.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "xboard/console_commands.h"
@@ -129,7 +128,7 @@ bool command_loop::handle_without_stopping(const command& c) {
 void command_loop::decide_to_think() {
   if (game_.mode == game_mode::analyze) {
     thinker_.start_thinking(true);
-  } else if (game_.mode == game_mode::play && game_.pos.side_to_move == game_.engine_colour) {
+  } else if (game_.mode == game_mode::play && game_.pos().side_to_move == game_.engine_colour) {
     if (try_book_move() || try_recapture()) return;
     thinker_.start_thinking(false);
   }
@@ -137,30 +136,23 @@ void command_loop::decide_to_think() {
 
 bool command_loop::try_book_move() {
   game_state& g = game_;
-  if (!g.conf.use_book || !g.book.is_open() || g.ply_count >= book_ply_limit || !g.book_allowed) return false;
-  const std::vector<book_entry> entries = g.book.get_entries(g.pos);
-  if (entries.empty()) return false;
-  const move m = choose_book_move(entries, g.random());
-  if (m == no_move || !is_legal_by_generation(g.pos, m)) return false;
+  if (!g.conf.use_book || g.ply_count >= book_ply_limit || !g.session.from_start()) return false;
+  const move m = g.session.book_move();
+  if (m == no_move) return false;
   play_quick_move(m);
   return true;
 }
 
 bool command_loop::try_recapture() {
-  expected_recapture& r = game_.recapture;
-  if (r.answer == no_move || game_.pos.hash != r.key) return false;
-  const move answer = r.answer;
-  r.answer = no_move;
-  if (!is_capture(r.after_own, r.reply) || !is_capture(r.after_reply, answer) ||
-      move_target(r.reply) != move_target(answer) || !is_legal_by_generation(game_.pos, answer))
-    return false;
+  const move answer = game_.session.take_recapture().answer;
+  if (answer == no_move) return false;
   play_quick_move(answer);
   return true;
 }
 
 void command_loop::play_quick_move(move m) {
   game_state& g = game_;
-  g.out << "move " + move_to_output(g.conf, g.pos, m) + "\n";
+  g.out << "move " + move_to_output(g.conf, g.pos(), m) + "\n";
   make_game_move(g, m);
   const duration elapsed = timestamp::now() - g.receive_time;
   g.clock.time_left -= elapsed;
@@ -175,7 +167,7 @@ bool command_loop::cmd_moves(const command& c) {
 }
 
 bool command_loop::cmd_fen(const command&) {
-  game_.out << position_to_fen(game_.conf, game_.pos) + "\n";
+  game_.out << position_to_fen(game_.conf, game_.pos()) + "\n";
   return true;
 }
 
@@ -185,7 +177,7 @@ bool command_loop::cmd_eval(const command&) {
 }
 
 bool command_loop::cmd_hash(const command&) {
-  game_.out << std::to_string(game_.pos.hash) + "\n";
+  game_.out << std::to_string(game_.pos().hash) + "\n";
   return true;
 }
 
@@ -212,7 +204,7 @@ bool command_loop::cmd_bench(const command&) {
 bool command_loop::move_or_position(const command& c) {
   move m = no_move;
   std::string move_error;
-  if (parse_move(game_.pos, c.line, m, move_error)) {
+  if (parse_move(game_.pos(), c.line, m, move_error)) {
     make_game_move(game_, m);
     return true;
   }

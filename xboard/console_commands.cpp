@@ -18,44 +18,44 @@ namespace varnik {
 
 void print_moves(game_state& game, std::string_view form) {
   std::string text = "Possible moves:\n";
-  for (const move m : calculate_moves(game.pos)) {
+  for (const move m : calculate_moves(game.pos())) {
     text += ' ';
     if (form == "full")
-      text += move_to_long(game.pos, m, true);
+      text += move_to_long(game.pos(), m, true);
     else if (form == "long")
-      text += move_to_output(game.conf, game.pos, m);
+      text += move_to_output(game.conf, game.pos(), m);
     else
-      text += move_to_san(game.pos, m);
+      text += move_to_san(game.pos(), m);
     text += '\n';
   }
   game.out << text;
 }
 
-void print_evaluation(game_state& game) { game.out << evaluation_report(game.conf.pawn_tt, game.pos); }
+void print_evaluation(game_state& game) { game.out << evaluation_report(game.conf.pawn_tt, game.pos()); }
 
 void print_see(game_state& game, std::string_view move_text, std::string_view line) {
   move m = no_move;
   std::string error;
-  if (!parse_move(game.pos, move_text, m, error)) {
+  if (!parse_move(game.pos(), move_text, m, error)) {
     game.out << error + ": " + std::string(line) + "\n";
     return;
   }
-  game.out << "See score: " + std::to_string(see(game.pos, m)) + "\n";
+  game.out << "See score: " + std::to_string(see(game.pos(), m)) + "\n";
 }
 
-void print_board(game_state& game) { game.out << board_to_string(game.pos); }
+void print_board(game_state& game) { game.out << board_to_string(game.pos()); }
 
 void print_hint(game_state& game) {
   std::int16_t score = 0;
   std::int16_t eval = 0;
   move m = no_move;
-  game.conf.tt.lookup(game.pos.hash, 0, 0, -32000, 32000, score, m, eval);
+  game.conf.tt.lookup(game.pos().hash, 0, 0, -32000, 32000, score, m, eval);
   // A table move may belong to another position with the same key bits.
-  if (m == no_move || !is_legal_by_generation(game.pos, m)) return;
-  game.out << "Hint: " + move_to_output(game.conf, game.pos, m) + "\n";
+  if (m == no_move || !is_legal_by_generation(game.pos(), m)) return;
+  game.out << "Hint: " + move_to_output(game.conf, game.pos(), m) + "\n";
 }
 
-void run_console_perft(game_state& game) { perft_console(game.pos); }
+void run_console_perft(game_state& game) { perft_console(game.pos()); }
 
 void run_console_bench(game_state& game) { run_bench(std::cerr, game.out); }
 

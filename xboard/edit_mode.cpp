@@ -11,7 +11,7 @@ namespace varnik {
 namespace {
 
 // The colour being edited is kept as the position's side to move while editing.
-color edited_colour(const game_state& game) { return static_cast<color>(game.pos.side_to_move); }
+color edited_colour(const game_state& game) { return static_cast<color>(game.edit_board.side_to_move); }
 
 int piece_from_letter(char letter) {
   switch (letter) {
@@ -36,8 +36,8 @@ bool place_piece(game_state& game, const std::string& line) {
   if (kind < 0 || file < 'a' || file > 'h' || rank < '1' || rank > '8') return false;
   const square sq = make_square(static_cast<unsigned>(file - 'a'), static_cast<unsigned>(rank - '1'));
   const color c = edited_colour(game);
-  for (int k = pawn; k <= king; ++k) game.pos.bitboards[c][k] &= ~square_bit(sq);
-  if (kind != no_piece) game.pos.bitboards[c][kind] |= square_bit(sq);
+  for (int k = pawn; k <= king; ++k) game.edit_board.bitboards[c][k] &= ~square_bit(sq);
+  if (kind != no_piece) game.edit_board.bitboards[c][kind] |= square_bit(sq);
   return true;
 }
 
@@ -74,7 +74,7 @@ std::uint8_t standard_rights(const position& p, color c) {
 // The edited board becomes the game position only when it is a valid one; otherwise editing
 // goes on unchanged.
 void leave_edit_mode(game_state& game) {
-  position p = game.pos;
+  position p = game.edit_board;
   p.side_to_move = game.edit_saved_side;
   p.enpassant_square = 0;
   derive_castling_rights(p, game.conf.chess960);
@@ -84,8 +84,7 @@ void leave_edit_mode(game_state& game) {
     game.out << "Error (invalid position): Cannot leave edit mode while the position is not valid.\n";
     return;
   }
-  replace_position(game, p);
-  game.book_allowed = false;
+  replace_position(game, p, false);
   game.ply_count = 1;
   game.mode = game_mode::force;
 }
@@ -98,16 +97,17 @@ void derive_castling_rights(position& p, bool chess960) {
 
 void enter_edit_mode(game_state& game) {
   game.mode = game_mode::edit;
-  game.edit_saved_side = static_cast<color>(game.pos.side_to_move);
-  game.pos.side_to_move = white;
+  game.edit_board = game.pos();
+  game.edit_saved_side = static_cast<color>(game.edit_board.side_to_move);
+  game.edit_board.side_to_move = white;
 }
 
 bool handle_edit_line(game_state& game, const std::string& line) {
   if (line == "quit") return false;
   if (line == "c") {
-    game.pos.side_to_move = opposite(edited_colour(game));
+    game.edit_board.side_to_move = opposite(edited_colour(game));
   } else if (line == "#") {
-    clear_board(game.pos);
+    clear_board(game.edit_board);
   } else if (line == ".") {
     leave_edit_mode(game);
   } else if (!place_piece(game, line)) {

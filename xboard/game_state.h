@@ -1,18 +1,15 @@
 #pragma once
-// The game the command loop keeps: position, history, clocks and modes. One per loop, shared
+// The game the command loop keeps: the game record, clocks and modes. One per loop, shared
 // with the thinking thread under `state_mutex`.
 #include <cstdint>
 #include <ostream>
-#include <random>
-#include <vector>
 
 #include "chess/move.h"
 #include "chess/position.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "search/calc_manager.h"
-#include "search/seen_positions.h"
-#include "search/simple_book.h"
+#include "search/game_session.h"
+#include "search/search_request.h"
 #include "search/time_management.h"
 
 namespace varnik {
@@ -21,40 +18,25 @@ struct config;
 
 enum class game_mode { force = 0, play = 1, analyze = 2, edit = 3 };
 
-// The planned answer to an expected reply: when the opponent plays `reply` from `after_own` and
-// reaches the position with hash `key`, `answer` is played at once if both are recaptures.
-struct expected_recapture {
-  std::uint64_t key = 0;
-  position after_own;
-  move reply = no_move;
-  position after_reply;
-  move answer = no_move;
-};
-
 struct game_state {
   game_state(config& conf, std::ostream& out);
+
+  const position& pos() const { return session.current(); }
 
   config& conf;
   std::ostream& out;  // protocol replies; thinking lines and moves of the thinking thread too
   mutex state_mutex;
 
-  position pos;
-  int ply_count = 1;
-  seen_positions seen;
-  simple_book book;
+  game_session session;
+  int ply_count = 1;  // 1 + plies played since "new"; the search counter and the clock's ply
   xboard_time_state clock;
-  std::vector<position> undo_list;
-  std::vector<move> game_moves;
   game_mode mode = game_mode::play;
   color engine_colour = black;
   bool post = true;
-  bool book_allowed = true;
   timestamp receive_time;
-  expected_recapture recapture;
-  allowed_move_set allowed_moves;
-  std::mt19937_64 random;
-  unsigned multipv = 1;       // handed to the search before it starts
-  color edit_saved_side = white;  // edit mode: the side to move on entering it
+  allowed_move_set excluded_moves;  // "exclude": root moves the next search may not choose
+  position edit_board;              // edit mode: the board being set up
+  color edit_saved_side = white;    // edit mode: the side to move on entering it
 };
 
 // Every move of the game: the user's, the search's, a book move or a prepared recapture. Prints
@@ -73,10 +55,6 @@ void set_up_position(game_state& game, const position& p);
 
 // p becomes the game position with a fresh record: nothing to take back, a repetition history
 // starting at p, no excluded moves, no prepared recapture. The ply count is left to the caller.
-void replace_position(game_state& game, const position& p);
-
-// Whether the move captures something (en passant included) or moves a pawn.
-bool is_irreversible(const position& p, move m);
-bool is_capture(const position& p, move m);
+void replace_position(game_state& game, const position& p, bool from_start);
 
 }  // namespace varnik

@@ -12,29 +12,32 @@
 #include "platform/duration.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"
-#include "search/seen_positions.h"
+#include "search/game_session.h"
+#include "search/search_request.h"
 #include "search/statistics.h"
 #include "shell/config.h"
-#include "xboard/game_state.h"
 
 namespace varnik {
 
 namespace {
 
 constexpr unsigned draw_positions = 110;
+constexpr std::uint64_t seconds_per_move = 900;
 
 enum class game_end { finished, illegal_move, draw };
 
 game_end play_game(config& conf, timestamp start) {
-  position pos;
-  seen_positions seen;
-  seen.reset(pos.hash);
+  game_session game;
   calc_manager calc(conf);
   def_new_best_move_callback callback;
-  const duration limit = duration::seconds(900);
   game_end end = game_end::finished;
   for (int n = 1;;) {
-    const calc_result result = calc.calc(pos, -1, timestamp::now(), limit, limit, n, seen, callback);
+    search_request request = request_with_settings(conf);
+    request.start = timestamp::now();
+    request.time_limit = duration::seconds(seconds_per_move);
+    request.deadline = request.time_limit;
+    const position& pos = game.current();
+    const calc_result result = calc.calc(request, pos, game.seen(), n, callback);
     const move m = result.best_move;
     if (m == no_move) break;
     calc.clear_abort();
@@ -53,14 +56,9 @@ game_end play_game(config& conf, timestamp start) {
       n += 1;
       if (conf.max_moves != 0 && n > conf.max_moves) break;
     }
-    const bool irreversible = is_irreversible(pos, m);
-    apply_move(pos, m);
-    std::cerr << "Base evaluation (for white): " << pos.base_eval << " centipawns\n";
-    if (irreversible)
-      seen.restart(pos.hash);
-    else
-      seen.push(pos.hash);
-    if (seen.count() > draw_positions) {
+    game.play(m);
+    std::cerr << "Base evaluation (for white): " << game.current().base_eval << " centipawns\n";
+    if (game.reversible_positions() > draw_positions) {
       std::cerr << "DRAW\n";
       end = game_end::draw;
       break;
@@ -73,6 +71,21 @@ game_end play_game(config& conf, timestamp start) {
 }
 
 }  // namespace
+
+void def_new_best_move_callback::on_new_best_move(unsigned, const position& pos, int depth, int seldepth,
+                                                  std::int16_t score, std::uint64_t nodes, duration,
+                                                  const move* pv) {
+  std::ostringstream line;
+  line << "Best: " << std::setw(2) << depth << " " << std::setw(2) << seldepth << " " << std::setw(7) << score << " "
+       << std::setw(10) << nodes << " ";
+  position p = pos;
+  for (const move* m = pv; *m != no_move; ++m) {
+    line << move_to_san(p, *m) << " ";
+    apply_move(p, *m);
+  }
+  line << "\n";
+  std::cerr << line.str() << std::flush;
+}
 
 void run_self_play(config& conf) {
   conf.tt.init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));

@@ -34,7 +34,7 @@ std::string_view trim_blanks(std::string_view text) {
 move listed_move(game_state& game, std::string_view text) {
   move m = no_move;
   std::string error;
-  if (!parse_move(game.pos, text, m, error)) {
+  if (!parse_move(game.pos(), text, m, error)) {
     game.out << "Error (bad command): Not a valid move\n";
     return no_move;
   }
@@ -52,11 +52,11 @@ bool command_loop::cmd_quit(const command&) { return false; }
 
 bool command_loop::cmd_move_now(const command& c) {
   const move m = c.best_so_far;
-  if (m == no_move || !is_legal_by_generation(game_.pos, m)) {
+  if (m == no_move || !is_legal_by_generation(game_.pos(), m)) {
     game_.out << "Error (command not legal now): ?\n";
     return true;
   }
-  game_.out << "move " + move_to_output(game_.conf, game_.pos, m) + "\n";
+  game_.out << "move " + move_to_output(game_.conf, game_.pos(), m) + "\n";
   make_game_move(game_, m);
   return true;
 }
@@ -109,8 +109,8 @@ bool command_loop::cmd_nopost(const command&) {
 // Passing the move to the other side makes the game record meaningless, so it starts anew;
 // a side change that would leave the side not to move in check is refused.
 void command_loop::set_side_to_move(color side, const char* command_word) {
-  if (game_.pos.side_to_move != side) {
-    position p = game_.pos;
+  if (game_.pos().side_to_move != side) {
+    position p = game_.pos();
     p.side_to_move = side;
     p.enpassant_square = 0;
     p.hash = compute_hash(p);
@@ -119,7 +119,7 @@ void command_loop::set_side_to_move(color side, const char* command_word) {
       game_.out << std::string("Error (command not legal now): ") + command_word + "\n";
       return;
     }
-    replace_position(game_, p);
+    replace_position(game_, p, game_.session.from_start());
   }
   game_.engine_colour = opposite(side);
 }
@@ -186,7 +186,7 @@ bool command_loop::cmd_level(const command& c) {
 
 bool command_loop::cmd_go(const command&) {
   game_.mode = game_mode::play;
-  game_.engine_colour = static_cast<color>(game_.pos.side_to_move);
+  game_.engine_colour = static_cast<color>(game_.pos().side_to_move);
   return true;
 }
 
@@ -267,7 +267,7 @@ bool command_loop::cmd_edit(const command&) {
 bool command_loop::cmd_usermove(const command& c) {
   move m = no_move;
   std::string error;
-  if (!parse_move(game_.pos, c.args, m, error)) {
+  if (!parse_move(game_.pos(), c.args, m, error)) {
     game_.out << "Error (bad command): Not a valid move: " + error + "\n";
     return true;
   }
@@ -300,35 +300,29 @@ bool command_loop::cmd_option(const command& c) {
     game_.out << "Error (bad command): Not a valid value\n";
     return true;
   }
-  game_.multipv = static_cast<unsigned>(*count);
+  game_.conf.multipv = static_cast<unsigned>(*count);
   return true;
 }
 
 bool command_loop::cmd_exclude(const command& c) {
-  allowed_move_set& allowed = game_.allowed_moves;
+  allowed_move_set& excluded = game_.excluded_moves;
   if (c.args == "all") {
-    allowed = {no_move};
+    for (const move legal : calculate_moves(game_.pos())) excluded.insert(legal);
     return true;
   }
   const move m = listed_move(game_, c.args);
-  if (m == no_move) return true;
-  if (allowed.empty())
-    for (const move legal : calculate_moves(game_.pos)) allowed.insert(legal);
-  allowed.erase(m);
-  if (allowed.empty()) allowed.insert(no_move);
+  if (m != no_move) excluded.insert(m);
   return true;
 }
 
 bool command_loop::cmd_include(const command& c) {
-  allowed_move_set& allowed = game_.allowed_moves;
+  allowed_move_set& excluded = game_.excluded_moves;
   if (c.args == "all") {
-    allowed.clear();
+    excluded.clear();
     return true;
   }
   const move m = listed_move(game_, c.args);
-  if (m == no_move) return true;
-  allowed.insert(m);
-  allowed.erase(no_move);
+  if (m != no_move) excluded.erase(m);
   return true;
 }
 

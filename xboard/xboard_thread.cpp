@@ -7,6 +7,7 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "platform/mutex.h"
+#include "search/root_moves.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "xboard/game_state.h"
@@ -18,22 +19,23 @@ xboard_thread::xboard_thread(game_state& game) : game_(game), calc_(game.conf) {
 
 xboard_thread::~xboard_thread() { stop_thinking(); }
 
+void xboard_thread::take_root() {
+  root_ = game_.pos();
+  seen_ = game_.session.seen();
+}
+
 void xboard_thread::start_thinking(bool infinite) {
   join();  // every command stops the previous search before a new one starts
   stop_requested_ = false;
   best_so_far_ = no_move;
   infinite_ = infinite;
-  request_.root = game_.pos;
-  request_.seen = game_.seen;
-  request_.allowed = game_.allowed_moves;
+  take_root();
+  search_counter_ = game_.ply_count;
+  request_ = request_with_settings(game_.conf);
+  request_.excluded_moves = game_.excluded_moves;
   request_.start = game_.receive_time;
-  request_.search_counter = game_.ply_count;
-  request_.multipv = game_.multipv;
-  if (infinite) {
-    request_.time_limit = duration::infinity();
-    request_.deadline = duration::infinity();
-    request_.depth = -1;
-  } else {
+  request_.infinite = infinite;
+  if (!infinite) {
     game_.clock.ply_count = static_cast<std::uint64_t>(game_.ply_count);
     const xboard_limits limits = game_.clock.compute_limits();
     request_.time_limit = limits.time_limit;
@@ -60,7 +62,6 @@ move xboard_thread::stop_thinking() {
 // it to report) and this thread cannot wait for each other.
 bool xboard_thread::prepare_search() {
   calc_.clear_abort();
-  calc_.set_multipv(request_.multipv);
   scoped_lock lock(game_.state_mutex);
   return !stop_requested_;
 }
@@ -77,30 +78,24 @@ void xboard_thread::run() {
 }
 
 bool xboard_thread::search_for_move() {
-  const search_request& r = request_;
-  const calc_result result = calc_.calc(r.root, r.depth, r.start, r.time_limit, r.deadline, r.search_counter,
-                                        r.seen, *this, r.allowed);
+  const calc_result result = calc_.calc(request_, root_, seen_, search_counter_, *this);
   scoped_lock lock(game_.state_mutex);
   if (stop_requested_) return false;  // the loop discarded this search
   finish_search(result);
   if (!infinite_) return false;
-  request_.root = game_.pos;
-  request_.seen = game_.seen;
-  request_.allowed.clear();
+  take_root();
+  request_.excluded_moves.clear();
   request_.start = timestamp::now();
-  request_.time_limit = duration::infinity();
-  request_.deadline = duration::infinity();
-  request_.depth = -1;
   return true;
 }
 
 void xboard_thread::finish_search(const calc_result& result) {
   game_state& g = game_;
   const move m = result.best_move;
-  if (m != no_move && is_legal_by_generation(g.pos, m)) {
-    g.out << "move " + move_to_output(g.conf, g.pos, m) + "\n";
+  if (m != no_move && is_legal_by_generation(g.pos(), m)) {
+    g.out << "move " + move_to_output(g.conf, g.pos(), m) + "\n";
     make_game_move(g, m);
-    const score base = g.pos.side_to_move == black ? -g.pos.base_eval : g.pos.base_eval;
+    const score base = g.pos().side_to_move == black ? -g.pos().base_eval : g.pos().base_eval;
     logger::debug_stream() << "  ; Current base evaluation: " << base << " centipawns, forecast " << result.score
                            << '\n';
     infinite_ = g.conf.ponder;
@@ -119,11 +114,14 @@ void xboard_thread::finish_search(const calc_result& result) {
   g.clock.after_move(request_.time_limit, elapsed, result.extra_time, logger::debug_stream());
 }
 
+// Pondering and analysis think without end: no depth limit, no clock.
 void xboard_thread::search_without_end() {
   logger::debug_stream() << "Pondering...\n";
-  const search_request& r = request_;
-  calc_.calc(r.root, 0, r.start, duration::infinity(), duration::infinity(), r.search_counter, r.seen, *this,
-             r.allowed);
+  search_request without_end = request_;
+  without_end.depth = 0;
+  without_end.time_limit = duration::infinity();
+  without_end.deadline = duration::infinity();
+  calc_.calc(without_end, root_, seen_, search_counter_, *this);
 }
 
 void xboard_thread::on_new_best_move(unsigned, const position& root, int depth, int, std::int16_t score,
@@ -146,22 +144,7 @@ void xboard_thread::on_new_best_move(unsigned, const position& root, int depth, 
   // Lines of pondering and analysis are no moves of the engine and plan no recapture.
   if (infinite_) return;
   best_so_far_ = pv[0];
-  refresh_recapture(root, pv);
-}
-
-void xboard_thread::refresh_recapture(const position& root, const move* pv) {
-  expected_recapture& record = game_.recapture;
-  if (pv[0] == no_move || pv[1] == no_move || pv[2] == no_move) {
-    record.answer = no_move;
-    return;
-  }
-  record.after_own = root;
-  apply_move(record.after_own, pv[0]);
-  record.reply = pv[1];
-  record.after_reply = record.after_own;
-  apply_move(record.after_reply, pv[1]);
-  record.key = record.after_reply.hash;
-  record.answer = pv[2];
+  game_.session.plan_recapture(root, pv);
 }
 
 }  // namespace varnik

@@ -10,6 +10,7 @@
 #include "platform/thread.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"
+#include "search/search_request.h"
 #include "search/seen_positions.h"
 
 namespace varnik {
@@ -39,18 +40,6 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   int depth_limit() const { return depth_limit_; }
 
  private:
-  struct search_request {
-    position root;
-    seen_positions seen;
-    allowed_move_set allowed;
-    timestamp start;
-    duration time_limit;
-    duration deadline;
-    int search_counter = 1;
-    int depth = -1;
-    unsigned multipv = 1;
-  };
-
   // Clears the previous abort; false when a stop arrived before the search could start.
   bool prepare_search();
   // The search for the engine's move. True when pondering follows.
@@ -58,11 +47,15 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   void search_without_end();
   // Under the state mutex, after the search for a move: play it or announce the result.
   void finish_search(const calc_result& result);
-  void refresh_recapture(const position& root, const move* pv);
+  // The game position becomes the root of the next search.
+  void take_root();
 
   game_state& game_;
   calc_manager calc_;
   search_request request_;
+  position root_;
+  seen_positions seen_;
+  int search_counter_ = 1;
   bool stop_requested_ = false;  // under the state mutex
   move best_so_far_ = no_move;   // under the state mutex
   bool infinite_ = false;        // under the state mutex once the thread runs

@@ -117,10 +117,11 @@ def test_chess960_castling_is_written_king_to_rook():
 def test_node_and_mate_limits_end_the_search():
     with Session(binary(), ENGINE_ARGS) as s:
         start(s)
-        infos, best = search(s, "position startpos", "go nodes 20000")
-        nodes = int(INFO.match(infos[-1]).group(3))
-        check(nodes >= 20000, "stopped before the node limit: %d" % nodes)
-        check(nodes < 2000000, "node limit overshot: %d" % nodes)
+        for limit in (20000, 500000):
+            infos, best = search(s, "position startpos", "go nodes %d" % limit)
+            # The statistics report after the search counts every node it searched.
+            nodes = int(s.expect(r"^  Total: +(\d+)$", stream="stderr").group(1))
+            check(limit <= nodes <= limit + limit // 100 + 1000, "go nodes %d searched %d nodes" % (limit, nodes))
         infos, best = search(s, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 1")
         check("score mate 1 " in infos[-1], infos[-1])
         check_equal(best.split()[1], "d1d8", "the mating move")

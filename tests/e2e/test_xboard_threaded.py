@@ -140,6 +140,7 @@ def test_include_restricts_the_search():
     with session() as s:
         s.send("new")
         s.send("sd 3")
+        s.send("exclude all")
         s.send("include h2h3")
         s.send("go")
         check_equal(expect_move(s), "h2h3", "the only included move")

@@ -1,5 +1,6 @@
-// Nothing may be allocated while the search runs: every allocation made on the master search
-// thread between its first report and the end of calc is counted.
+// Nothing may be allocated while the search runs: every allocation made on the main search
+// thread (the caller of calc) between its first searched report and its last one is counted.
+// (After the search the same thread writes the statistics report, which may allocate.)
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -48,7 +49,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace varnik {
 namespace {
 
-// Starts counting on the thread that reports the first searched line: the master thread.
+// Starts counting on the thread that reports the first searched line, the main search thread, and
+// notes the count at every later report.
 class arming_callback : public new_best_move_callback_base {
  public:
   void on_new_best_move(unsigned, const position&, int, int, std::int16_t, std::uint64_t nodes, duration,
@@ -57,9 +59,11 @@ class arming_callback : public new_best_move_callback_base {
       counted_thread.store(pthread_self());
       counting.store(true);
     }
+    at_last_report = allocations.load();
     ++reports;
   }
   int reports = 0;
+  long at_last_report = 0;
 };
 
 TEST(search_memory, nothing_is_allocated_during_a_search) {
@@ -74,11 +78,13 @@ TEST(search_memory, nothing_is_allocated_during_a_search) {
   arming_callback callback;
   calc_manager manager(conf);
   ::testing::internal::CaptureStderr();
-  manager.calc(p, 5, timestamp::now(), duration::infinity(), duration::infinity(), 1, seen, callback);
+  search_request request = request_with_settings(conf);
+  request.depth = 5;
+  manager.calc(request, p, seen, 1, callback);
   ::testing::internal::GetCapturedStderr();
   counting.store(false);
   EXPECT_GT(callback.reports, 2);
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(callback.at_last_report, 0);
 }
 
 // The helpers' contexts are built when the pool grows; the searches themselves allocate nothing
@@ -95,10 +101,13 @@ TEST(search_memory, helper_threads_allocate_nothing_during_a_search) {
   null_new_best_move_callback callback;
   calc_manager manager(conf);
   ::testing::internal::CaptureStderr();
-  manager.calc(p, 3, timestamp::now(), duration::infinity(), duration::infinity(), 1, seen, callback);
+  search_request request = request_with_settings(conf);
+  request.depth = 3;
+  manager.calc(request, p, seen, 1, callback);
   driver_thread.store(pthread_self());
   counting_others.store(true);
-  manager.calc(p, 6, timestamp::now(), duration::infinity(), duration::infinity(), 2, seen, callback);
+  request.depth = 6;
+  manager.calc(request, p, seen, 2, callback);
   counting_others.store(false);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(other_allocations.load(), 0);

@@ -9,6 +9,7 @@
 
 #include "chess/make_move.h"
 #include "chess/notation.h"
+#include "movegen/movegen.h"
 #include "search/search.h"
 #include "search/seen_positions.h"
 #include "tests/search/search_support.h"
@@ -52,12 +53,25 @@ struct driver {
     conf.pawn_tt.set_size(1, true);
   }
 
-  calc_result run(const position& p, int depth, new_best_move_callback_base& callback,
-                  const allowed_move_set& allowed = {}, duration limit = duration::infinity(),
-                  duration deadline = duration::infinity()) {
+  // An untimed request for the depth, starting now.
+  search_request request(int depth) {
+    search_request r = request_with_settings(conf);
+    r.depth = depth;
+    return r;
+  }
+  search_request timed(duration limit, duration deadline) {
+    search_request r = request(0);
+    r.time_limit = limit;
+    r.deadline = deadline;
+    return r;
+  }
+  calc_result run(const position& p, const search_request& r, new_best_move_callback_base& callback) {
     seen_positions seen;
     seen.reset(p.hash);
-    return manager.calc(p, depth, timestamp::now(), limit, deadline, 1, seen, callback, allowed);
+    return manager.calc(r, p, seen, 1, callback);
+  }
+  calc_result run(const position& p, int depth, new_best_move_callback_base& callback) {
+    return run(p, request(depth), callback);
   }
 
   config conf;
@@ -76,7 +90,7 @@ TEST(calc_manager, single_legal_move_with_a_time_limit_returns_at_once) {
   const position p = from_fen("k7/8/8/8/8/8/6q1/7K w - - 0 1");
   recording_callback callback;
   const timestamp before = timestamp::now();
-  const calc_result result = d.run(p, 0, callback, {}, duration::seconds(10), duration::seconds(20));
+  const calc_result result = d.run(p, d.timed(duration::seconds(10), duration::seconds(20)), callback);
   EXPECT_LT((timestamp::now() - before).milliseconds(), 500);
   EXPECT_EQ(result.best_move, parse(p, "h1g2"));
   ASSERT_EQ(callback.count, 1u);
@@ -130,9 +144,10 @@ TEST(calc_manager, multipv_keeps_the_best_three_on_top) {
   driver d;
   // Five root moves: the king step and four pawn moves, which give the king air.
   const position p = from_fen("kr6/8/8/8/8/8/6PP/7K w - - 0 1");
-  d.manager.set_multipv(3);
+  search_request three_lines = d.request(5);
+  three_lines.multipv = 3;
   recording_callback callback;
-  d.run(p, 5, callback);
+  d.run(p, three_lines, callback);
   ASSERT_GE(callback.count, 4u);
   // Every pass reports lines 1, 2 and 3 in order; the last three reports are the final list.
   const report* last = &callback.reports[callback.count - 3];
@@ -149,25 +164,30 @@ TEST(calc_manager, multipv_keeps_the_best_three_on_top) {
 
   // Only the changed line when the callback asks for updates.
   driver u;
-  u.manager.set_multipv(3);
+  three_lines.depth = 3;
   recording_callback updates(true);
-  u.run(p, 3, updates);
+  u.run(p, three_lines, updates);
   for (std::size_t i = 1; i < updates.count; ++i) EXPECT_LE(updates.reports[i].multipv, 3u);
 }
 
-TEST(calc_manager, allowed_moves_restrict_the_root) {
+TEST(calc_manager, search_and_excluded_moves_restrict_the_root) {
   driver d;
   const position p = from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const allowed_move_set allowed{parse(p, "a2a3"), parse(p, "h2h3")};
+  search_request restricted = d.request(4);
+  restricted.search_moves = {parse(p, "a2a3"), parse(p, "h2h3"), parse(p, "e2e4")};
+  restricted.excluded_moves = {parse(p, "e2e4"), parse(p, "d2d4")};
   recording_callback callback;
-  const calc_result result = d.run(p, 4, callback, allowed);
+  const calc_result result = d.run(p, restricted, callback);
   EXPECT_TRUE(allowed.count(result.best_move));
   for (std::size_t i = 0; i < callback.count; ++i) EXPECT_TRUE(allowed.count(callback.reports[i].first));
 
   driver none;
   recording_callback silent;
+  search_request every_move_excluded = none.request(4);
+  for (const move m : calculate_moves(p)) every_move_excluded.excluded_moves.insert(m);
   ::testing::internal::CaptureStderr();
-  const calc_result nothing = none.run(p, 4, silent, allowed_move_set{no_move});
+  const calc_result nothing = none.run(p, every_move_excluded, silent);
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(nothing.best_move, no_move);
   EXPECT_EQ(silent.count, 0u);
@@ -194,13 +214,43 @@ TEST(calc_manager, mates_found_with_their_distance) {
   }
 }
 
+TEST(calc_manager, node_limit_ends_the_search_within_a_few_hundred_nodes) {
+  const position p = from_fen("r2q1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 9");
+  for (const std::uint64_t limit : {20000u, 200000u}) {
+    driver d;
+    search_request request = d.request(0);
+    request.nodes = limit;
+    null_new_best_move_callback callback;
+    ::testing::internal::CaptureStderr();
+    d.run(p, request, callback);
+    ::testing::internal::GetCapturedStderr();
+    const std::uint64_t searched = d.manager.stats().total_full_width() + d.manager.stats().total_quiescence();
+    EXPECT_GE(searched, limit);
+    EXPECT_LE(searched, limit + limit / 100 + 1000);
+  }
+}
+
+TEST(calc_manager, mate_limit_ends_the_search_once_the_mate_is_proven) {
+  driver d;
+  // Mate in two; the search would otherwise run to its full depth.
+  const position p = from_fen("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+  search_request request = d.request(0);
+  request.mate = 2;
+  recording_callback callback;
+  ::testing::internal::CaptureStderr();
+  const calc_result result = d.run(p, request, callback);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result.score, score_infinite - 3);
+  EXPECT_LE(callback.reports[callback.count - 1].depth, 6);
+}
+
 TEST(calc_manager, time_limit_and_abort_end_the_search_promptly) {
   driver d;
   const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   null_new_best_move_callback callback;
   ::testing::internal::CaptureStderr();
   timestamp before = timestamp::now();
-  calc_result result = d.run(p, 0, callback, {}, duration::milliseconds(150), duration::milliseconds(300));
+  calc_result result = d.run(p, d.timed(duration::milliseconds(150), duration::milliseconds(300)), callback);
   const std::int64_t took = (timestamp::now() - before).milliseconds();
   ::testing::internal::GetCapturedStderr();
   EXPECT_NE(result.best_move, no_move);
@@ -234,34 +284,15 @@ TEST(calc_manager, destruction_while_idle_and_pool_resizing) {
   seen.reset(p.hash);
   null_new_best_move_callback callback;
   calc_manager manager(conf);
+  search_request request = request_with_settings(conf);
+  request.depth = 3;
   ::testing::internal::CaptureStderr();
-  EXPECT_NE(manager.calc(p, 3, timestamp::now(), duration::infinity(), duration::infinity(), 1, seen, callback).best_move,
-            no_move);
-  conf.thread_count = 2;
-  EXPECT_NE(manager.calc(p, 3, timestamp::now(), duration::infinity(), duration::infinity(), 2, seen, callback).best_move,
-            no_move);
+  EXPECT_NE(manager.calc(request, p, seen, 1, callback).best_move, no_move);
+  request.threads = 2;
+  EXPECT_NE(manager.calc(request, p, seen, 2, callback).best_move, no_move);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(manager.stats().nodes(), 0u);  // the per-search counters are cleared after the report
   EXPECT_GT(manager.stats().total_full_width(), 0u);
-}
-
-}  // namespace
-}  // namespace varnik
-
-namespace varnik {
-namespace {
-
-TEST(def_new_best_move_callback, one_line_per_report_in_san) {
-  const position p = from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  position after = p;
-  const move e4 = parse(p, "e2e4");
-  apply_move(after, e4);
-  const move line[] = {e4, parse(after, "e7e5"), no_move};
-  def_new_best_move_callback callback;
-  ::testing::internal::CaptureStderr();
-  callback.on_new_best_move(1, p, 5, 7, 33, 12345, duration::milliseconds(10), line);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Best:  5  7      33      12345 e4 e5 \n");
-  EXPECT_FALSE(callback.print_only_updates());
 }
 
 }  // namespace

@@ -56,10 +56,18 @@ struct smp_driver {
 
   calc_result run(const position& p, int depth, new_best_move_callback_base& callback,
                   duration limit = duration::infinity(), duration deadline = duration::infinity()) {
+    search_request request = request_with_settings(conf);
+    request.depth = depth;
+    request.time_limit = limit;
+    request.deadline = deadline;
+    request.multipv = multipv;
+    return run(p, request, callback);
+  }
+  calc_result run(const position& p, const search_request& request, new_best_move_callback_base& callback) {
     seen_positions seen;
     seen.reset(p.hash);
     ::testing::internal::CaptureStderr();
-    const calc_result result = manager.calc(p, depth, timestamp::now(), limit, deadline, ++searches, seen, callback);
+    const calc_result result = manager.calc(request, p, seen, ++searches, callback);
     ::testing::internal::GetCapturedStderr();
     return result;
   }
@@ -72,6 +80,7 @@ struct smp_driver {
   config conf;
   calc_manager manager{conf};
   int searches = 0;
+  unsigned multipv = 1;
 };
 
 bool is_legal(const position& p, move m) {
@@ -176,7 +185,7 @@ TEST(smp, thread_count_may_change_between_searches) {
 TEST(smp, helpers_follow_the_allowed_moves_and_multipv) {
   const position p = from_fen(middlegame);
   smp_driver d(4);
-  d.manager.set_multipv(3);
+  d.multipv = 3;
   node_watch callback;
   const calc_result result = d.run(p, 6, callback);
   EXPECT_TRUE(is_legal(p, result.best_move));
@@ -185,17 +194,16 @@ TEST(smp, helpers_follow_the_allowed_moves_and_multipv) {
   move only = no_move;
   std::string error;
   ASSERT_TRUE(parse_move(p, "h2h3", only, error)) << error;
-  seen_positions seen;
-  seen.reset(p.hash);
-  ::testing::internal::CaptureStderr();
-  const calc_result restricted = d.manager.calc(p, 5, timestamp::now(), duration::infinity(), duration::infinity(),
-                                                9, seen, callback, allowed_move_set{only});
-  ::testing::internal::GetCapturedStderr();
+  search_request restricted_request = request_with_settings(d.conf);
+  restricted_request.depth = 5;
+  restricted_request.multipv = 3;
+  restricted_request.search_moves = {only};
+  const calc_result restricted = d.run(p, restricted_request, callback);
   EXPECT_EQ(restricted.best_move, only);
 
   // A mate in one is found with helpers as well.
   const position mate = from_fen("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
-  d.manager.set_multipv(1);
+  d.multipv = 1;
   const calc_result mating = d.run(mate, 5, callback);
   EXPECT_EQ(move_to_long(mate, mating.best_move, false), "Rd1-d8");
   EXPECT_GT(mating.score, mate_score_threshold);

@@ -4,14 +4,37 @@
 
 #include <sstream>
 
+#include "search/search_request.h"
+
 namespace varnik {
 namespace {
 
 duration ms(std::uint64_t n) { return duration::milliseconds(n); }
 
+// The clocks of a "go", in the order the cases give them.
+struct go_clock {
+  duration wtime;
+  duration btime;
+  duration winc;
+  duration binc;
+  duration movetime;
+  int movestogo = 0;
+};
+
+search_request request_of(const go_clock& clock) {
+  search_request r;
+  r.wtime = clock.wtime;
+  r.btime = clock.btime;
+  r.winc = clock.winc;
+  r.binc = clock.binc;
+  r.movetime = clock.movetime;
+  r.movestogo = clock.movestogo;
+  return r;
+}
+
 struct uci_case {
   const char* name;
-  uci_go_times times;
+  go_clock times;
   bool white_to_move;
   int plies;
   duration saved_before;
@@ -35,7 +58,7 @@ TEST(uci_time_keeper, limits_and_deadlines) {
   for (const auto& c : cases) {
     uci_time_keeper keeper;
     keeper.saved = c.saved_before;
-    keeper.compute_limit(c.times, c.white_to_move, c.plies);
+    keeper.compute_limit(request_of(c.times), c.white_to_move, c.plies);
     EXPECT_EQ(keeper.time_limit, c.expected_limit) << c.name << ": " << keeper.time_limit.milliseconds();
     EXPECT_EQ(keeper.deadline(), c.expected_deadline) << c.name;
   }
@@ -44,7 +67,7 @@ TEST(uci_time_keeper, limits_and_deadlines) {
 TEST(uci_time_keeper, movetime_keeps_the_clock) {
   uci_time_keeper keeper;
   keeper.remaining = ms(7000);
-  uci_go_times times;
+  search_request times;
   times.movetime = ms(1000);
   keeper.compute_limit(times, true, 0);
   EXPECT_EQ(keeper.time_limit, ms(950));

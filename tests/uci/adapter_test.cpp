@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "chess/position.h"
@@ -35,6 +36,10 @@ class recording_gui : public gui_interface {
     std::lock_guard lock(mutex_);
     infos_.push_back(info);
   }
+  void complain(const std::string& line) override {
+    std::lock_guard lock(mutex_);
+    complaints_ += line + '\n';
+  }
 
   // Waits until at least `count` best moves arrived; returns them all.
   std::vector<std::string> wait_for_best_moves(std::size_t count, std::chrono::milliseconds timeout = 20s) {
@@ -50,6 +55,11 @@ class recording_gui : public gui_interface {
     std::lock_guard lock(mutex_);
     return infos_;
   }
+  // Every complaint so far, each line ended; taking them starts the record anew.
+  std::string take_complaints() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(complaints_, {});
+  }
   engine_interface* engine() const { return engine_; }
 
  private:
@@ -57,6 +67,7 @@ class recording_gui : public gui_interface {
   std::condition_variable changed_;
   std::vector<std::string> best_moves_;
   std::vector<info_list> infos_;
+  std::string complaints_;
   engine_interface* engine_ = nullptr;
 };
 
@@ -79,9 +90,20 @@ class uci_adapter : public ::testing::Test {
     engine_ = std::make_unique<varnik_uci>(conf_, gui_);
   }
 
-  void go_depth(int depth, calculate_mode mode = mode_normal, const std::string& searchmoves = "") {
-    engine_->calculate(timestamp::now(), mode, go_times{}, depth, false, searchmoves);
+  // A "go" as the protocol layer builds it: the engine's settings, then what the command says.
+  search_request request(int depth = 0, bool infinite = false) {
+    search_request r = engine_->new_request();
+    r.depth = depth;
+    r.infinite = infinite;
+    return r;
   }
+  search_request clock_request(std::uint64_t ms, bool ponder = false) {
+    search_request r = request();
+    r.wtime = r.btime = duration::milliseconds(ms);
+    r.ponder = ponder;
+    return r;
+  }
+  void go_depth(int depth, bool infinite = false) { engine_->go(request(depth, infinite)); }
 
   config conf_;
   std::shared_ptr<recording_gui> gui_;
@@ -106,44 +128,41 @@ TEST_F(uci_adapter, attaches_itself_and_reports_its_settings) {
   EXPECT_TRUE(conf_.chess960);
 }
 
-TEST_F(uci_adapter, settings_read_by_the_search_wait_until_it_ends) {
-  go_depth(-1, mode_infinite);
+TEST_F(uci_adapter, settings_changed_during_a_search_apply_to_the_next_one) {
+  go_depth(0, true);
   engine_->set_threads(2);
   engine_->set_chess960(true);
   engine_->set_multipv(2);
   EXPECT_EQ(engine_->get_threads(), std::min(2u, engine_->get_max_threads()));
-  EXPECT_EQ(conf_.thread_count, 1u);
-  EXPECT_FALSE(conf_.chess960);
-  engine_->stop();
   EXPECT_EQ(conf_.thread_count, std::min(2u, engine_->get_max_threads()));
   EXPECT_TRUE(conf_.chess960);
+  engine_->stop();
+  for (const info_list& info : gui_->infos()) EXPECT_EQ(value_of(info, "multipv"), "1");
   go_depth(2);
   ASSERT_EQ(gui_->wait_for_best_moves(2).size(), 2u);
   EXPECT_EQ(value_of(gui_->infos().back(), "multipv"), "2");
 }
 
 TEST_F(uci_adapter, moves_stop_at_the_first_illegal_one) {
-  ::testing::internal::CaptureStderr();
   engine_->set_position("");
   engine_->make_moves("e2e4   e2e4 e7e5");
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = gui_->take_complaints();
   EXPECT_NE(err.find(": e2e4\n"), std::string::npos) << err;
-  EXPECT_TRUE(engine_->is_move("e7e5"));  // black to move after e2e4 alone
-  EXPECT_FALSE(engine_->is_move("e2e4"));
-  EXPECT_FALSE(engine_->is_move("zz"));
+  EXPECT_NE(engine_->to_move("e7e5"), no_move);  // black to move after e2e4 alone
+  EXPECT_EQ(engine_->to_move("e2e4"), no_move);
+  EXPECT_EQ(engine_->to_move("zz"), no_move);
 }
 
 TEST_F(uci_adapter, rejected_fen_keeps_the_previous_game) {
   engine_->set_position("");
   engine_->make_moves("e2e4");
   for (const char* fen : {"garbage", "8/8/8/8 w - - 0 1", " ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
-    ::testing::internal::CaptureStderr();
     engine_->set_position(fen);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "failed to set position\n") << fen;
-    EXPECT_TRUE(engine_->is_move("e7e5")) << fen;
+    EXPECT_EQ(gui_->take_complaints(), "failed to set position\n") << fen;
+    EXPECT_NE(engine_->to_move("e7e5"), no_move) << fen;
   }
   engine_->set_position("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
-  EXPECT_TRUE(engine_->is_move("h1h8"));
+  EXPECT_NE(engine_->to_move("h1h8"), no_move);
 }
 
 TEST_F(uci_adapter, depth_limited_search_reports_lines_then_the_best_move) {
@@ -165,7 +184,7 @@ TEST_F(uci_adapter, depth_limited_search_reports_lines_then_the_best_move) {
 }
 
 TEST_F(uci_adapter, infinite_search_waits_for_stop) {
-  go_depth(2, mode_infinite);
+  go_depth(2, true);
   std::this_thread::sleep_for(300ms);
   EXPECT_TRUE(gui_->best_moves().empty());
   engine_->stop();
@@ -175,27 +194,24 @@ TEST_F(uci_adapter, infinite_search_waits_for_stop) {
 }
 
 TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
-  go_times clock;
-  clock.wtime = clock.btime = duration::milliseconds(2000);
-  ::testing::internal::CaptureStderr();
-  engine_->calculate(timestamp::now(), mode_normal, clock, -1, true, "");
+  engine_->go(clock_request(2000, true));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(gui_->best_moves().empty());
-  engine_->calculate(timestamp::now(), mode_ponderhit, go_times{}, -1, false, "");
+  engine_->ponder_hit();
   EXPECT_EQ(gui_->wait_for_best_moves(1, 5s).size(), 1u);
   // The search thread writes its timing lines just after the best move: join it before reading them.
   engine_->stop();
   EXPECT_EQ(gui_->best_moves().size(), 1u);
-  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string err = gui_->take_complaints();
   EXPECT_NE(err.find("Pondering...\n"), std::string::npos);
   EXPECT_NE(err.find("Elapsed: "), std::string::npos);
 
-  engine_->calculate(timestamp::now(), mode_normal, clock, -1, true, "");
+  engine_->go(clock_request(2000, true));
   std::this_thread::sleep_for(100ms);
   engine_->stop();
   EXPECT_EQ(gui_->best_moves().size(), 2u);
   // The ended ponder search can no longer be hit.
-  engine_->calculate(timestamp::now(), mode_ponderhit, go_times{}, -1, false, "");
+  engine_->ponder_hit();
   std::this_thread::sleep_for(200ms);
   engine_->stop();
   EXPECT_EQ(gui_->best_moves().size(), 2u);
@@ -204,14 +220,16 @@ TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
 TEST_F(uci_adapter, mated_root_reports_no_best_move) {
   engine_->set_position("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
   go_depth(3);
-  engine_->calculate(timestamp::now(), mode_infinite, go_times{}, 2, false, "");
+  go_depth(2, true);
   std::this_thread::sleep_for(200ms);
   engine_->stop();
   EXPECT_TRUE(gui_->best_moves().empty());
 }
 
 TEST_F(uci_adapter, searchmoves_restrict_the_root) {
-  go_depth(3, mode_normal, "a2a3 h2h3 junk");
+  search_request restricted = request(3);
+  for (const char* token : {"a2a3", "h2h3"}) restricted.search_moves.insert(engine_->to_move(token));
+  engine_->go(restricted);
   const auto best = gui_->wait_for_best_moves(1);
   ASSERT_EQ(best.size(), 1u);
   const std::string chosen = best[0].substr(0, 4);
@@ -219,33 +237,33 @@ TEST_F(uci_adapter, searchmoves_restrict_the_root) {
 }
 
 TEST_F(uci_adapter, node_limit_ends_the_search) {
-  go_times limits;
+  search_request limits = request();
   limits.nodes = 20000;
-  engine_->calculate(timestamp::now(), mode_normal, limits, -1, false, "");
+  engine_->go(limits);
   ASSERT_EQ(gui_->wait_for_best_moves(1, 30s).size(), 1u);
   const auto infos = gui_->infos();
-  EXPECT_GE(std::stoull(value_of(infos.back(), "nodes")), 20000u);
+  EXPECT_LE(std::stoull(value_of(infos.back(), "nodes")), 21200u);
 }
 
 TEST_F(uci_adapter, mate_limit_ends_the_search_once_the_mate_is_found) {
   // A back-rank mate in one; a limit of two moves is already met by it.
   engine_->set_position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1");
-  go_times limits;
+  search_request limits = request();
   limits.mate = 2;
-  engine_->calculate(timestamp::now(), mode_normal, limits, -1, false, "");
+  engine_->go(limits);
   ASSERT_EQ(gui_->wait_for_best_moves(1, 30s).size(), 1u);
   const auto infos = gui_->infos();
   EXPECT_EQ(value_of(infos.back(), "score mate"), "1");
 }
 
 TEST_F(uci_adapter, new_commands_end_a_running_search) {
-  go_depth(-1, mode_infinite);
+  go_depth(0, true);
   std::this_thread::sleep_for(50ms);
   engine_->new_game();
-  go_depth(-1, mode_infinite);
+  go_depth(0, true);
   engine_->set_position("");
   engine_->make_moves("e2e4");
-  go_depth(-1, mode_infinite);
+  go_depth(0, true);
   engine_->quit();
   engine_.reset();  // joins the search
   EXPECT_TRUE(gui_->best_moves().empty());
@@ -278,11 +296,7 @@ class uci_adapter_with_book : public uci_adapter {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  void timed_go() {
-    go_times clock;
-    clock.wtime = clock.btime = duration::milliseconds(60000);
-    engine_->calculate(timestamp::now(), mode_normal, clock, -1, false, "");
-  }
+  void timed_go() { engine_->go(clock_request(60000)); }
 
   std::string dir_;
 };
@@ -291,7 +305,7 @@ TEST_F(uci_adapter_with_book, start_position_answers_from_the_book) {
   ASSERT_TRUE(engine_->use_book());
   engine_->new_game();
   timed_go();
-  const auto best = gui_->best_moves();  // written before calculate returns
+  const auto best = gui_->best_moves();  // written before go returns
   ASSERT_EQ(best.size(), 1u);
   EXPECT_TRUE(best[0] == "e2e4" || best[0] == "d2d4") << best[0];
   EXPECT_TRUE(gui_->infos().empty());

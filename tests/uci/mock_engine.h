@@ -18,22 +18,30 @@ class mock_engine : public engine_interface {
   void new_game() override { calls.push_back("new_game"); }
   void set_position(const std::string& fen) override { calls.push_back("set_position '" + fen + "'"); }
   void make_moves(const std::string& moves) override { calls.push_back("make_moves '" + moves + "'"); }
-  void calculate(timestamp, calculate_mode mode, const go_times& t, int depth, bool ponder,
-                 const std::string& searchmoves) override {
-    calls.push_back("calculate mode " + std::to_string(mode) + " wtime " + ms(t.wtime) + " btime " + ms(t.btime) +
-                    " winc " + ms(t.winc) + " binc " + ms(t.binc) + " movetime " + ms(t.movetime) + " movestogo " +
-                    std::to_string(t.movestogo) + " nodes " + std::to_string(t.nodes) + " mate " +
-                    std::to_string(t.mate) + " depth " + std::to_string(depth) + " ponder " +
-                    (ponder ? "1" : "0") + " searchmoves '" + searchmoves + "'");
+  search_request new_request() override {
+    calls.push_back("new_request");
+    return search_request{};
   }
+  void go(const search_request& r) override {
+    std::string moves;
+    for (const move m : r.search_moves) moves += coordinates(m) + ' ';
+    calls.push_back("go infinite " + std::to_string(r.infinite) + " wtime " + ms(r.wtime) + " btime " + ms(r.btime) +
+                    " winc " + ms(r.winc) + " binc " + ms(r.binc) + " movetime " + ms(r.movetime) + " movestogo " +
+                    std::to_string(r.movestogo) + " nodes " + std::to_string(r.nodes) + " mate " +
+                    std::to_string(r.mate) + " depth " + std::to_string(r.depth) + " ponder " +
+                    (r.ponder ? "1" : "0") + " searchmoves '" + moves + "'");
+  }
+  void ponder_hit() override { calls.push_back("ponder_hit"); }
   void stop() override { calls.push_back("stop"); }
   void quit() override { calls.push_back("quit"); }
   // Coordinate moves of the usual shape count as legal.
-  bool is_move(const std::string& token) override {
+  move to_move(const std::string& token) override {
     auto file = [](char c) { return c >= 'a' && c <= 'h'; };
     auto rank = [](char c) { return c >= '1' && c <= '8'; };
-    return (token.size() == 4 || token.size() == 5) && file(token[0]) && rank(token[1]) && file(token[2]) &&
-           rank(token[3]);
+    if ((token.size() != 4 && token.size() != 5) || !file(token[0]) || !rank(token[1]) || !file(token[2]) ||
+        !rank(token[3]))
+      return no_move;
+    return encode_move(make_square(token[0] - 'a', token[1] - '1'), make_square(token[2] - 'a', token[3] - '1'));
   }
   std::string name() override { return "Mock 1"; }
   std::string author() override { return "Nobody"; }
@@ -50,6 +58,10 @@ class mock_engine : public engine_interface {
 
  private:
   static std::string ms(const duration& d) { return d.is_infinity() ? "inf" : std::to_string(d.milliseconds()); }
+  static std::string coordinates(move m) {
+    auto text = [](square sq) { return std::string{static_cast<char>('a' + file_of(sq)), static_cast<char>('1' + rank_of(sq))}; };
+    return text(move_source(m)) + text(move_target(m));
+  }
 };
 
 }  // namespace varnik::uci::testing

@@ -105,8 +105,7 @@ TEST(uci_protocol, simple_commands_reach_the_engine) {
   transcript t("uci\nucinewgame\nstop\nponderhit\n");
   EXPECT_EQ(t.engine.calls,
             (std::vector<std::string>{"new_game", "stop",
-                                      "calculate mode 2 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 "
-                                      "nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"}));
+                                      "ponder_hit"}));
 }
 
 TEST(uci_protocol, quit_ends_the_loop_but_end_of_input_does_not_quit) {
@@ -157,36 +156,36 @@ struct go_case {
 
 TEST(uci_protocol, go_token_reading) {
   const std::vector<go_case> cases = {
-      {"", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
+      {"", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" wtime 900 btime 800 winc 10 binc 10 movestogo 20",
-       "mode 0 wtime 900 btime 800 winc 10 binc 10 movetime 0 movestogo 20 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
+       "infinite 0 wtime 900 btime 800 winc 10 binc 10 movetime 0 movestogo 20 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" infinite searchmoves e2e4 d2d4 depth 5",
-       "mode 1 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 5 ponder 0 searchmoves 'e2e4 d2d4 '"},
-      {" searchmoves e2e4 d2d4", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves 'e2e4 d2d4 '"},
-      {" searchmoves", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
+       "infinite 1 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 5 ponder 0 searchmoves 'd2d4 e2e4 '"},
+      {" searchmoves e2e4 d2d4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves 'd2d4 e2e4 '"},
+      {" searchmoves", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" searchmoves xyz e2e4 movetime 5",
-       "mode 0 wtime inf btime inf winc 0 binc 0 movetime 5 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 5 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" ponder wtime 1000 btime 2000",
-       "mode 0 wtime 1000 btime 2000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 1 searchmoves ''"},
+       "infinite 0 wtime 1000 btime 2000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 1 searchmoves ''"},
       {" movetime 100 wtime abc btime 5",
-       "mode 0 wtime inf btime inf winc 0 binc 0 movetime 100 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
-      {" wtime", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
-      {" \twtime  \t 50   junk btime 60", "mode 0 wtime 50 btime 60 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
-      {" nodes 5000 mate 3", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 5000 mate 3 depth -1 ponder 0 searchmoves ''"},
-      {" nodes 0 mate 0", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 1 mate 1 depth -1 ponder 0 searchmoves ''"},
-      {" nodes 18446744073709551615", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 9223372036854775807 mate 0 depth -1 ponder 0 searchmoves ''"},
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 100 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" wtime", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" \twtime  \t 50   junk btime 60", "infinite 0 wtime 50 btime 60 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" nodes 5000 mate 3", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 5000 mate 3 depth 0 ponder 0 searchmoves ''"},
+      {" nodes 0 mate 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 1 mate 1 depth 0 ponder 0 searchmoves ''"},
+      {" nodes 18446744073709551615", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 9223372036854775807 mate 0 depth 0 ponder 0 searchmoves ''"},
       // Negative clocks mean no time left; huge ones are capped; depths saturate.
       {" wtime -100 btime 99999999999999999999 movestogo -3 depth -7",
-       "mode 0 wtime 0 btime 1000000000000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -7 ponder 0 searchmoves ''"},
-      {" movetime 0", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
-      {" movetime -20", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
-      {" depth 99999999999", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 2147483647 ponder 0 searchmoves ''"},
-      {" depth 12x movetime 4", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
-      {" depth - movetime 4", "mode 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -1 ponder 0 searchmoves ''"},
+       "infinite 0 wtime 0 btime 1000000000000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -7 ponder 0 searchmoves ''"},
+      {" movetime 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" movetime -20", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" depth 99999999999", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 2147483647 ponder 0 searchmoves ''"},
+      {" depth 12x movetime 4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" depth - movetime 4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
   };
   for (const auto& c : cases) {
     transcript t(std::string("uci\ngo") + c.arguments + "\n");
-    EXPECT_EQ(t.engine.calls, std::vector<std::string>{std::string("calculate ") + c.call}) << c.arguments;
+    EXPECT_EQ(t.engine.calls, (std::vector<std::string>{"new_request", std::string("go ") + c.call})) << c.arguments;
     EXPECT_TRUE(t.err.empty()) << c.arguments;
   }
 }
@@ -261,8 +260,8 @@ TEST(uci_protocol, bad_bytes_and_long_lines_are_only_complained_about) {
   ASSERT_EQ(t.err.size(), 2u);
   EXPECT_EQ(t.err[0], "unknown command when connected: " + binary);
   EXPECT_EQ(t.err[1], "unknown command when connected: " + long_line);
-  ASSERT_EQ(t.engine.calls.size(), 1u);
-  EXPECT_NE(t.engine.calls[0].find("movetime 1000000000000 "), std::string::npos);
+  ASSERT_EQ(t.engine.calls.size(), 2u);
+  EXPECT_NE(t.engine.calls[1].find("movetime 1000000000000 "), std::string::npos);
   EXPECT_EQ(t.out.back(), "readyok");
 }
 

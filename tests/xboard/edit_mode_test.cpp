@@ -18,8 +18,8 @@ TEST(EditMode, PlacesPiecesOfBothColoursAndEntersForceMode) {
   EXPECT_EQ(t.fen(), "3qk3/8/8/8/8/8/8/4K3 b - -");  // the side to move as before "edit"
   EXPECT_EQ(t.game().mode, game_mode::force);
   EXPECT_EQ(t.game().ply_count, 1);
-  EXPECT_TRUE(t.game().undo_list.empty());
-  EXPECT_FALSE(t.game().book_allowed);
+  EXPECT_TRUE(t.game().session.moves().empty());
+  EXPECT_FALSE(t.game().session.from_start());
 }
 
 TEST(EditMode, AcceptsEitherCaseAndRemovesWithX) {

@@ -48,7 +48,7 @@ TEST(XboardCommands, TakeBacksNeedPlayedMoves) {
   EXPECT_EQ(t.run("remove\n"), "");
   EXPECT_EQ(t.fen(), start_fen);
   EXPECT_EQ(t.game().ply_count, 1);
-  EXPECT_TRUE(t.game().game_moves.empty());
+  EXPECT_TRUE(t.game().session.moves().empty());
   EXPECT_EQ(t.run("undo\n"), "Error (command not legal now): undo\n");
 }
 
@@ -58,8 +58,8 @@ TEST(XboardCommands, TakingBackACaptureRestoresTheRepetitionHistory) {
   t.run("undo\n");
   transcript replay;
   replay.run("force\ne2e4\nd7d5\nNf3\nNc6\n");
-  EXPECT_EQ(t.game().seen.count(), replay.game().seen.count());
-  for (unsigned i = 0; i <= replay.game().seen.count(); ++i) EXPECT_EQ(t.game().seen.slot(i), replay.game().seen.slot(i));
+  EXPECT_EQ(t.game().session.seen().count(), replay.game().session.seen().count());
+  for (unsigned i = 0; i <= replay.game().session.seen().count(); ++i) EXPECT_EQ(t.game().session.seen().slot(i), replay.game().session.seen().slot(i));
 }
 
 TEST(XboardCommands, SetboardRejectsBadFensAndKeepsTheGame) {
@@ -72,7 +72,7 @@ TEST(XboardCommands, SetboardRejectsBadFensAndKeepsTheGame) {
             "Error (bad command): Not a valid FEN position: White king count is not exactly one\n");
   EXPECT_EQ(t.run("setboard\n"), "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
   EXPECT_EQ(t.fen(), before);
-  EXPECT_EQ(t.game().game_moves.size(), 1u);
+  EXPECT_EQ(t.game().session.moves().size(), 1u);
 }
 
 TEST(XboardCommands, SetboardStartsAGameWithoutBook) {
@@ -80,16 +80,16 @@ TEST(XboardCommands, SetboardStartsAGameWithoutBook) {
   t.run("force\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 5 20\n");
   EXPECT_EQ(t.fen(), "4k3/8/8/8/8/8/4P3/4K3 b - -");
   EXPECT_EQ(t.game().engine_colour, white);
-  EXPECT_FALSE(t.game().book_allowed);
+  EXPECT_FALSE(t.game().session.from_start());
   EXPECT_EQ(t.game().ply_count, 1);
 }
 
 TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
   transcript t;
   EXPECT_EQ(t.run("sd 100\noption MultiPV=0\n"), "");
-  EXPECT_EQ(t.loop->game().multipv, 1u);
+  EXPECT_EQ(t.conf.multipv, 1u);
   EXPECT_EQ(t.run("option MultiPV=250\n"), "");
-  EXPECT_EQ(t.loop->game().multipv, 99u);
+  EXPECT_EQ(t.conf.multipv, 99u);
   EXPECT_EQ(t.run("sd abc\nst x\ntime abc\nlevel 40\nlevel x 5 0\nlevel 40 5:x 0\noption MultiPV=x\noption Hash=3\n"
                   "option MultiPV\nmemory lots\ncores many\n"),
             "Error (bad command): Not a valid sd command\n"
@@ -103,7 +103,7 @@ TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
             "Error (bad command): Not a valid value\n"
             "Error (bad command): Not a valid memory command\n"
             "Error (bad command): Not a valid cores command\n");
-  EXPECT_EQ(t.game().multipv, 99u);
+  EXPECT_EQ(t.conf.multipv, 99u);
 }
 
 TEST(XboardCommands, DepthLimitIsClampedAndResetByNew) {
@@ -144,10 +144,10 @@ TEST(XboardCommands, ModesAndColours) {
   EXPECT_EQ(t.game().mode, game_mode::play);
   EXPECT_EQ(t.game().engine_colour, black);
   t.run("force\nblack\n");
-  EXPECT_EQ(t.game().pos.side_to_move, black);
+  EXPECT_EQ(t.game().pos().side_to_move, black);
   EXPECT_EQ(t.game().engine_colour, white);
   EXPECT_EQ(t.run("white\n"), "");
-  EXPECT_EQ(t.game().pos.side_to_move, white);
+  EXPECT_EQ(t.game().pos().side_to_move, white);
   EXPECT_EQ(t.game().engine_colour, black);
   t.run("post\n");
   EXPECT_TRUE(t.game().post);
@@ -160,7 +160,7 @@ TEST(XboardCommands, PassingTheMoveIntoCheckIsRefused) {
   t.run("force\nsetboard 4k3/8/8/8/8/8/8/R3K3 b - - 0 1\n");
   t.run("setboard 4k3/4R3/8/8/8/8/8/4K3 b - - 0 1\n");
   EXPECT_EQ(t.run("white\n"), "Error (command not legal now): white\n");
-  EXPECT_EQ(t.game().pos.side_to_move, black);
+  EXPECT_EQ(t.game().pos().side_to_move, black);
   EXPECT_EQ(t.game().engine_colour, white);
 }
 
@@ -183,31 +183,30 @@ TEST(XboardCommands, UsermoveRefusesWhatDoesNotParse) {
             "Error (bad command): Not a valid move: Error (unknown command)\n"
             "Error (bad command): Not a valid move: Illegal move (not valid)\n");
   EXPECT_EQ(t.run("usermove e2e4\n"), "");
-  EXPECT_EQ(t.game().pos.side_to_move, black);
+  EXPECT_EQ(t.game().pos().side_to_move, black);
 }
 
-TEST(XboardCommands, ExcludeAndIncludeEditTheAllowedMoves) {
+TEST(XboardCommands, ExcludeAndIncludeEditTheExcludedMoves) {
   transcript t;
   t.run("force\n");
-  const auto& allowed = t.game().allowed_moves;
+  const auto& excluded = t.game().excluded_moves;
   t.run("exclude e2e4\n");
-  EXPECT_EQ(allowed.size(), 19u);
+  EXPECT_EQ(excluded.size(), 1u);
   t.run("include e2e4\n");
-  EXPECT_EQ(allowed.size(), 20u);
-  t.run("include all\n");
-  EXPECT_TRUE(allowed.empty());
+  EXPECT_TRUE(excluded.empty());
+  // Including a move that was never excluded restricts nothing.
   t.run("include e2e4\n");
-  ASSERT_EQ(allowed.size(), 1u);
-  t.run("exclude e2e4\n");
-  EXPECT_EQ(allowed, allowed_move_set{no_move});
+  EXPECT_TRUE(excluded.empty());
   t.run("exclude all\n");
-  EXPECT_EQ(allowed, allowed_move_set{no_move});
+  EXPECT_EQ(excluded.size(), 20u);
   t.run("include d2d4\n");
-  EXPECT_EQ(allowed.size(), 1u);
-  EXPECT_EQ(allowed.count(no_move), 0u);
+  EXPECT_EQ(excluded.size(), 19u);
+  EXPECT_EQ(excluded.count(encode_move(11, 27)), 0u);
+  t.run("include all\n");
+  EXPECT_TRUE(excluded.empty());
   EXPECT_EQ(t.run("exclude e9\ninclude zz\n"), "Error (bad command): Not a valid move\nError (bad command): Not a valid move\n");
-  t.run("e2e4\n");
-  EXPECT_TRUE(allowed.empty());
+  t.run("exclude e2e4\ne2e4\n");
+  EXPECT_TRUE(excluded.empty());
 }
 
 TEST(XboardCommands, MemoryAndCoresChangeTheConfig) {

@@ -40,8 +40,8 @@ TEST(XboardThread, GoPlaysALegalMoveIntoTheGame) {
   ASSERT_TRUE(is_legal_text(position(), m)) << m;
   s.send("force");  // stops the thread: the game may be read now
   EXPECT_EQ(s.loop->game().ply_count, 2);
-  EXPECT_EQ(s.loop->game().game_moves.size(), 1u);
-  EXPECT_EQ(s.loop->game().pos.side_to_move, black);
+  EXPECT_EQ(s.loop->game().session.moves().size(), 1u);
+  EXPECT_EQ(s.loop->game().pos().side_to_move, black);
   EXPECT_EQ(s.loop->game().clock.moves_since_time, 1);
 }
 
@@ -78,7 +78,7 @@ TEST(XboardThread, MoveNowPlaysTheBestMoveSoFar) {
   const std::string m = next_move(s, at, 5000);
   EXPECT_TRUE(is_legal_text(position(), m)) << s.sink.text();
   s.send("force");
-  EXPECT_EQ(s.loop->game().pos.side_to_move, black);
+  EXPECT_EQ(s.loop->game().pos().side_to_move, black);
 }
 
 TEST(XboardThread, SomeCommandsLeaveTheSearchRunning) {

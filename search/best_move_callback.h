@@ -1,0 +1,28 @@
+#pragma once
+// How the search reports its progress: every new best line, from the main search thread.
+#include <cstdint>
+
+#include "chess/move.h"
+#include "platform/duration.h"
+
+namespace varnik {
+
+struct position;
+
+class new_best_move_callback_base {
+ public:
+  virtual ~new_best_move_callback_base() = default;
+  // pv: the line starting with the root move, ended by a 0 move.
+  virtual void on_new_best_move(unsigned multipv, const position& pos, int depth, int seldepth,
+                                std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) = 0;
+  // true: only the line that changed is reported; false: every line 1 ... MultiPV each time.
+  virtual bool print_only_updates() { return false; }
+};
+
+class null_new_best_move_callback : public new_best_move_callback_base {
+ public:
+  void on_new_best_move(unsigned, const position&, int, int, std::int16_t, std::uint64_t, duration,
+                        const move*) override {}
+};
+
+}  // namespace varnik

@@ -1,0 +1,93 @@
+#include "search/game_session.h"
+
+#include "chess/make_move.h"
+#include "chess/notation.h"
+
+namespace varnik {
+
+namespace {
+
+bool is_capture(const position& p, move m) {
+  return !is_castle(m) && (p.board[move_target(m)] != 0 || is_enpassant(m));
+}
+
+bool is_irreversible(const position& p, move m) {
+  return is_capture(p, m) || kind_of(p.board[move_source(m)]) == pawn;
+}
+
+void record_move(seen_positions& seen, const position& before, move m, const position& after) {
+  if (is_irreversible(before, m))
+    seen.restart(after.hash);
+  else
+    seen.push(after.hash);
+}
+
+}  // namespace
+
+game_session::game_session() { seen_.reset(pos_.hash); }
+
+game_session::game_session(const std::string& book_directory) : book_(book_directory) { seen_.reset(pos_.hash); }
+
+void game_session::set_position(const position& p, bool from_start) {
+  pos_ = p;
+  seen_.reset(p.hash);
+  before_move_.clear();
+  moves_.clear();
+  from_start_ = from_start;
+}
+
+void game_session::play(move m) {
+  before_move_.push_back(pos_);
+  moves_.push_back(m);
+  apply_move(pos_, m);
+  record_move(seen_, before_move_.back(), m, pos_);
+}
+
+// The repetition record is rebuilt from the game, so that a take-back across a capture or pawn
+// move leaves exactly the record the remaining moves produce.
+bool game_session::take_back(unsigned plies) {
+  if (plies == 0 || moves_.size() < plies) return false;
+  pos_ = before_move_[before_move_.size() - plies];
+  before_move_.resize(before_move_.size() - plies);
+  moves_.resize(moves_.size() - plies);
+  seen_.reset(before_move_.empty() ? pos_.hash : before_move_.front().hash);
+  for (std::size_t i = 0; i < moves_.size(); ++i) {
+    const position& after = i + 1 < moves_.size() ? before_move_[i + 1] : pos_;
+    record_move(seen_, before_move_[i], moves_[i], after);
+  }
+  return true;
+}
+
+move game_session::book_move() {
+  if (!book_.is_open()) return no_move;
+  const std::vector<book_entry> entries = book_.get_entries(pos_);
+  if (entries.empty()) return no_move;
+  const move m = choose_book_move(entries, random_.next());
+  return m != no_move && is_legal_by_generation(pos_, m) ? m : no_move;
+}
+
+void game_session::plan_recapture(const position& root, const move* pv) {
+  if (pv[0] == no_move || pv[1] == no_move || pv[2] == no_move) {
+    plan_.planned = planned_recapture{};
+    return;
+  }
+  plan_.after_own = root;
+  apply_move(plan_.after_own, pv[0]);
+  plan_.reply = pv[1];
+  plan_.after_reply = plan_.after_own;
+  apply_move(plan_.after_reply, pv[1]);
+  plan_.hash = plan_.after_reply.hash;
+  plan_.planned = planned_recapture{pv[2], pv[3]};
+}
+
+game_session::planned_recapture game_session::take_recapture() {
+  const planned_recapture planned = plan_.planned;
+  if (planned.answer == no_move || plan_.hash != pos_.hash) return {};
+  plan_.planned = planned_recapture{};
+  const bool recaptures = is_capture(plan_.after_own, plan_.reply) && is_capture(plan_.after_reply, planned.answer) &&
+                          move_target(plan_.reply) == move_target(planned.answer);
+  if (!recaptures || !is_legal_by_generation(pos_, planned.answer)) return {};
+  return planned;
+}
+
+}  // namespace varnik

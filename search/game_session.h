@@ -1,0 +1,79 @@
+#pragma once
+// A game as every front-end keeps it: the position, the moves played since it was set up, the
+// repetition record, the opening book and the recapture the last search prepared. The UCI
+// adapter, the XBoard front-end and self-play all play their moves through it. It takes no lock:
+// each front-end guards it as it guards the rest of its state.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chess/move.h"
+#include "chess/position.h"
+#include "chess/random_generator.h"
+#include "search/seen_positions.h"
+#include "search/simple_book.h"
+
+namespace varnik {
+
+class game_session {
+ public:
+  game_session();  // without a book
+  // The book is opened from book_directory + "varnik.book" when the file is there.
+  explicit game_session(const std::string& book_directory);
+
+  const position& current() const { return pos_; }
+  const seen_positions& seen() const { return seen_; }
+  // Moves played since the position was set up, and the positions before each of them.
+  const std::vector<move>& moves() const { return moves_; }
+  int plies_played() const { return static_cast<int>(moves_.size()); }
+  // Positions of the repetition record since the last capture or pawn move.
+  unsigned reversible_positions() const { return seen_.count(); }
+  // Whether the game began from the standard starting position (only then is the book asked).
+  bool from_start() const { return from_start_; }
+
+  // p becomes the position of a fresh game record: nothing to take back, a repetition record
+  // starting at p. A prepared recapture stays: a GUI that sends the whole game again reaches the
+  // position it expects.
+  void set_position(const position& p, bool from_start);
+  // m must be legal; a capture or pawn move restarts the repetition record.
+  void play(move m);
+  // Takes back n plies; false (and nothing changed) when fewer were played.
+  bool take_back(unsigned plies);
+
+  simple_book& book() { return book_; }
+  // A legal book move for the current position, chosen at random among the good ones; none
+  // when the book is closed or has nothing for it.
+  move book_move();
+
+  struct planned_recapture {
+    move answer = no_move;
+    move ponder = no_move;  // the move expected after it
+  };
+  // From the best line of a search of root: our move, the opponent's capture and our
+  // recapture on the same square, then perhaps one more move. Fewer than three moves plan none.
+  void plan_recapture(const position& root, const move* pv);
+  // The recapture, once, when the game has reached the position the plan expected and both
+  // moves capture on one square; else no answer.
+  planned_recapture take_recapture();
+  void forget_recapture() { plan_ = recapture_plan{}; }
+
+ private:
+  struct recapture_plan {
+    std::uint64_t hash = 0;  // the position after our move and the expected reply
+    position after_own;      // after our planned move
+    move reply = no_move;    // the opponent's expected reply
+    position after_reply;
+    planned_recapture planned;
+  };
+
+  position pos_;
+  seen_positions seen_;
+  std::vector<position> before_move_;  // the position before each move of moves_
+  std::vector<move> moves_;
+  bool from_start_ = true;
+  simple_book book_;
+  random_generator random_;
+  recapture_plan plan_;
+};
+
+}  // namespace varnik

@@ -1,0 +1,38 @@
+#pragma once
+// The iterative deepening that every search thread runs over the root moves. The main thread
+// reports each new best line, keeps the clock and decides when the iterations end; a helper
+// runs the same loop without either, one iteration ahead of the main thread or at its depth.
+#include <atomic>
+
+#include "chess/position.h"
+#include "platform/timestamp.h"
+#include "search/root_moves.h"
+#include "search/seen_positions.h"
+
+namespace varnik {
+
+class new_best_move_callback_base;
+class stop_conditions;
+class thread_pool;
+struct search_worker;
+
+// What the threads of one search share: written by the driver before the hand-over and only read
+// afterwards, but for the main thread's iteration, which the helpers follow.
+struct search_job {
+  position root;
+  seen_positions game_seen;
+  root_list roots;  // in the order the first iteration searches them
+  unsigned lines = 1;  // principal variations reported, at most the number of root moves
+  int depth_limit = 1;
+  timestamp start;
+  new_best_move_callback_base* callback = nullptr;
+  stop_conditions* stop = nullptr;
+  thread_pool* pool = nullptr;
+  std::atomic<int> main_iteration{0};
+};
+
+// Iterations from the first until the depth limit, an abort or (main thread) the clock ends them;
+// the worker's root list holds the result.
+void iterative_deepening(search_worker& worker, search_job& job);
+
+}  // namespace varnik

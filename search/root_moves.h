@@ -1,0 +1,45 @@
+#pragma once
+// The root moves of one search, best first, each with its score, line and depth.
+#include <array>
+#include <cstdint>
+
+#include "chess/move.h"
+#include "search/search.h"
+
+namespace varnik {
+
+struct position;
+class transposition_table;
+struct search_request;
+
+constexpr int max_pv_length = 61;  // moves of a line, the ending 0 included
+
+struct root_record {
+  move m = no_move;
+  // Its score from the last iteration in which it raised alpha; before the first, its ordering key.
+  std::int32_t score = -score_infinite;
+  move pv[max_pv_length] = {};  // starting with m, ended by a 0 move
+  std::int32_t depth = 1;       // the iteration that gave the score
+  std::int32_t seldepth = 1;
+};
+
+// Fixed size, so that a search allocates nothing.
+struct root_list {
+  std::array<root_record, move_list_capacity> records;
+  unsigned count = 0;
+
+  root_record& front() { return records[0]; }
+  const root_record& front() const { return records[0]; }
+};
+
+// The root records of a search: every legal move the request allows, in root move order, except
+// that the table's move for the root goes first. table_score becomes the table's score for it,
+// or stays as it was when the table has no move among them.
+root_list make_root_list(const position& root, const search_request& request, transposition_table& tt,
+                         int& table_score);
+
+// Moves `updated`, the new record of list index i, up past every record before it, stopping at
+// the top or at a place j <= lines whose predecessor scores at least as much; returns j.
+unsigned place_record(root_list& roots, unsigned i, const root_record& updated, unsigned lines);
+
+}  // namespace varnik

@@ -1,0 +1,73 @@
+#include "search/stop_conditions.h"
+
+#include <ostream>
+
+#include "search/search.h"
+#include "search/search_request.h"
+#include "search/thread_pool.h"
+#include "search/time_management.h"
+#include "shell/logger.h"
+
+namespace varnik {
+
+namespace {
+
+// Moves to mate for the side to move; 0 for a score that is no mate.
+int mate_distance(int score) {
+  if (score > mate_score_threshold) return (score_infinite + 1 - score) / 2;
+  if (score < -mate_score_threshold) return (-score_infinite - score) / 2;
+  return 0;
+}
+
+}  // namespace
+
+stop_conditions::stop_conditions(const search_request& request, thread_pool& pool, move first_best)
+    : pool_(pool),
+      start_(request.start),
+      time_limit_(request.time_limit),
+      deadline_(request.deadline),
+      working_limit_(!request.time_limit.is_infinity() ? request.time_limit : request.deadline),
+      node_limit_(request.nodes),
+      mate_limit_(request.mate),
+      timed_(request.timed()),
+      previous_best_(first_best) {}
+
+void stop_conditions::stop() { pool_.abort(); }
+
+void stop_conditions::poll() {
+  if (pool_.aborted()) return;
+  if (timed_ && timestamp::now() - start_ > working_limit_) {
+    logger::debug_stream() << "Triggering search abort due to time limit at depth " << iteration_ << std::endl;
+    stop();
+  } else if (node_limit_ != 0 && pool_.nodes() >= node_limit_) {
+    stop();
+  }
+}
+
+void stop_conditions::root_score(int score) {
+  const int mate = mate_distance(score);
+  if (mate_limit_ != 0 && mate > 0 && mate <= mate_limit_) stop();
+}
+
+bool stop_conditions::after_iteration(move best, int iteration, int depth_limit) {
+  const duration elapsed = timestamp::now() - start_;
+  if (best != previous_best_ && timed_) {
+    const duration extra = pv_change_extra_time(time_limit_, deadline_, working_limit_, iteration, elapsed);
+    if (!extra.empty()) {
+      working_limit_ += extra;
+      extra_time_ += extra;
+      logger::debug_stream() << "PV changed, adding " << extra.milliseconds() << " ms extra search time."
+                             << std::endl;
+    }
+  }
+  previous_best_ = best;
+  if (too_late_for_next_iteration(time_limit_, working_limit_, elapsed) && iteration < depth_limit &&
+      !pool_.aborted()) {
+    logger::debug_stream() << "Not increasing depth due to time limit. Elapsed: " << elapsed.milliseconds() << " ms"
+                           << std::endl;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace varnik

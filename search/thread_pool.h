@@ -1,0 +1,109 @@
+#pragma once
+// The search threads of one search driver. Worker 0 is the main worker: its iterations run on
+// the thread that calls the driver, which reports and keeps the clock. Workers 1 ... n-1 are
+// helpers, each on a system thread of its own, searching the same root in their own contexts
+// and filling the shared tables ahead of the main worker.
+//
+// The hand-over: `start_helpers` gives, under the pool's lock, every helper the job and an
+// abort byte that matches the pool's abort state, and wakes it. A helper runs the job's
+// iterations, then, under the lock again, drops the job and goes back to waiting in its idle
+// loop, the one place where a helper sleeps. `finish_helpers` aborts the helpers and returns once
+// every one of them waits again, so that no helper outlives the job it was given.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "eval/pawn_structure_hash_table.h"
+#include "platform/condition.h"
+#include "platform/mutex.h"
+#include "platform/thread.h"
+#include "search/context.h"
+#include "search/root_moves.h"
+#include "search/statistics.h"
+#include "search/transposition_table.h"
+
+namespace varnik {
+
+struct search_job;
+
+// One search thread's state: its context, its counters, its own copy of the root moves.
+struct search_worker {
+  search_worker(unsigned pool_index, transposition_table& tt, pawn_structure_hash_table& pawn_tt);
+
+  bool is_main() const { return index == 0; }
+
+  unsigned index;
+  context ctx;
+  node_statistics counters;               // this thread's nodes of the current search
+  transposition_table_stats tt_counts;    // this thread's table probes of the current search
+  pawn_structure_hash_table pawn_counts;  // the shared pawn table, counted for this thread
+  root_list roots;
+  // A helper's last iteration that ran to its end (0: none) and its best record, line included.
+  int completed_iteration = 0;
+  root_record completed_best;
+};
+
+class thread_pool {
+ public:
+  thread_pool(transposition_table& tt, pawn_structure_hash_table& pawn_tt);
+  ~thread_pool();  // aborts, stops and joins every helper
+  thread_pool(const thread_pool&) = delete;
+  thread_pool& operator=(const thread_pool&) = delete;
+
+  // The main worker and count - 1 helpers (count at least 1). Not while a search runs.
+  void resize(unsigned count);
+  unsigned size() const { return static_cast<unsigned>(helpers_.size()) + 1; }
+  search_worker& main() { return *main_; }
+
+  // Every worker, the main one first; not while a search runs.
+  template <class Action>
+  void for_each_worker(Action action);
+
+  void start_helpers(search_job& job);
+  void finish_helpers();
+
+  // From any thread: the running search ends as soon as every thread has seen it.
+  void abort();
+  // Before the next search after an abort.
+  void clear_abort();
+  bool aborted() const { return aborted_.load(std::memory_order_relaxed); }
+  // Every worker's nodes of the running search, read while they still count.
+  std::uint64_t nodes() const;
+
+ private:
+  class helper_thread;
+
+  transposition_table& tt_;
+  pawn_structure_hash_table& pawn_tt_;
+  mutex lock_;
+  std::atomic<bool> aborted_{false};
+  std::unique_ptr<search_worker> main_;
+  std::vector<std::unique_ptr<helper_thread>> helpers_;  // changed under the lock
+  unsigned busy_helpers_ = 0;                            // under the lock
+  condition helpers_idle_;
+};
+
+// What a helper thread holds: its worker, and the job it was handed, if any.
+class thread_pool::helper_thread : public thread {
+ public:
+  helper_thread(thread_pool& pool, unsigned index);
+  ~helper_thread() override;
+  void run() override;
+
+  search_worker worker;
+  search_job* job = nullptr;  // under the pool's lock
+  bool quit = false;          // under the pool's lock
+  condition wake;
+
+ private:
+  thread_pool& pool_;
+};
+
+template <class Action>
+void thread_pool::for_each_worker(Action action) {
+  action(*main_);
+  for (auto& helper : helpers_) action(helper->worker);
+}
+
+}  // namespace varnik
