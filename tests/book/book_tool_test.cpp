@@ -36,6 +36,16 @@ class BookTool : public testing::Test {
  protected:
   static void SetUpTestSuite() { book_testing::init_tables(); }
   book_testing::temp_dir dir;
+
+  // The run made `book` from a .bin of one entry (start position, e2e4) and found that entry.
+  static void expect_one_entry_book(const tool_run& r, const std::string& book) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Summary: games read 0, games skipped 0, polyglot entries read 1, polyglot entries skipped 0, "
+              "positions written 1, moves skipped 0\n");
+    const tool_run check = run_tool({"--check", book});
+    EXPECT_NE(check.out.find("RNBQKBNR w KQkq - : e4 100\n"), std::string::npos) << check.out;
+  }
 };
 
 TEST_F(BookTool, builds_from_pgn_and_lines_and_checks_the_result) {
@@ -85,13 +95,8 @@ TEST_F(BookTool, builds_from_a_polyglot_book_with_the_standard_keys_built_in) {
   write_file(dir.path() + "book.bin", polyglot_e4_entry(polyglot_standard_start_key));
   const std::string book = dir.path() + "out.book";
   const tool_run r = run_tool({"-o", book, dir.path() + "book.bin"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  expect_one_entry_book(r, book);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out,
-            "Summary: games read 0, games skipped 0, polyglot entries read 1, polyglot entries skipped 0, "
-            "positions written 1, moves skipped 0\n");
-  const tool_run check = run_tool({"--check", book});
-  EXPECT_NE(check.out.find("RNBQKBNR w KQkq - : e4 100\n"), std::string::npos) << check.out;
 }
 
 TEST_F(BookTool, polyglot_keys_file_overrides_the_built_in_table) {
@@ -107,13 +112,8 @@ TEST_F(BookTool, polyglot_keys_file_overrides_the_built_in_table) {
   write_file(dir.path() + "book.bin", polyglot_e4_entry(polyglot_key(table, position())));
   const std::string book = dir.path() + "out.book";
   tool_run r = run_tool({"--polyglot-keys", dir.path() + "keys.txt", "-o", book, dir.path() + "book.bin"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  expect_one_entry_book(r, book);
   EXPECT_NE(r.err.find("is not the standard Polyglot key table"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out,
-            "Summary: games read 0, games skipped 0, polyglot entries read 1, polyglot entries skipped 0, "
-            "positions written 1, moves skipped 0\n");
-  const tool_run check = run_tool({"--check", book});
-  EXPECT_NE(check.out.find("RNBQKBNR w KQkq - : e4 100\n"), std::string::npos) << check.out;
   // Without the file the standard keys find nothing of this book.
   r = run_tool({"-o", book, dir.path() + "book.bin"});
   EXPECT_EQ(r.status, 0) << r.err;
