@@ -337,10 +337,10 @@ MEASURES = {"perft6": row_perft6, "perft-suite": row_perft_suite, "nps": row_nps
 
 
 def print_table(rows):
-    print("\n%-12s %-28s %-30s %6s %8s %4s  %s" % ("row", "Varnik", "peer", "ratio", "target", "met", "measure"))
+    print("\n%-12s %-30s %-30s %6s %8s %4s  %s" % ("row", "Varnik", "peer", "ratio", "target", "met", "measure"))
     for row in rows:
         ratio = "%.2f" % row.ratio if row.ratio is not None else "-"
-        print("%-12s %-28s %-30s %6s %8s %4s  %s" % (row.name, row.varnik or "-", row.peer or "-", ratio,
+        print("%-12s %-30s %-30s %6s %8s %4s  %s" % (row.name, row.varnik or "-", row.peer or "-", ratio,
                                                    row.target_text(), row.met(), "; ".join(
                                                        text for text in (row.measure, row.note) if text)))
 
