@@ -34,6 +34,9 @@ PERFT6_LEAVES = 119060324
 BENCH_SIGNATURE = 4359603
 BUSY_LOAD = 8.0
 ROWS = ["perft6", "perft-suite", "nps", "bench", "threads"]
+# Each row's target for the ratio Varnik / peer: (limit, whether the ratio must stay at or below it).
+TARGETS = {"perft6": (0.75, True), "perft-suite": (1.0, False), "nps": (1.25, False), "bench": (1.0, False),
+           "threads": (5.0, False)}
 
 # Repetitions and lengths of the full run and of --quick.
 FULL = {"perft_runs": 5, "bench_runs": 3, "movetime_ms": 4000, "depth": 17}
@@ -211,7 +214,7 @@ def row_perft6(varnik, settings):
     finally:
         engine.close()
     return Row("perft6", measure, "%.3f s" % min(own), "%s %.3f s" % (engine.name, min(peer)),
-               min(own) / min(peer), (0.75, True))
+               min(own) / min(peer), TARGETS["perft6"])
 
 
 def row_perft_suite(varnik, _settings):
@@ -231,7 +234,8 @@ def row_perft_suite(varnik, _settings):
     if len(rates) != 2:
         raise Failure("bench_perft printed no suite figures for both engines")
     own, peer = float(rates[0]), float(rates[1])
-    return Row("perft-suite", measure, "%.1f M/s" % own, "stockfish %.1f M/s" % peer, own / peer, (1.0, False))
+    return Row("perft-suite", measure, "%.1f M/s" % own, "stockfish %.1f M/s" % peer, own / peer,
+               TARGETS["perft-suite"])
 
 
 def search_nps(engine, fen, movetime_ms):
@@ -264,7 +268,7 @@ def row_nps(varnik, settings):
                                                                    mean["varnik"] / mean[path]))
     return Row("nps", measure, "%.2f M nps" % (mean["varnik"] / 1e6),
                "%s %.2f M nps" % (figures[glaurung][0], mean[glaurung] / 1e6),
-               mean["varnik"] / mean[glaurung], (1.25, False))
+               mean["varnik"] / mean[glaurung], TARGETS["nps"])
 
 
 def varnik_bench(varnik):
@@ -302,7 +306,7 @@ def row_bench(varnik, settings):
                                   "CHANGED: %s nodes, not %d" % (sorted(counts), BENCH_SIGNATURE))
     detail(signature)
     return Row("bench", measure, "%.2f M nps" % (max(own) / 1e6), "stockfish %.2f M nps" % (max(peer) / 1e6),
-               max(own) / max(peer), (1.0, False), signature)
+               max(own) / max(peer), TARGETS["bench"], signature)
 
 
 def row_threads(varnik, settings):
@@ -329,7 +333,7 @@ def row_threads(varnik, settings):
                                                       nodes / seconds / (base_nodes / base_seconds)))
     eight = totals[THREAD_COUNTS[-1]][0]
     return Row("threads", measure, "%.1f s with 8, %.1f s with 1" % (eight, base_seconds), "-",
-               base_seconds / eight, (5.0, False))
+               base_seconds / eight, TARGETS["threads"])
 
 
 MEASURES = {"perft6": row_perft6, "perft-suite": row_perft_suite, "nps": row_nps, "bench": row_bench,
