@@ -40,7 +40,7 @@ bool has_legal_move(const position& pos, const check_map& checks) {
 bool is_drawn_by_rule(const position& pos, const check_map& checks, int ply, int& v) {
   if (pos.halfmove_clock >= 100) {
     // A mate on the hundredth half-move still counts as a mate.
-    v = checks.in_check() && !has_legal_move(pos, checks) ? ply - score_infinite : 0;
+    v = checks.in_check() && !has_legal_move(pos, checks) ? mated_in(ply) : 0;
     return true;
   }
   if ((pos.bitboards[white][pawn] | pos.bitboards[black][pawn]) == 0) {
@@ -118,8 +118,8 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   const bool pv = alpha + 1 != beta;
   const bool in_check = checks.in_check();
   const int entry_alpha = alpha;
-  beta = std::min(beta, score_infinite - 1 - ply);
-  alpha = std::max(alpha, ply - score_infinite);
+  beta = std::min(beta, mate_in(ply + 1));
+  alpha = std::max(alpha, mated_in(ply));
   if (alpha >= beta) return alpha;
 
   transposition_table& tt = *ctx.tt;
@@ -210,7 +210,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     alpha = v;
   }
 
-  if (count == 0) return in_check ? ply - score_infinite : 0;
+  if (count == 0) return in_check ? mated_in(ply) : 0;
   if (best == -score_infinite) best = entry_alpha;
   if (!aborted(ctx))
     tt.store(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
@@ -340,7 +340,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     alpha = v;
   }
 
-  if (best == -score_infinite && in_check) return ply - score_infinite;
+  if (best == -score_infinite && in_check) return mated_in(ply);
   if (!aborted(ctx))
     tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha),
              static_cast<std::int16_t>(entry_beta), best_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);

@@ -4,11 +4,11 @@
 
 #include "chess/make_move.h"
 #include "chess/position.h"
+#include "chess/score_bounds.h"
 #include "movegen/check_map.h"
 #include "movegen/move_validity.h"
 #include "platform/relaxed_word.h"
 #include "search/page_memory.h"
-#include "search/search.h"
 
 namespace varnik {
 namespace {

@@ -11,6 +11,7 @@
 #include "chess/notation.h"
 #include "chess/position.h"
 #include "chess/random_generator.h"
+#include "chess/score_bounds.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "search/calc_manager.h"
