@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "chess/move_facts.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
 #include "eval/pst.h"
@@ -75,7 +76,7 @@ void apply_move(position& p, move m) {
   const std::uint8_t moving_byte = p.board[from];
   const piece_type kind = kind_of(moving_byte);
   const move_flags type = move_type(m);
-  const piece_type captured = type == move_castle ? no_piece : type == move_enpassant ? pawn : kind_of(p.board[to]);
+  const piece_type captured = captured_kind(p, m);
 
   // Unsigned increment: a clock read from a FEN may be as large as the type allows.
   p.halfmove_clock = (captured != no_piece || kind == pawn)
@@ -92,9 +93,9 @@ void apply_move(position& p, move m) {
     sets[all_pieces] &= ~square_bit(from);
 
     if (type == move_enpassant) {
-      const square captured_square = make_square(file_of(to), rank_of(from));
-      p.board[captured_square] = 0;
-      remove_captured(p, them, pawn, captured_square, delta);
+      const square pawn_square = captured_square(m);
+      p.board[pawn_square] = 0;
+      remove_captured(p, them, pawn, pawn_square, delta);
     } else if (captured != no_piece) {
       remove_captured(p, them, captured, to, delta);
     }

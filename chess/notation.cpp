@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "chess/attacks.h"
+#include "chess/move_facts.h"
 #include "movegen/check_map.h"
 #include "movegen/movegen.h"
 #include "shell/config.h"
@@ -16,10 +17,6 @@ constexpr char piece_letters[] = " PNBRQK";
 
 std::string square_text(square sq) {
   return {static_cast<char>('a' + file_of(sq)), static_cast<char>('1' + rank_of(sq))};
-}
-
-bool is_capture(const position& p, move m) {
-  return move_type(m) == move_enpassant || (move_type(m) != move_castle && p.board[move_target(m)] != 0);
 }
 
 std::string promotion_suffix(move m) {

@@ -1,5 +1,6 @@
 #include "eval/evaluate.h"
 
+#include "chess/move_facts.h"
 #include "eval/endgame.h"
 #include "eval/eval_values.h"
 #include "eval/full_evaluation.h"
@@ -20,12 +21,7 @@ struct capture_info {
   square sq = 0;
 };
 
-capture_info captured_by(const position& p, move m) {
-  const square to = move_target(m);
-  if (is_castle(m)) return {};  // a Chess960 king may land on its own rook's square
-  if (is_enpassant(m)) return {pawn, p.side_to_move == white ? to - 8 : to + 8};
-  return {kind_of(p.board[to]), to};
-}
+capture_info captured_by(const position& p, move m) { return {captured_kind(p, m), captured_square(m)}; }
 
 }  // namespace
 

@@ -1,20 +1,13 @@
 #include "movegen/move_generator.h"
 
 #include "chess/bitboard.h"
+#include "chess/move_facts.h"
 #include "movegen/move_validity.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/context.h"
 
 namespace varnik {
-namespace {
-
-square source_of(move m) { return m & 63; }
-square target_of(move m) { return (m >> 6) & 63; }
-bool is_en_passant(move m) { return (m & move_type_mask) == move_enpassant; }
-
-}  // namespace
-
 phased_move_generator_base::phased_move_generator_base(context& context_ref, const position& p,
                                                        const check_map& check)
     : ctx(context_ref),
@@ -40,8 +33,8 @@ void phased_move_generator_base::sort_moves(move_info* first, move_info* last) {
 void phased_move_generator_base::set_history_keys(move_info* first, move_info* last) const {
   const int side = pos.side_to_move;
   for (move_info* i = first; i < last; ++i) {
-    const int kind = kind_of(pos.board[source_of(i->m)]);
-    const square to = target_of(i->m);
+    const int kind = kind_of(pos.board[move_source(i->m)]);
+    const square to = move_target(i->m);
     const std::uint64_t cut = ctx.history_cut[side][kind][to];
     const std::uint64_t tries = ctx.history_tries[side][kind][to];
     i->sort = static_cast<std::int32_t>(static_cast<std::uint32_t>((cut << 24) / (tries != 0 ? tries : 1)));
@@ -76,8 +69,8 @@ void phased_move_generator_base::generate_quiet_moves(bool only_checks) {
 
 // Only a capture of a lower-ranked piece by a higher-ranked one can lose material.
 bool phased_move_generator_base::is_losing_capture(move m, int& see_value) const {
-  const int moving = kind_of(pos.board[source_of(m)]);
-  const int captured = is_en_passant(m) ? pawn : kind_of(pos.board[target_of(m)]);
+  const int moving = kind_of(pos.board[move_source(m)]);
+  const int captured = captured_kind(pos, m);
   if (captured >= moving) return false;
   see_value = see(pos, m);
   return see_value < 0;
@@ -119,7 +112,8 @@ move_generator::~move_generator() = default;
 
 bool move_generator::is_killer_playable(move killer) const {
   if (killer == no_move || killer == hash_move) return false;
-  if (pos.board[target_of(killer)] != 0 || is_en_passant(killer)) return false;
+  // Quiet here and now: an occupied target rules it out, even a Chess960 castling onto the own rook.
+  if (pos.board[move_target(killer)] != 0 || is_enpassant(killer)) return false;
   return is_valid_move(pos, killer, checks);
 }
 

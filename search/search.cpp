@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
 #include "chess/position.h"
 #include "eval/eval_values.h"
 #include "eval/evaluate.h"
@@ -51,12 +52,6 @@ bool is_drawn_by_rule(const position& pos, const check_map& checks, int ply, int
     }
   }
   return false;
-}
-
-piece_type captured_kind(const position& pos, move m) {
-  if (is_castle(m)) return no_piece;  // a Chess960 king may land on its own rook's square
-  if (is_enpassant(m)) return pawn;
-  return kind_of(pos.board[move_target(m)]);
 }
 
 // A move from the table is only a hint: a key collision must not hand an illegal move on.

@@ -8,6 +8,7 @@
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
 #include "chess/notation.h"
 #include "chess/position.h"
 #include "chess/random_generator.h"
@@ -50,11 +51,6 @@ std::vector<std::string> split_tokens(const std::string& text) {
   }
   if (!token.empty()) tokens.push_back(std::move(token));
   return tokens;
-}
-
-bool is_capture(const position& p, move m) {
-  if (is_enpassant(m)) return true;
-  return !is_castle(m) && p.board[move_target(m)] != 0;
 }
 
 }  // namespace
@@ -162,7 +158,7 @@ void varnik_uci::impl::apply_deferred_settings() {
 }
 
 void varnik_uci::impl::play_move(move m) {
-  const bool irreversible = kind_of(pos_.board[move_source(m)]) == pawn || is_capture(pos_, m);
+  const bool irreversible = is_irreversible(pos_, m);
   apply_move(pos_, m);
   ++plies_played_;
   if (irreversible)

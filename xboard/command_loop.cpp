@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chess/fen.h"
+#include "chess/move_facts.h"
 #include "chess/notation.h"
 #include "movegen/movegen.h"
 #include "platform/mutex.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
 #include "chess/notation.h"
 #include "chess/position.h"
 #include "platform/duration.h"
