@@ -1,6 +1,7 @@
 #include "eval/evaluate.h"
 
 #include "chess/move_facts.h"
+#include "chess/move_sort.h"
 #include "eval/endgame.h"
 #include "eval/eval_values.h"
 #include "eval/full_evaluation.h"
@@ -99,13 +100,7 @@ void order_root_moves(std::span<move_info> moves, const position& p) {
       entry.sort += values[captured.kind].mg * 1000000 - values[kind_of(p.board[move_source(entry.m)])].mg;
     }
   }
-  // Insertion sort: stable and free of allocation; a root list is short.
-  for (std::size_t i = 1; i < moves.size(); ++i) {
-    const move_info entry = moves[i];
-    std::size_t j = i;
-    for (; j > 0 && moves[j - 1].sort < entry.sort; --j) moves[j] = moves[j - 1];
-    moves[j] = entry;
-  }
+  sort_moves(moves.data(), moves.data() + moves.size());
 }
 
 }  // namespace varnik

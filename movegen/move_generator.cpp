@@ -2,6 +2,7 @@
 
 #include "chess/bitboard.h"
 #include "chess/move_facts.h"
+#include "chess/move_sort.h"
 #include "movegen/move_validity.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
@@ -20,15 +21,6 @@ phased_move_generator_base::phased_move_generator_base(context& context_ref, con
 phased_move_generator_base::~phased_move_generator_base() { ctx.move_stack_top = start; }
 
 move_info* phased_move_generator_base::list_end() const { return ctx.move_stack_top; }
-
-void phased_move_generator_base::sort_moves(move_info* first, move_info* last) {
-  for (move_info* i = first + (first != last ? 1 : 0); i < last; ++i) {
-    const move_info moving = *i;
-    move_info* j = i;
-    for (; j > first && (j - 1)->sort < moving.sort; --j) *j = *(j - 1);
-    *j = moving;
-  }
-}
 
 void phased_move_generator_base::set_history_keys(move_info* first, move_info* last) const {
   const int side = pos.side_to_move;

@@ -31,8 +31,6 @@ class phased_move_generator_base {
  protected:
   phased_move_generator_base(context& ctx, const position& p, const check_map& checks);
 
-  // Stable insertion sort of [first, last), highest key first.
-  static void sort_moves(move_info* first, move_info* last);
   // Gives every quiet move of [first, last) its history key.
   void set_history_keys(move_info* first, move_info* last) const;
   // The captures of the position, sorted, as the list to walk from `start`.
