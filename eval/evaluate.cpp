@@ -12,8 +12,6 @@ namespace varnik {
 
 namespace {
 
-constexpr bitboard light_squares = 0x55AA55AA55AA55AAULL;
-
 bool on_light(bitboard set) { return (set & light_squares) != 0; }
 
 // The captured kind and its square; none for quiet moves and castling.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chess/move.h"
+#include "search/search.h"
 #include "search/seen_positions.h"
 
 namespace varnik {
@@ -17,7 +18,7 @@ struct transposition_table_stats;
 
 struct context {
   static constexpr unsigned move_stack_size = 20000;
-  static constexpr unsigned killer_plies = 61;
+  static constexpr unsigned killer_plies = max_search_ply + 1;
 
   explicit context(transposition_table* shared_tt = nullptr, pawn_structure_hash_table* shared_pawn_table = nullptr,
                    thread* owning_thread = nullptr);

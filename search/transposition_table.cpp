@@ -14,7 +14,7 @@ namespace varnik {
 namespace {
 
 constexpr std::uint64_t one_mib = 1024 * 1024;
-constexpr std::uint64_t smallest_table_bytes = 4 * one_mib;
+constexpr std::uint64_t smallest_table_bytes = transposition_table::min_size_mb * one_mib;
 constexpr std::uint64_t eval_mask = 0xffff;
 
 // Slots are shared by every search thread without locks: each word is read and written whole,

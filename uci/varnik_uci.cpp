@@ -19,6 +19,7 @@
 #include "search/seen_positions.h"
 #include "search/simple_book.h"
 #include "search/time_management.h"
+#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "shell/version.h"
 #include "uci/info_line.h"
@@ -28,7 +29,6 @@ namespace varnik::uci {
 
 namespace {
 
-constexpr std::uint64_t min_hash_mib = 4;
 constexpr int last_book_ply = 29;
 
 // One whole line on standard error, so that lines of two threads never mix.
@@ -400,10 +400,10 @@ std::string varnik_uci::author() { return "Quelmor"; }
 
 std::uint64_t varnik_uci::get_hash_size() { return static_cast<std::uint64_t>(impl_->conf_->memory); }
 
-std::uint64_t varnik_uci::get_min_hash_size() { return min_hash_mib; }
+std::uint64_t varnik_uci::get_min_hash_size() { return transposition_table::min_size_mb; }
 
 void varnik_uci::set_hash_size(std::uint64_t mib) {
-  if (mib < min_hash_mib) mib = min_hash_mib;
+  if (mib < transposition_table::min_size_mb) mib = transposition_table::min_size_mb;
   if (mib > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
     mib = std::numeric_limits<std::int32_t>::max();
   impl_->conf_->memory = static_cast<std::int32_t>(mib);

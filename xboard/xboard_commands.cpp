@@ -7,6 +7,7 @@
 #include "chess/fen.h"
 #include "chess/notation.h"
 #include "movegen/movegen.h"
+#include "search/calc_manager.h"
 #include "search/time_management.h"
 #include "shell/config.h"
 #include "shell/logger.h"
@@ -71,7 +72,9 @@ bool command_loop::cmd_protover(const command&) {
                    "feature variants=\"normal,fischerandom\"\n"
                    "feature memory=1\n"
                    "feature smp=1\n"
-                   "feature option=\"MultiPV -spin 1 1 99\"\n"
+                   "feature option=\"MultiPV -spin 1 1 " +
+                   std::to_string(max_multipv) +
+                   "\"\n"
                    "feature exclude=1\n"
                    "feature done=1\n";
   return true;
