@@ -93,7 +93,7 @@ void phased_move_generator_base::begin_deferred() {
   cur = start;
   ctx.move_stack_top = deferred_end;
   sort_moves(start, deferred_end);
-  phase = 7;
+  phase = phase_deferred_captures;
 }
 
 move_generator::move_generator(context& context_ref, const position& p, const check_map& check,
@@ -112,31 +112,31 @@ bool move_generator::is_killer_playable(move killer) const {
 move move_generator::next() {
   for (;;) {
     switch (phase) {
-      case 0:
-        phase = 1;
+      case phase_hash_move:
+        phase = phase_generate_captures;
         if (is_hash_move_playable()) return hash_move;
         break;
-      case 1:
+      case phase_generate_captures:
         generate_captures();
-        phase = 2;
+        phase = phase_captures;
         break;
-      case 2:
+      case phase_captures:
         if (const move m = next_capture(true); m != no_move) return m;
         ctx.move_stack_top = deferred_end;
-        phase = 3;
+        phase = phase_first_killer;
         break;
-      case 3:
-        phase = 4;
+      case phase_first_killer:
+        phase = phase_second_killer;
         killer_snapshot[0] = killers[0];
         if (is_killer_playable(killer_snapshot[0])) return killer_snapshot[0];
         break;
-      case 4:
-        phase = 5;
+      case phase_second_killer:
+        phase = phase_generate_quiet_moves;
         killer_snapshot[1] = killers[1];
         if (killer_snapshot[1] != killer_snapshot[0] && is_killer_playable(killer_snapshot[1]))
           return killer_snapshot[1];
         break;
-      case 5:
+      case phase_generate_quiet_moves:
         cur = deferred_end;
         generate_quiet_moves(false);
         phase = phase_quiet_moves;
@@ -149,11 +149,11 @@ move move_generator::next() {
         }
         begin_deferred();
         break;
-      case 7:
+      case phase_deferred_captures:
         if (cur < deferred_end) return (cur++)->m;
-        phase = 8;
+        phase = phase_done;
         break;
-      default:
+      case phase_done:
         return no_move;
     }
   }
@@ -169,25 +169,25 @@ move qsearch_move_generator::next() {
   const bool in_check = checks.in_check();
   for (;;) {
     switch (phase) {
-      case 0:
-        phase = 1;
+      case phase_hash_move:
+        phase = phase_generate_captures;
         if (is_hash_move_playable()) return hash_move;
         break;
-      case 1:
+      case phase_generate_captures:
         generate_captures();
-        phase = 2;
+        phase = phase_captures;
         break;
-      case 2:
+      case phase_captures:
         if (const move m = next_capture(in_check || search_losing); m != no_move) return m;
         if (in_check || with_checks) {
           ctx.move_stack_top = deferred_end;
           generate_quiet_moves(!in_check);
-          phase = 6;
+          phase = phase_quiet_moves;
         } else {
           begin_deferred();
         }
         break;
-      case 6:
+      case phase_quiet_moves:
         while (cur < list_end()) {
           const move m = (cur++)->m;
           if (m == hash_move) continue;
@@ -196,11 +196,11 @@ move qsearch_move_generator::next() {
         }
         begin_deferred();
         break;
-      case 7:
+      case phase_deferred_captures:
         if (cur < deferred_end) return (cur++)->m;
-        phase = 8;
+        phase = phase_done;
         break;
-      default:
+      default:  // done; the killer stages never come up here
         return no_move;
     }
   }

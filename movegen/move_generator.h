@@ -15,6 +15,20 @@ struct context;
 
 class phased_move_generator_base {
  public:
+  // The stages in the order they run; the quiescence generator has no killer stages. The search
+  // compares a stage with phase_quiet_moves, so the numbers are part of the interface.
+  enum phase_id : int {
+    phase_hash_move = 0,
+    phase_generate_captures = 1,
+    phase_captures = 2,  // losing ones deferred (or dropped)
+    phase_first_killer = 3,
+    phase_second_killer = 4,
+    phase_generate_quiet_moves = 5,
+    phase_quiet_moves = 6,  // by history
+    phase_deferred_captures = 7,
+    phase_done = 8,
+  };
+
   virtual ~phased_move_generator_base();
   // The next move to try; 0 once exhausted (and on every later call).
   virtual move next() = 0;
@@ -51,7 +65,7 @@ class phased_move_generator_base {
   move_info* list_end() const;
 
   context& ctx;
-  int phase = 0;
+  phase_id phase = phase_hash_move;
   move_info* start;
   move_info* cur;
   const position& pos;
@@ -59,12 +73,9 @@ class phased_move_generator_base {
   move_info* deferred_end;
 };
 
-// The full-width search's generator. Phases: 0 hash move, 1-2 captures (losing ones deferred),
-// 3-4 killers, 5-6 quiet moves by history, 7 deferred captures, 8 done.
+// The full-width search's generator: every stage in turn.
 class move_generator final : public phased_move_generator_base {
  public:
-  static constexpr int phase_quiet_moves = 6;
-
   // killer_pair: the context's two killers of the side to move at this node's ply.
   move_generator(context& ctx, const position& p, const check_map& checks, const move* killer_pair);
   ~move_generator() override;
