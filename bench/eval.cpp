@@ -11,10 +11,10 @@
 #include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
 #include "eval/evaluate.h"
-#include "eval/pst.h"
 #include "shell/config.h"
 
 namespace {

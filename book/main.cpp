@@ -5,9 +5,9 @@
 
 #include "book/book_tool.h"
 #include "chess/attacks.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "shell/logger.h"
 
 int main(int argc, char** argv) {

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "chess/move_facts.h"
+#include "chess/piece_values.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
-#include "eval/eval_values.h"
-#include "eval/pst.h"
 
 namespace varnik {
 
@@ -55,12 +55,12 @@ void remove_captured(position& p, color them, piece_type captured, square captur
   sets[captured] &= ~square_bit(captured_square);
   sets[all_pieces] &= ~square_bit(captured_square);
   p.hash ^= zobrist::piece_keys[captured][them][captured_square];
-  delta += pst[them][captured][captured_square] + eval_values.piece_values[captured];
+  delta += pst[them][captured][captured_square] + piece_values[captured];
   if (captured == pawn) {
     sets[pawn_control] = pawn_attack_set(them, sets[pawn]);
     p.pawn_hash ^= zobrist::pawn_keys[them][captured_square];
   } else {
-    p.material[them] -= eval_values.piece_values[captured];
+    p.material[them] -= piece_values[captured];
     if (captured == rook) drop_castling_right(p, them, captured_square);
   }
   p.piece_sum -= piece_sum_unit(them, captured);
@@ -121,9 +121,9 @@ void apply_move(position& p, move m) {
     piece_type arrived = kind;
     if (type == move_promotion) {
       arrived = promotion_piece(m);
-      const score value = eval_values.piece_values[arrived];
+      const score value = piece_values[arrived];
       p.material[us] += value;
-      delta += value - eval_values.piece_values[pawn] + pst[us][arrived][to];
+      delta += value - piece_values[pawn] + pst[us][arrived][to];
       p.piece_sum += piece_sum_unit(us, arrived) - piece_sum_unit(us, pawn);
     } else {
       delta += pst[us][kind][to];

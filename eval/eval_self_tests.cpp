@@ -6,13 +6,13 @@
 
 #include "chess/bitboard.h"
 #include "chess/fen.h"
+#include "chess/pst.h"
+#include "chess/score.h"
 #include "eval/endgame.h"
 #include "eval/eval_values.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
 #include "eval/game_phase.h"
-#include "eval/pst.h"
-#include "eval/score.h"
 #include "shell/config.h"
 #include "shell/self_test.h"
 

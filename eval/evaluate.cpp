@@ -2,11 +2,11 @@
 
 #include "chess/move_facts.h"
 #include "chess/move_sort.h"
+#include "chess/piece_values.h"
+#include "chess/pst.h"
 #include "eval/endgame.h"
-#include "eval/eval_values.h"
 #include "eval/full_evaluation.h"
 #include "eval/game_phase.h"
-#include "eval/pst.h"
 
 namespace varnik {
 
@@ -42,7 +42,7 @@ std::int16_t evaluate(pawn_structure_hash_table* table, const position& p) {
 }
 
 std::int16_t adjust_drawish(const position& p, std::int16_t v) {
-  const int bishop_value = eval_values.piece_values[bishop].mg;
+  const int bishop_value = piece_values[bishop].mg;
   const int white_material = p.material[white].mg;
   const int black_material = p.material[black].mg;
   if (white_material == bishop_value && black_material == bishop_value &&
@@ -64,7 +64,7 @@ int move_base_delta(const position& p, move m) {
   const square from = move_source(m);
   const square to = move_target(m);
   const piece_type kind = kind_of(p.board[from]);
-  const score* values = eval_values.piece_values;
+  const score* values = piece_values;
   score d = -pst[us][kind][from];
   if (is_castle(m)) {
     const unsigned rights = p.castle[us];
@@ -90,7 +90,7 @@ int move_base_delta(const position& p, move m) {
 }
 
 void order_root_moves(std::span<move_info> moves, const position& p) {
-  const score* values = eval_values.piece_values;
+  const score* values = piece_values;
   for (move_info& entry : moves) {
     entry.sort = move_base_delta(p, entry.m);
     const capture_info captured = captured_by(p, entry.m);

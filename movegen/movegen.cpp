@@ -3,7 +3,7 @@
 #include <array>
 
 #include "chess/attacks.h"
-#include "eval/eval_values.h"
+#include "chess/piece_values.h"
 #include "movegen/en_passant.h"
 
 namespace varnik {
@@ -41,7 +41,7 @@ inline bitboard legal_targets(const generation_frame& f, square from) {
 }
 
 inline int capture_key(piece_type victim, piece_type attacker) {
-  return 32 * eval_values.piece_values[victim].mg - eval_values.piece_values[attacker].mg;
+  return 32 * piece_values[victim].mg - piece_values[attacker].mg;
 }
 
 // Only the capture generator sets sort keys; the others leave them as they are.

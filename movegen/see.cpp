@@ -3,12 +3,12 @@
 #include "chess/attacks.h"
 #include "chess/bitboard.h"
 #include "chess/move_facts.h"
-#include "eval/eval_values.h"
+#include "chess/piece_values.h"
 
 namespace varnik {
 namespace {
 
-int value_of(int kind) { return eval_values.piece_values[kind].mg; }
+int value_of(int kind) { return piece_values[kind].mg; }
 
 // One entry per capture plus the king's extra entry; 32 pieces bound the sequence.
 constexpr int swap_list_size = 40;

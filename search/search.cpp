@@ -6,8 +6,8 @@
 
 #include "chess/make_move.h"
 #include "chess/move_facts.h"
+#include "chess/piece_values.h"
 #include "chess/position.h"
-#include "eval/eval_values.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_masks.h"
 #include "movegen/check_map.h"
@@ -68,7 +68,7 @@ bool is_drawn_by_rule(const position& pos, const check_map& checks, int ply, int
     return true;
   }
   if ((pos.bitboards[white][pawn] | pos.bitboards[black][pawn]) == 0) {
-    const int minor = std::max(eval_values.piece_values[knight].eg, eval_values.piece_values[bishop].eg);
+    const int minor = std::max(piece_values[knight].eg, piece_values[bishop].eg);
     if (pos.material[white].eg + pos.material[black].eg <= minor) {
       v = 0;
       return true;
@@ -343,7 +343,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     if (!pv && !in_check && !gives_check) {
       const bool promoting_pawn = kind_of(pos.board[move_source(m)]) == pawn && on_outer_two_ranks(move_target(m));
       if (!promoting_pawn) {
-        const int value = eval + eval_values.piece_values[captured].mg + delta_margin;
+        const int value = eval + piece_values[captured].mg + delta_margin;
         if (value <= alpha) {
           best = std::max(best, value);
           continue;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "chess/attacks.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "shell/self_test.h"

@@ -8,6 +8,7 @@
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
+#include "chess/piece_values.h"
 #include "chess/zobrist.h"
 #include "chess_tables.h"
 #include "movegen/movegen.h"
@@ -100,7 +101,7 @@ TEST_F(MakeMoveTest, PromotionsAndEnPassant) {
   expect_consistent(p, "axb8=Q");
   EXPECT_EQ(p.pawn_hash, 0u);
   EXPECT_EQ(p.material[black], score());
-  EXPECT_EQ(p.material[white], eval_values.piece_values[queen]);
+  EXPECT_EQ(p.material[white], piece_values[queen]);
   EXPECT_EQ(p.piece_sum, pieces_before - piece_sum_unit(white, pawn) + piece_sum_unit(white, queen) -
                              piece_sum_unit(black, knight));
   EXPECT_EQ(p.halfmove_clock, 0);

@@ -12,7 +12,7 @@
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/notation.h"
-#include "eval/eval_values.h"
+#include "chess/piece_values.h"
 #include "movegen/check_map.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
@@ -34,7 +34,7 @@ int victim_kind(const position& p, move m) {
 }
 int mover_kind(const position& p, move m) { return kind_of(p.board[from_of(m)]); }
 int mvv_lva(const position& p, move m) {
-  return 32 * eval_values.piece_values[victim_kind(p, m)].mg - eval_values.piece_values[mover_kind(p, m)].mg;
+  return 32 * piece_values[victim_kind(p, m)].mg - piece_values[mover_kind(p, m)].mg;
 }
 bool is_losing_capture(const position& p, move m) {
   return victim_kind(p, m) < mover_kind(p, m) && see(p, m) < 0;
