@@ -40,7 +40,7 @@ std::vector<position> test_positions() {
     std::vector<position> positions;
     for (std::string line; std::getline(file, line);) {
       position p;
-      if (parse_fen(conf, line, p)) positions.push_back(p);
+      if (parse_fen(conf.chess960, line, p)) positions.push_back(p);
     }
     if (!positions.empty()) return positions;
   }

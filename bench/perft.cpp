@@ -56,7 +56,7 @@ measurement run_own(const std::vector<perft_job>& jobs) {
   perft_stack stack;
   measurement total;
   for (const perft_job& job : jobs) {
-    const position p = parse_fen_or_abort(conf, job.fen);
+    const position p = parse_fen_or_abort(conf.chess960, job.fen);
     std::uint64_t leaves = 0;
     const timestamp start = timestamp::now();
     perft_count<perft_mode::all>(stack, job.depth, p, leaves);

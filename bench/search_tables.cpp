@@ -39,7 +39,7 @@ std::vector<position> sample_positions() {
   std::vector<position> samples;
   for (int game = 0; game < 30; ++game) {
     position p;
-    parse_fen(conf, fens[game % 3], p);
+    parse_fen(conf.chess960, fens[game % 3], p);
     for (int ply = 0; ply < 80; ++ply) {
       const std::vector<move> moves = calculate_moves(p);
       if (moves.empty()) break;

@@ -75,7 +75,7 @@ totals search_all(unsigned threads, int depth) {
     conf.pawn_tt.set_size(1, true);
     position root;
     std::string error;
-    if (!parse_fen(conf, fen, root, &error)) {
+    if (!parse_fen(conf.chess960, fen, root, &error)) {
       std::cerr << "Bench position is not valid: " << fen << ": " << error << std::endl;
       continue;
     }

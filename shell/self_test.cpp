@@ -6,9 +6,9 @@
 
 #include "chess/chess_self_tests.h"
 #include "chess/fen.h"
-#include "chess/notation_self_tests.h"
 #include "eval/eval_self_tests.h"
 #include "movegen/movegen_self_tests.h"
+#include "movegen/notation_self_tests.h"
 #include "movegen/see_self_test.h"
 #include "platform/platform_self_tests.h"
 #include "search/search_self_tests.h"
@@ -40,7 +40,7 @@ namespace {
 void check_test_positions(config& conf) {
   for (const std::string& fen : read_test_lines(conf, "test/testpositions.txt")) {
     check_evaluation_symmetry(conf, fen);  // 12a
-    check_quiet_check_generation(parse_fen_or_abort(conf, fen), fen);  // 12b
+    check_quiet_check_generation(parse_fen_or_abort(conf.chess960, fen), fen);  // 12b
   }
 }
 

@@ -6,6 +6,7 @@
 #include "chess/notation.h"
 #include "chess/position.h"
 #include "chess/score_bounds.h"
+#include "shell/config.h"
 
 namespace varnik::uci {
 
@@ -27,7 +28,7 @@ info_list build_info(const config& conf, unsigned multipv, const position& root,
   std::string line;
   position walk = root;
   for (const move* m = pv; *m != no_move; ++m) {
-    line += move_to_coordinates(conf, walk, *m) + ' ';
+    line += move_to_coordinates(conf.chess960, walk, *m) + ' ';
     apply_move(walk, *m);
   }
   info.emplace_back("pv", line);

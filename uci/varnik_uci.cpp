@@ -13,6 +13,7 @@
 #include "chess/position.h"
 #include "chess/random_generator.h"
 #include "chess/score_bounds.h"
+#include "movegen/move_parser.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "search/calc_manager.h"
@@ -94,7 +95,7 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   void play_move(move m);
   bool try_book_move();
   bool try_recapture();
-  std::string coordinates(const position& p, move m) const { return move_to_coordinates(*conf_, p, m); }
+  std::string coordinates(const position& p, move m) const { return move_to_coordinates(conf_->chess960, p, m); }
 
   config* conf_;
   std::shared_ptr<gui_interface> gui_;
@@ -286,7 +287,7 @@ void varnik_uci::set_position(const std::string& fen) {
   } else {
     // A rejected FEN leaves the game as it was, so no half-read position is ever kept.
     position parsed;
-    if (!parse_fen(*d.conf_, fen, parsed)) {
+    if (!parse_fen(d.conf_->chess960, fen, parsed)) {
       complain("failed to set position");
       return;
     }

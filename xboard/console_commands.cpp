@@ -7,6 +7,7 @@
 #include "chess/notation.h"
 #include "chess/score_bounds.h"
 #include "eval/evaluation_report.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "movegen/see.h"

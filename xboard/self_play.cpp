@@ -10,6 +10,7 @@
 #include "chess/move_facts.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "movegen/movegen.h"
 #include "platform/duration.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"

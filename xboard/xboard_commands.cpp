@@ -6,6 +6,7 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
 #include "search/time_management.h"
@@ -207,7 +208,7 @@ bool command_loop::cmd_exit(const command&) {
 bool command_loop::cmd_setboard(const command& c) {
   position p;
   std::string error;
-  if (!parse_fen(game_.conf, c.args, p, &error)) {
+  if (!parse_fen(game_.conf.chess960, c.args, p, &error)) {
     game_.out << "Error (bad command): Not a valid FEN position: " + error + "\n";
     return true;
   }

@@ -7,6 +7,7 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/score_bounds.h"
+#include "movegen/movegen.h"
 #include "platform/mutex.h"
 #include "shell/config.h"
 #include "shell/logger.h"

@@ -43,7 +43,7 @@ inline position from_fen(std::string_view fen) {
   static const config conf;
   position p;
   std::string error;
-  if (!parse_fen(conf, fen, p, &error)) ADD_FAILURE() << "FEN rejected: " << fen << ": " << error;
+  if (!parse_fen(conf.chess960, fen, p, &error)) ADD_FAILURE() << "FEN rejected: " << fen << ": " << error;
   return p;
 }
 

@@ -14,6 +14,7 @@
 #include "chess/notation.h"
 #include "chess/piece_values.h"
 #include "movegen/check_map.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/context.h"
@@ -77,7 +78,7 @@ class PhasedGenerators : public testing::Test {
   position parse(const std::string& fen) {
     position p;
     std::string error;
-    EXPECT_TRUE(parse_fen(conf, fen, p, &error)) << fen << ": " << error;
+    EXPECT_TRUE(parse_fen(conf.chess960, fen, p, &error)) << fen << ": " << error;
     return p;
   }
   move parse_in(const position& p, const std::string& text) {
@@ -265,7 +266,7 @@ TEST_F(PhasedGenerators, EveryMoveOnceInOrderOverRandomGames) {
       const move hash = choices[random() % 5];
       const move killer0 = random() % 4 == 0 ? hash : choices[random() % 5];
       const move killer1 = random() % 4 == 0 ? killer0 : choices[random() % 5];
-      const std::string where = position_to_fen(conf, p);
+      const std::string where = position_to_fen(conf.chess960, p);
       check_full_width(p, hash, killer0, killer1, where);
       for (int flags = 0; flags < 4; ++flags) check_quiescence(p, hash, flags & 1, flags & 2, where);
       ++positions;

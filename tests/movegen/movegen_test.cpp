@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/attackers.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/notation.h"
@@ -39,7 +40,7 @@ class MoveGeneration : public testing::Test {
  protected:
   static void SetUpTestSuite() { testing_support::init_chess_tables(); }
 
-  position load(const char* fen) { return parse_fen_or_abort(conf, fen); }
+  position load(const char* fen) { return parse_fen_or_abort(conf.chess960, fen); }
 
   // Unpadded long forms in generation order.
   std::vector<std::string> long_forms(const position& p, const std::vector<move>& moves) {

@@ -26,7 +26,7 @@ inline position from_fen(const std::string& fen) {
   config conf;
   position p;
   std::string error;
-  EXPECT_TRUE(parse_fen(conf, fen, p, &error)) << fen << ": " << error;
+  EXPECT_TRUE(parse_fen(conf.chess960, fen, p, &error)) << fen << ": " << error;
   return p;
 }
 

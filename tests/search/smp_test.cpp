@@ -8,6 +8,7 @@
 
 #include "chess/notation.h"
 #include "movegen/check_map.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
 #include "search/search.h"

@@ -114,7 +114,7 @@ class transcript {
   }
 
   const game_state& game() const { return loop->game(); }
-  std::string fen() const { return position_to_fen(conf, game().pos); }
+  std::string fen() const { return position_to_fen(conf.chess960, game().pos); }
 
   config conf;
   std::ostringstream out;
