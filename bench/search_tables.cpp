@@ -105,7 +105,7 @@ void bm_move_generator_full_node(benchmark::State& state) {
   std::int64_t moves = 0;
   for (auto _ : state) {
     const std::size_t k = i++ % positions.size();
-    move_generator gen(*ctx, positions[k], checks[k], killers);
+    move_generator gen(ctx->move_stack, ctx->history, positions[k], checks[k], killers);
     for (move m = gen.next(); m != no_move; m = gen.next()) ++moves;
   }
   state.SetItemsProcessed(moves);
@@ -120,7 +120,7 @@ void bm_qsearch_generator_node(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const std::size_t k = i++ % positions.size();
-    qsearch_move_generator gen(*ctx, positions[k], checks[k], false, true);
+    qsearch_move_generator gen(ctx->move_stack, ctx->history, positions[k], checks[k], false, true);
     for (move m = gen.next(); m != no_move; m = gen.next()) benchmark::DoNotOptimize(m);
   }
   state.SetItemsProcessed(state.iterations());

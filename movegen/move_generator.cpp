@@ -6,47 +6,47 @@
 #include "movegen/move_validity.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
-#include "search/context.h"
 
 namespace varnik {
-phased_move_generator_base::phased_move_generator_base(context& context_ref, const position& p,
-                                                       const check_map& check)
-    : ctx(context_ref),
-      start(context_ref.move_stack_top),
-      cur(context_ref.move_stack_top),
+phased_move_generator_base::phased_move_generator_base(varnik::move_stack& stack_ref, const move_history& counts,
+                                                       const position& p, const check_map& check)
+    : stack(stack_ref),
+      history(counts),
+      start(stack_ref.top),
+      cur(stack_ref.top),
       pos(p),
       checks(check),
-      deferred_end(context_ref.move_stack_top) {}
+      deferred_end(stack_ref.top) {}
 
-phased_move_generator_base::~phased_move_generator_base() { ctx.move_stack_top = start; }
+phased_move_generator_base::~phased_move_generator_base() { stack.top = start; }
 
-move_info* phased_move_generator_base::list_end() const { return ctx.move_stack_top; }
+move_info* phased_move_generator_base::list_end() const { return stack.top; }
 
 void phased_move_generator_base::set_history_keys(move_info* first, move_info* last) const {
   const int side = pos.side_to_move;
   for (move_info* i = first; i < last; ++i) {
     const int kind = kind_of(pos.board[move_source(i->m)]);
     const square to = move_target(i->m);
-    const std::uint64_t cut = ctx.history_cut[side][kind][to];
-    const std::uint64_t tries = ctx.history_tries[side][kind][to];
+    const std::uint64_t cut = history.cut[side][kind][to];
+    const std::uint64_t tries = history.tries[side][kind][to];
     i->sort = static_cast<std::int32_t>(static_cast<std::uint32_t>((cut << 24) / (tries != 0 ? tries : 1)));
   }
 }
 
 // The generators write without bound checks; a list only goes where a whole one fits.
 void phased_move_generator_base::generate_captures() {
-  move_info* first = ctx.move_stack_top;
+  move_info* first = stack.top;
   move_info* last = first;
-  if (ctx.move_stack_room() >= static_cast<unsigned>(move_list_capacity)) calculate_moves_captures(pos, checks, last);
+  if (stack.room() >= static_cast<unsigned>(move_list_capacity)) calculate_moves_captures(pos, checks, last);
   sort_moves(first, last);
   cur = first;
-  ctx.move_stack_top = last;
+  stack.top = last;
 }
 
 void phased_move_generator_base::generate_quiet_moves(bool only_checks) {
-  move_info* first = ctx.move_stack_top;
+  move_info* first = stack.top;
   move_info* last = first;
-  if (ctx.move_stack_room() >= static_cast<unsigned>(move_list_capacity)) {
+  if (stack.room() >= static_cast<unsigned>(move_list_capacity)) {
     if (only_checks) {
       calculate_moves_noncaptures<true>(pos, checks, last);
     } else {
@@ -56,7 +56,7 @@ void phased_move_generator_base::generate_quiet_moves(bool only_checks) {
   set_history_keys(first, last);
   sort_moves(first, last);
   cur = first;
-  ctx.move_stack_top = last;
+  stack.top = last;
 }
 
 // Only a capture of a lower-ranked piece by a higher-ranked one can lose material.
@@ -91,14 +91,14 @@ inline move phased_move_generator_base::next_capture(bool keep_losing) {
 
 void phased_move_generator_base::begin_deferred() {
   cur = start;
-  ctx.move_stack_top = deferred_end;
+  stack.top = deferred_end;
   sort_moves(start, deferred_end);
   phase = phase_deferred_captures;
 }
 
-move_generator::move_generator(context& context_ref, const position& p, const check_map& check,
-                               const move* killer_pair)
-    : phased_move_generator_base(context_ref, p, check), killers(killer_pair) {}
+move_generator::move_generator(varnik::move_stack& stack_ref, const move_history& counts, const position& p,
+                               const check_map& check, const move* killer_pair)
+    : phased_move_generator_base(stack_ref, counts, p, check), killers(killer_pair) {}
 
 move_generator::~move_generator() = default;
 
@@ -122,7 +122,7 @@ move move_generator::next() {
         break;
       case phase_captures:
         if (const move m = next_capture(true); m != no_move) return m;
-        ctx.move_stack_top = deferred_end;
+        stack.top = deferred_end;
         phase = phase_first_killer;
         break;
       case phase_first_killer:
@@ -159,9 +159,10 @@ move move_generator::next() {
   }
 }
 
-qsearch_move_generator::qsearch_move_generator(context& context_ref, const position& p, const check_map& check,
-                                               bool losing, bool checks_too)
-    : phased_move_generator_base(context_ref, p, check), search_losing(losing), with_checks(checks_too) {}
+qsearch_move_generator::qsearch_move_generator(varnik::move_stack& stack_ref, const move_history& counts,
+                                               const position& p, const check_map& check, bool losing,
+                                               bool checks_too)
+    : phased_move_generator_base(stack_ref, counts, p, check), search_losing(losing), with_checks(checks_too) {}
 
 qsearch_move_generator::~qsearch_move_generator() = default;
 
@@ -180,7 +181,7 @@ move qsearch_move_generator::next() {
       case phase_captures:
         if (const move m = next_capture(in_check || search_losing); m != no_move) return m;
         if (in_check || with_checks) {
-          ctx.move_stack_top = deferred_end;
+          stack.top = deferred_end;
           generate_quiet_moves(!in_check);
           phase = phase_quiet_moves;
         } else {

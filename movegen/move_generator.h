@@ -1,17 +1,17 @@
 #pragma once
 // Phased move generators: one move per call, in the order the search should try them, each
-// group generated only when the earlier ones are used up. Lists live on the move stack of the
-// search thread's context; a generator gives its region back when destroyed, so generators
-// nest like the search's recursion.
+// group generated only when the earlier ones are used up. Lists live on the search thread's
+// move stack; a generator gives its region back when destroyed, so generators nest like the
+// search's recursion.
 #include <cstdint>
 
 #include "chess/move.h"
 #include "chess/position.h"
 #include "movegen/check_map.h"
+#include "movegen/move_history.h"
+#include "movegen/move_stack.h"
 
 namespace varnik {
-
-struct context;
 
 class phased_move_generator_base {
  public:
@@ -43,7 +43,8 @@ class phased_move_generator_base {
   move hash_move = no_move;
 
  protected:
-  phased_move_generator_base(context& ctx, const position& p, const check_map& checks);
+  phased_move_generator_base(varnik::move_stack& stack, const move_history& history, const position& p,
+                             const check_map& checks);
 
   // Gives every quiet move of [first, last) its history key.
   void set_history_keys(move_info* first, move_info* last) const;
@@ -64,7 +65,8 @@ class phased_move_generator_base {
   // End of the list being walked: the stack top, above which deeper nodes push and pop.
   move_info* list_end() const;
 
-  context& ctx;
+  varnik::move_stack& stack;
+  const move_history& history;
   phase_id phase = phase_hash_move;
   move_info* start;
   move_info* cur;
@@ -76,8 +78,9 @@ class phased_move_generator_base {
 // The full-width search's generator: every stage in turn.
 class move_generator final : public phased_move_generator_base {
  public:
-  // killer_pair: the context's two killers of the side to move at this node's ply.
-  move_generator(context& ctx, const position& p, const check_map& checks, const move* killer_pair);
+  // killer_pair: the two killers of the side to move at this node's ply.
+  move_generator(varnik::move_stack& stack, const move_history& history, const position& p, const check_map& checks,
+                 const move* killer_pair);
   ~move_generator() override;
   move next() override;
 
@@ -97,8 +100,8 @@ class move_generator final : public phased_move_generator_base {
 // moves that may give check and do not lose the piece).
 class qsearch_move_generator final : public phased_move_generator_base {
  public:
-  qsearch_move_generator(context& ctx, const position& p, const check_map& checks, bool search_losing,
-                         bool with_checks);
+  qsearch_move_generator(varnik::move_stack& stack, const move_history& history, const position& p,
+                         const check_map& checks, bool search_losing, bool with_checks);
   ~qsearch_move_generator() override;
   move next() override;
 

@@ -113,10 +113,10 @@ void count_history(context& ctx, const position& pos, const move_info* quiet_lis
     return {kind_of(pos.board[move_source(m)]), move_target(m)};
   };
   const auto [kind, to] = cell(cut_move);
-  ctx.history_cut[side][kind][to] += 1;
-  for (const move_info* i = quiet_list; i != nullptr && i < ctx.move_stack_top; ++i) {
+  ctx.history.cut[side][kind][to] += 1;
+  for (const move_info* i = quiet_list; i != nullptr && i < ctx.move_stack.top; ++i) {
     const auto [k, t] = cell(i->m);
-    ctx.history_tries[side][k][t] += 1;
+    ctx.history.tries[side][k][t] += 1;
     if (i->m == cut_move) break;
   }
 }
@@ -198,7 +198,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     table_move = checked_table_move(pos, checks, table_move);
   }
 
-  move_generator generator(ctx, pos, checks, ctx.killers[side][ply]);
+  move_generator generator(ctx.move_stack, ctx.history, pos, checks, ctx.killers[side][ply]);
   generator.hash_move = table_move;
   int best = -score_infinite;
   move best_move = no_move;
@@ -207,7 +207,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   // first move; remembering that spot lets a cut-off count the tries of the whole list prefix.
   const move_info* quiet_list = nullptr;
   for (;;) {
-    const move_info* top_before = ctx.move_stack_top;
+    const move_info* top_before = ctx.move_stack.top;
     const move m = generator.next();
     if (m == no_move) break;
     const int phase = generator.current_phase();
@@ -329,7 +329,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     best = eval;
   }
 
-  qsearch_move_generator generator(ctx, pos, checks, pv, first);
+  qsearch_move_generator generator(ctx.move_stack, ctx.history, pos, checks, pv, first);
   if (table_move != no_move && (in_check || first || captured_kind(pos, table_move) != no_piece))
     generator.hash_move = table_move;
   move best_move = no_move;
