@@ -7,8 +7,8 @@
 #include "chess/score_bounds.h"
 #include "movegen/check_map.h"
 #include "movegen/move_validity.h"
+#include "platform/page_memory.h"
 #include "platform/relaxed_word.h"
-#include "search/page_memory.h"
 
 namespace varnik {
 namespace {
