@@ -24,6 +24,7 @@
 #include "search/statistics.h"
 #include "search/time_management.h"
 #include "search/transposition_table.h"
+#include "shell/build_constants.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 
@@ -402,7 +403,7 @@ struct calc_manager::shared_state {
   void gather_counters();
   // 0 only when the manager goes away; searches need the master.
   void resize_pool(unsigned wanted);
-  void resize_for_search() { resize_pool(std::clamp(conf.thread_count, 1u, max_pool_threads)); }
+  void resize_for_search() { resize_pool(std::clamp(conf.thread_count, 1u, build::thread_ceiling)); }
   void remove_last_thread();
 };
 

@@ -17,7 +17,6 @@ class node_statistics;
 
 constexpr int max_pv_length = 61;  // moves of a line, the ending 0 included
 constexpr unsigned max_multipv = 99;
-constexpr unsigned max_pool_threads = 64;
 
 struct calc_result {
   std::int16_t score = 0;

@@ -5,18 +5,10 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "chess/score_bounds.h"
+#include "shell/config.h"
 
 namespace varnik::uci {
-
-namespace {
-constexpr int mate_threshold = 30500;
-}
-
-int mate_distance(int score) {
-  if (score > mate_threshold) return (32001 - score) / 2;
-  if (score < -mate_threshold) return (-32000 - score) / 2;
-  return 0;
-}
 
 info_list build_info(const config& conf, unsigned multipv, const position& root, int depth, int seldepth,
                      std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
@@ -36,7 +28,7 @@ info_list build_info(const config& conf, unsigned multipv, const position& root,
   std::string line;
   position walk = root;
   for (const move* m = pv; *m != no_move; ++m) {
-    line += move_to_coordinates(conf, walk, *m) + ' ';
+    line += move_to_coordinates(conf.chess960, walk, *m) + ' ';
     apply_move(walk, *m);
   }
   info.emplace_back("pv", line);

@@ -13,9 +13,6 @@ struct position;
 
 namespace varnik::uci {
 
-// Moves to mate for the side to move (negative: it is being mated), 0 for an ordinary score.
-int mate_distance(int score);
-
 // depth, seldepth, nodes, multipv, "score mate" or "score cp", time, nps (only for a positive
 // elapsed time) and pv: the line's moves in coordinate notation, each followed by a blank.
 info_list build_info(const config& conf, unsigned multipv, const position& root, int depth, int seldepth,

@@ -8,15 +8,19 @@
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
 #include "chess/notation.h"
 #include "chess/position.h"
 #include "chess/random_generator.h"
+#include "chess/score_bounds.h"
+#include "movegen/move_parser.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "search/calc_manager.h"
 #include "search/seen_positions.h"
 #include "search/simple_book.h"
 #include "search/time_management.h"
+#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "shell/version.h"
 #include "uci/info_line.h"
@@ -26,7 +30,6 @@ namespace varnik::uci {
 
 namespace {
 
-constexpr std::uint64_t min_hash_mib = 4;
 constexpr int last_book_ply = 29;
 
 // One whole line on standard error, so that lines of two threads never mix.
@@ -49,11 +52,6 @@ std::vector<std::string> split_tokens(const std::string& text) {
   }
   if (!token.empty()) tokens.push_back(std::move(token));
   return tokens;
-}
-
-bool is_capture(const position& p, move m) {
-  if (is_enpassant(m)) return true;
-  return !is_castle(m) && p.board[move_target(m)] != 0;
 }
 
 }  // namespace
@@ -97,7 +95,7 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   void play_move(move m);
   bool try_book_move();
   bool try_recapture();
-  std::string coordinates(const position& p, move m) const { return move_to_coordinates(*conf_, p, m); }
+  std::string coordinates(const position& p, move m) const { return move_to_coordinates(conf_->chess960, p, m); }
 
   config* conf_;
   std::shared_ptr<gui_interface> gui_;
@@ -161,7 +159,7 @@ void varnik_uci::impl::apply_deferred_settings() {
 }
 
 void varnik_uci::impl::play_move(move m) {
-  const bool irreversible = kind_of(pos_.board[move_source(m)]) == pawn || is_capture(pos_, m);
+  const bool irreversible = is_irreversible(pos_, m);
   apply_move(pos_, m);
   ++plies_played_;
   if (irreversible)
@@ -289,7 +287,7 @@ void varnik_uci::set_position(const std::string& fen) {
   } else {
     // A rejected FEN leaves the game as it was, so no half-read position is ever kept.
     position parsed;
-    if (!parse_fen(*d.conf_, fen, parsed)) {
+    if (!parse_fen(d.conf_->chess960, fen, parsed)) {
       complain("failed to set position");
       return;
     }
@@ -403,10 +401,10 @@ std::string varnik_uci::author() { return "Quelmor"; }
 
 std::uint64_t varnik_uci::get_hash_size() { return static_cast<std::uint64_t>(impl_->conf_->memory); }
 
-std::uint64_t varnik_uci::get_min_hash_size() { return min_hash_mib; }
+std::uint64_t varnik_uci::get_min_hash_size() { return transposition_table::min_size_mb; }
 
 void varnik_uci::set_hash_size(std::uint64_t mib) {
-  if (mib < min_hash_mib) mib = min_hash_mib;
+  if (mib < transposition_table::min_size_mb) mib = transposition_table::min_size_mb;
   if (mib > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
     mib = std::numeric_limits<std::int32_t>::max();
   impl_->conf_->memory = static_cast<std::int32_t>(mib);

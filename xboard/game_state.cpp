@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
 #include "shell/config.h"
 
 namespace varnik {
@@ -38,14 +39,6 @@ void rebuild_history(game_state& game) {
 game_state::game_state(config& conf_, std::ostream& out_)
     : conf(conf_), out(out_), book(conf_.program_dir), random(clock_seed()) {
   seen.reset(pos.hash);
-}
-
-bool is_capture(const position& p, move m) {
-  return !is_castle(m) && (p.board[move_target(m)] != 0 || is_enpassant(m));
-}
-
-bool is_irreversible(const position& p, move m) {
-  return is_capture(p, m) || kind_of(p.board[move_source(m)]) == pawn;
 }
 
 void make_game_move(game_state& game, move m) {

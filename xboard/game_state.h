@@ -75,8 +75,4 @@ void set_up_position(game_state& game, const position& p);
 // starting at p, no excluded moves, no prepared recapture. The ply count is left to the caller.
 void replace_position(game_state& game, const position& p);
 
-// Whether the move captures something (en passant included) or moves a pawn.
-bool is_irreversible(const position& p, move m);
-bool is_capture(const position& p, move m);
-
 }  // namespace varnik
