@@ -85,6 +85,13 @@ test: test-release test-debug test-tsan test-arm
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done
 
+# Speed against Debian's stockfish, glaurung and toga2, installed first (not part of `make test`);
+# PEERS_ARGS passes --rows or --quick to bench/peers.py.
+.PHONY: bench-peers
+bench-peers: release
+	@./tools/install-bench-deps.sh
+	python3 bench/peers.py $(RELEASE_DIR)/varnik $(PEERS_ARGS)
+
 clean:
 	rm -rf build
 

@@ -1,9 +1,9 @@
 #pragma once
 // The start-up tables every benchmark needs, filled once per program.
 #include "chess/attacks.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 
 namespace varnik::bench_support {
 

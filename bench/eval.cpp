@@ -11,10 +11,10 @@
 #include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
 #include "eval/evaluate.h"
-#include "eval/pst.h"
 #include "shell/config.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::vector<position> test_positions() {
     std::vector<position> positions;
     for (std::string line; std::getline(file, line);) {
       position p;
-      if (parse_fen(conf, line, p)) positions.push_back(p);
+      if (parse_fen(conf.chess960, line, p)) positions.push_back(p);
     }
     if (!positions.empty()) return positions;
   }

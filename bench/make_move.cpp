@@ -10,9 +10,9 @@
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "movegen/movegen.h"
 #include "shell/config.h"
 
@@ -32,7 +32,7 @@ std::vector<std::pair<position, move>> sample_moves() {
   std::vector<std::pair<position, move>> samples;
   for (int game = 0; game < 30; ++game) {
     position p;
-    parse_fen(conf, fens[game % 3], p);
+    parse_fen(conf.chess960, fens[game % 3], p);
     for (int ply = 0; ply < 120; ++ply) {
       const std::vector<move> moves = calculate_moves(p);
       if (moves.empty()) break;

@@ -16,9 +16,9 @@
 #include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "movegen/movegen_self_tests.h"
 #include "movegen/perft.h"
 #include "platform/timestamp.h"
@@ -56,7 +56,7 @@ measurement run_own(const std::vector<perft_job>& jobs) {
   perft_stack stack;
   measurement total;
   for (const perft_job& job : jobs) {
-    const position p = parse_fen_or_abort(conf, job.fen);
+    const position p = parse_fen_or_abort(conf.chess960, job.fen);
     std::uint64_t leaves = 0;
     const timestamp start = timestamp::now();
     perft_count<perft_mode::all>(stack, job.depth, p, leaves);

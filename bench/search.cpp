@@ -9,9 +9,9 @@
 
 #include "bench/bench_tables.h"
 #include "chess/attacks.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "search/bench.h"
 
 namespace {

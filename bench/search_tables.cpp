@@ -11,9 +11,9 @@
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "movegen/check_map.h"
 #include "movegen/move_generator.h"
 #include "movegen/movegen.h"
@@ -39,7 +39,7 @@ std::vector<position> sample_positions() {
   std::vector<position> samples;
   for (int game = 0; game < 30; ++game) {
     position p;
-    parse_fen(conf, fens[game % 3], p);
+    parse_fen(conf.chess960, fens[game % 3], p);
     for (int ply = 0; ply < 80; ++ply) {
       const std::vector<move> moves = calculate_moves(p);
       if (moves.empty()) break;
@@ -105,7 +105,7 @@ void bm_move_generator_full_node(benchmark::State& state) {
   std::int64_t moves = 0;
   for (auto _ : state) {
     const std::size_t k = i++ % positions.size();
-    move_generator gen(*ctx, positions[k], checks[k], killers);
+    move_generator gen(ctx->move_stack, ctx->history, positions[k], checks[k], killers);
     for (move m = gen.next(); m != no_move; m = gen.next()) ++moves;
   }
   state.SetItemsProcessed(moves);
@@ -120,7 +120,7 @@ void bm_qsearch_generator_node(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     const std::size_t k = i++ % positions.size();
-    qsearch_move_generator gen(*ctx, positions[k], checks[k], false, true);
+    qsearch_move_generator gen(ctx->move_stack, ctx->history, positions[k], checks[k], false, true);
     for (move m = gen.next(); m != no_move; m = gen.next()) benchmark::DoNotOptimize(m);
   }
   state.SetItemsProcessed(state.iterations());

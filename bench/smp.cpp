@@ -12,9 +12,9 @@
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/position.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"
 #include "search/seen_positions.h"
@@ -75,7 +75,7 @@ totals search_all(unsigned threads, int depth) {
     conf.pawn_tt.set_size(1, true);
     position root;
     std::string error;
-    if (!parse_fen(conf, fen, root, &error)) {
+    if (!parse_fen(conf.chess960, fen, root, &error)) {
       std::cerr << "Bench position is not valid: " << fen << ": " << error << std::endl;
       continue;
     }

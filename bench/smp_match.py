@@ -27,11 +27,12 @@ ADJUDICATE_PLIES = 6
 
 
 class Process:
-    """A child with a background reader of its standard output."""
+    """A child with a background reader of its standard output (and standard error, when merged)."""
 
-    def __init__(self, args):
+    def __init__(self, args, merge_stderr=False):
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1)
+                                     stderr=subprocess.STDOUT if merge_stderr else subprocess.DEVNULL,
+                                     text=True, bufsize=1)
         self.lines = queue.Queue()
         threading.Thread(target=self._pump, daemon=True).start()
 

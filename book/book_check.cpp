@@ -59,8 +59,8 @@ check_counts check_book(const book_file& book, std::ostream& out, problem_log& p
     std::vector<move> legal = calculate_moves(p);
     std::sort(legal.begin(), legal.end());
 
-    std::string line = position_to_fen(conf, p) + " :";
-    const std::string place = "row " + std::to_string(row_index + 1) + " (" + position_to_fen(conf, p) + ")";
+    std::string line = position_to_fen(conf.chess960, p) + " :";
+    const std::string place = "row " + std::to_string(row_index + 1) + " (" + position_to_fen(conf.chess960, p) + ")";
     int previous_value = 32767;
     bool any = false;
     for (const book_row_entry& entry : row.entries) {

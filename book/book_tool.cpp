@@ -112,13 +112,10 @@ int run_check(const std::string& path, std::ostream& out) {
   return 1;
 }
 
-// The key table for the first Polyglot input; nothing (with a message) when it cannot be had.
-std::optional<polyglot_key_table> load_key_table(const std::string& path, const std::string& input,
-                                                 std::ostream& err) {
-  if (path.empty()) {
-    err << "varnik-book: " << input << " is a Polyglot book: give its key table with --polyglot-keys FILE\n";
-    return std::nullopt;
-  }
+// The key table for the Polyglot inputs: the standard one, or the one read from `path`;
+// nothing (with a message) when that file cannot be read.
+std::optional<polyglot_key_table> load_key_table(const std::string& path, std::ostream& err) {
+  if (path.empty()) return standard_polyglot_keys();
   polyglot_key_table table{};
   std::string error;
   if (!read_polyglot_key_table(path, table, error)) {
@@ -145,7 +142,7 @@ int run_build(const tool_options& options, std::ostream& out, std::ostream& err)
       return 1;
     }
     if (ends_with(input, ".bin")) {
-      if (!table && !(table = load_key_table(options.polyglot_keys, input, err))) return 1;
+      if (!table && !(table = load_key_table(options.polyglot_keys, err))) return 1;
       any_polyglot = true;
       const std::vector<polyglot_entry> entries = read_polyglot_entries(file, input, problems, polyglot);
       import_polyglot(entries, *table, input, builder, problems, polyglot);

@@ -2,12 +2,13 @@
 // The varnik-book program without its process entry, so that tests can run it.
 //
 //   varnik-book [options] INPUT...     builds a book from the inputs:
-//       *.pgn  PGN games, *.bin  a Polyglot book (needs --polyglot-keys), others opening lines
+//       *.pgn  PGN games, *.bin  a Polyglot book, others opening lines
 //     -o, --output FILE      book to write (default "varnik.book")
 //     --max-ply N            plies entered per game or line (default 20)
 //     --min-games N          moves played fewer times are left out (default 1)
 //     --entries N            entries per row, 1..255 (default 4)
-//     --polyglot-keys FILE   the 781 numbers of the Polyglot key table, as text
+//     --polyglot-keys FILE   the 781 numbers of another Polyglot key table than the standard
+//                            one built in, as text
 //   varnik-book --check FILE  validates a book and prints its positions and entries
 //
 // Problems in the inputs go to `err`, one line each, and the input is skipped; the summary and

@@ -2,6 +2,7 @@
 
 #include "chess/make_move.h"
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 
 namespace varnik {
 

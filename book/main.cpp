@@ -5,17 +5,15 @@
 
 #include "book/book_tool.h"
 #include "chess/attacks.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
-#include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "shell/logger.h"
 
 int main(int argc, char** argv) {
   using namespace varnik;
-  // Making moves keeps the evaluation terms up to date, so the same tables as the engine's.
+  // Making moves keeps material and piece-square values up to date, so the chess model's tables.
   init_magic_tables();
   init_pst();
-  init_eval_values();
   zobrist_init();
   // The move parser explains rejected moves on the diagnostics stream; the tool reports them itself.
   logger::set_debug_to_stderr(false);

@@ -110,9 +110,12 @@ std::uint64_t polyglot_key(const polyglot_key_table& table, const position& p) {
     if (rights >> (king_file + 1)) key ^= table[castle_offset + 2 * c];
     if (rights & ((1u << king_file) - 1)) key ^= table[castle_offset + 2 * c + 1];
   }
-  // Our en-passant square is set exactly when a pawn of the side to move stands beside the pawn
-  // that just made its double step, which is the rule of the Polyglot key.
-  if (p.enpassant_square != 0) key ^= table[enpassant_offset + file_of(p.enpassant_square)];
+  // The file counts when a pawn of the side to move stands beside the pawn that just made its
+  // double step, whether or not taking it would be legal. Moves set the square only then, but a
+  // FEN may name it with no such pawn.
+  const square passed = p.enpassant_square;
+  if (passed != 0 && has_square(p.bitboards[p.side_to_move][pawn_control], passed))
+    key ^= table[enpassant_offset + file_of(passed)];
   if (p.side_to_move == white) key ^= table[turn_offset];
   return key;
 }

@@ -1,23 +1,20 @@
 #pragma once
 // Keys and moves of the Polyglot book format. A Polyglot key is the XOR of entries of a table
 // of 781 random 64-bit numbers: 768 for (piece, square), 4 for castling rights, 8 for the
-// en-passant file and 1 for white to move. The table is supplied as a text file of 781
-// hexadecimal numbers in that order (the table the GUIs use gives the start position the key
-// polyglot_standard_start_key).
-#include <array>
+// en-passant file and 1 for white to move. The standard table is built in; another one can be
+// read from a text file of 781 hexadecimal numbers in that order.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "book/polyglot_key_table.h"
 #include "chess/move.h"
 #include "chess/position.h"
 
 namespace varnik {
 
-constexpr std::size_t polyglot_key_count = 781;
+// The start position's key with the standard table.
 constexpr std::uint64_t polyglot_standard_start_key = 0x463b96181691fc9cULL;
-
-using polyglot_key_table = std::array<std::uint64_t, polyglot_key_count>;
 
 // Words separated by blanks, commas or braces; "0x" prefixes and "U"/"L" suffixes are allowed,
 // so that a C array can be pasted; "#" and "//" start comments. Exactly 781 numbers.

@@ -36,6 +36,7 @@ constexpr bitboard not_file_h = 0x7f7f7f7f7f7f7f7fULL;
 constexpr bitboard rank_1 = 0xffULL;
 constexpr bitboard rank_8 = 0xff00000000000000ULL;
 constexpr bitboard all_squares = ~bitboard{0};
+constexpr bitboard light_squares = 0x55AA55AA55AA55AAULL;
 
 // Set shifts, one step in a direction; bits that would wrap around a board edge are dropped.
 constexpr bitboard shift_up(bitboard b) { return b << 8; }

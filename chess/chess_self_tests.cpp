@@ -6,7 +6,6 @@
 #include "chess/bitboard.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
-#include "chess/notation.h"
 #include "shell/config.h"
 #include "shell/self_test.h"
 
@@ -52,14 +51,15 @@ void check_popcount(bitboard value, unsigned expected) {
 struct hashing_case {
   const char* fen;
   const char* move_text;
+  move m;  // the move the text names
 };
 
 // En passant, a double push no pawn can answer en passant, and castling on both wings.
 constexpr hashing_case hashing_cases[] = {
-    {"rnbqk2r/1p3pp1/3bpn2/p2pN2p/P1Pp4/4P3/1P1BBPPP/RN1Q1RK1 b kq c3", "dxc3"},
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e4"},
-    {"rn1qkbnr/pppb2pp/5p2/1B1pp3/4P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq e6 0 5", "O-O"},
-    {"r3kbnr/pp1n2pp/1qp2p2/3pp2b/4P3/PPN2N1P/2PPBPP1/R1BQR1K1 b kq - 2 10", "O-O-O"},
+    {"rnbqk2r/1p3pp1/3bpn2/p2pN2p/P1Pp4/4P3/1P1BBPPP/RN1Q1RK1 b kq c3", "dxc3", encode_move(27, 18, move_enpassant)},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e4", encode_move(12, 28)},
+    {"rn1qkbnr/pppb2pp/5p2/1B1pp3/4P3/2N2N2/PPPP1PPP/R1BQK2R w KQkq e6 0 5", "O-O", encode_move(4, 6, move_castle)},
+    {"r3kbnr/pp1n2pp/1qp2p2/3pp2b/4P3/PPN2N1P/2PPBPP1/R1BQR1K1 b kq - 2 10", "O-O-O", encode_move(60, 58, move_castle)},
 };
 
 }  // namespace
@@ -85,7 +85,7 @@ void self_test_fen_validation(const config& conf) {
   begin_test("fen validation");
   for (const std::string& line : read_test_lines(conf, "test/bad_fen.txt")) {
     position p;
-    if (parse_fen(conf, line, p)) fail_test("Fen of invalid position was not rejected.\nFen: " + line);
+    if (parse_fen(conf.chess960, line, p)) fail_test("Fen of invalid position was not rejected.\nFen: " + line);
   }
   test_passed();
 }
@@ -93,11 +93,8 @@ void self_test_fen_validation(const config& conf) {
 void self_test_zobrist_hashing(const config& conf) {
   begin_test("zobrist hashing");
   for (const hashing_case& row : hashing_cases) {
-    position p = parse_fen_or_abort(conf, row.fen);
-    move m = no_move;
-    std::string error;
-    if (!parse_move(p, row.move_text, m, error)) fail_test(error + ": " + row.move_text);
-    apply_move(p, m);
+    position p = parse_fen_or_abort(conf.chess960, row.fen);
+    apply_move(p, row.m);
     const std::uint64_t incremental = p.hash;
     update_derived(p);
     if (p.hash != incremental) {

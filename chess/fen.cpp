@@ -5,9 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "chess/attackers.h"
 #include "chess/attacks.h"
-#include "movegen/movegen.h"
-#include "shell/config.h"
 
 namespace varnik {
 
@@ -231,7 +230,7 @@ bool check_board_bytes(const position& p, std::string& error) {
 
 }  // namespace
 
-bool parse_fen(const config& conf, std::string_view text, position& p, std::string* error) {
+bool parse_fen(bool chess960, std::string_view text, position& p, std::string* error) {
   token_reader reader(text);
   std::string_view board_field, side_field, castling_field, enpassant_field;
   if (!reader.next(board_field) || !reader.next(side_field) || !reader.next(castling_field) ||
@@ -253,14 +252,14 @@ bool parse_fen(const config& conf, std::string_view text, position& p, std::stri
 
   std::string message;
   if (!verify_position(p, message)) return fail(error, message);
-  if (!conf.chess960 && !validate_castling_rights(p, message, false)) return fail(error, message);
+  if (!chess960 && !validate_castling_rights(p, message, false)) return fail(error, message);
 
   std::int32_t clock = 0;
   if (reader.next_integer(clock)) p.halfmove_clock = clock;
   return true;
 }
 
-std::string position_to_fen(const config& conf, const position& p) {
+std::string position_to_fen(bool chess960, const position& p) {
   std::string fen;
   for (int row = 7; row >= 0; --row) {
     int empty_run = 0;
@@ -282,7 +281,7 @@ std::string position_to_fen(const config& conf, const position& p) {
   fen += p.side_to_move == white ? " w " : " b ";
 
   const std::size_t castling_start = fen.size();
-  if (conf.chess960) {
+  if (chess960) {
     for (color c : {white, black}) {
       for (int file = 0; file < 8; ++file) {
         if ((p.castle[c] >> file) & 1) fen += static_cast<char>((c == white ? 'A' : 'a') + file);
@@ -393,10 +392,10 @@ bool validate_castling_rights(const position& p, std::string& error, bool chess9
   return check_castling_of(p, white, error, chess960) && check_castling_of(p, black, error, chess960);
 }
 
-position parse_fen_or_abort(const config& conf, std::string_view text) {
+position parse_fen_or_abort(bool chess960, std::string_view text) {
   position p;
   std::string error;
-  if (!parse_fen(conf, text, p, &error)) {
+  if (!parse_fen(chess960, text, p, &error)) {
     std::cerr << "Could not parse fen: " << error << std::endl << "Fen: " << text << std::endl;
     std::abort();
   }

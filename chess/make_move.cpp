@@ -2,9 +2,10 @@
 
 #include <utility>
 
+#include "chess/move_facts.h"
+#include "chess/piece_values.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
-#include "eval/eval_values.h"
-#include "eval/pst.h"
 
 namespace varnik {
 
@@ -54,12 +55,12 @@ void remove_captured(position& p, color them, piece_type captured, square captur
   sets[captured] &= ~square_bit(captured_square);
   sets[all_pieces] &= ~square_bit(captured_square);
   p.hash ^= zobrist::piece_keys[captured][them][captured_square];
-  delta += pst[them][captured][captured_square] + eval_values.piece_values[captured];
+  delta += pst[them][captured][captured_square] + piece_values[captured];
   if (captured == pawn) {
     sets[pawn_control] = pawn_attack_set(them, sets[pawn]);
     p.pawn_hash ^= zobrist::pawn_keys[them][captured_square];
   } else {
-    p.material[them] -= eval_values.piece_values[captured];
+    p.material[them] -= piece_values[captured];
     if (captured == rook) drop_castling_right(p, them, captured_square);
   }
   p.piece_sum -= piece_sum_unit(them, captured);
@@ -75,7 +76,7 @@ void apply_move(position& p, move m) {
   const std::uint8_t moving_byte = p.board[from];
   const piece_type kind = kind_of(moving_byte);
   const move_flags type = move_type(m);
-  const piece_type captured = type == move_castle ? no_piece : type == move_enpassant ? pawn : kind_of(p.board[to]);
+  const piece_type captured = captured_kind(p, m);
 
   // Unsigned increment: a clock read from a FEN may be as large as the type allows.
   p.halfmove_clock = (captured != no_piece || kind == pawn)
@@ -92,9 +93,9 @@ void apply_move(position& p, move m) {
     sets[all_pieces] &= ~square_bit(from);
 
     if (type == move_enpassant) {
-      const square captured_square = make_square(file_of(to), rank_of(from));
-      p.board[captured_square] = 0;
-      remove_captured(p, them, pawn, captured_square, delta);
+      const square pawn_square = captured_square(m);
+      p.board[pawn_square] = 0;
+      remove_captured(p, them, pawn, pawn_square, delta);
     } else if (captured != no_piece) {
       remove_captured(p, them, captured, to, delta);
     }
@@ -120,9 +121,9 @@ void apply_move(position& p, move m) {
     piece_type arrived = kind;
     if (type == move_promotion) {
       arrived = promotion_piece(m);
-      const score value = eval_values.piece_values[arrived];
+      const score value = piece_values[arrived];
       p.material[us] += value;
-      delta += value - eval_values.piece_values[pawn] + pst[us][arrived][to];
+      delta += value - piece_values[pawn] + pst[us][arrived][to];
       p.piece_sum += piece_sum_unit(us, arrived) - piece_sum_unit(us, pawn);
     } else {
       delta += pst[us][kind][to];

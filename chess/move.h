@@ -42,6 +42,11 @@ constexpr bool is_castle(move m) { return move_type(m) == move_castle; }
 constexpr bool is_enpassant(move m) { return move_type(m) == move_enpassant; }
 constexpr bool is_promotion(move m) { return move_type(m) == move_promotion; }
 
+// The square of the piece a capture takes: beside the target for en passant.
+constexpr square captured_square(move m) {
+  return is_enpassant(m) ? make_square(file_of(move_target(m)), rank_of(move_source(m))) : move_target(m);
+}
+
 constexpr move encode_move(square from, square to, move_flags type = move_normal) {
   return static_cast<move>(from | (to << 6) | type);
 }

@@ -1,9 +1,9 @@
 #include "chess/position.h"
 
 #include "chess/attacks.h"
+#include "chess/piece_values.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
-#include "eval/eval_values.h"
-#include "eval/pst.h"
 
 namespace varnik {
 
@@ -51,7 +51,7 @@ void derive_board(position& p) {
 score material_of(const position& p, color c) {
   score total;
   for (int kind = knight; kind <= queen; ++kind)
-    total += eval_values.piece_values[kind] * static_cast<int>(popcount(p.bitboards[c][kind]));
+    total += piece_values[kind] * static_cast<int>(popcount(p.bitboards[c][kind]));
   return total;
 }
 
@@ -66,7 +66,7 @@ score pst_sum(const position& p, color c) {
 score base_eval_of(const position& p) {
   const int pawn_difference =
       static_cast<int>(popcount(p.bitboards[white][pawn])) - static_cast<int>(popcount(p.bitboards[black][pawn]));
-  return p.material[white] - p.material[black] + eval_values.piece_values[pawn] * pawn_difference +
+  return p.material[white] - p.material[black] + piece_values[pawn] * pawn_difference +
          pst_sum(p, white) - pst_sum(p, black);
 }
 

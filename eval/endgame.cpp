@@ -8,8 +8,6 @@ namespace varnik {
 
 namespace {
 
-constexpr bitboard light_squares = 0x55AA55AA55AA55AAULL;
-
 // Piece-sum keys of the recognized combinations (kings not counted).
 constexpr std::uint64_t key(color c, piece_type kind, unsigned n = 1) { return std::uint64_t{n} * piece_sum_unit(c, kind); }
 constexpr std::uint64_t wp = key(white, pawn), wn = key(white, knight), wb = key(white, bishop), wr = key(white, rook),

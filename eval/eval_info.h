@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "chess/bitboard.h"
+#include "chess/score.h"
 #include "eval/report_rows.h"
-#include "eval/score.h"
 
 namespace varnik {
 

@@ -6,13 +6,13 @@
 
 #include "chess/bitboard.h"
 #include "chess/fen.h"
+#include "chess/pst.h"
+#include "chess/score.h"
 #include "eval/endgame.h"
 #include "eval/eval_values.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
 #include "eval/game_phase.h"
-#include "eval/pst.h"
-#include "eval/score.h"
 #include "shell/config.h"
 #include "shell/self_test.h"
 
@@ -104,8 +104,8 @@ void test_endgame_evaluation(config& conf) {
       {"k7/8/2K5/7p/8/8/8/8 w - - 1 1", expected_outcome::not_recognized},
   };
   for (const endgame_case& entry : outcomes) {
-    check_outcome(parse_fen_or_abort(conf, entry.fen), entry.outcome);
-    check_outcome(parse_fen_or_abort(conf, mirror_fen(entry.fen)), reversed(entry.outcome));
+    check_outcome(parse_fen_or_abort(conf.chess960, entry.fen), entry.outcome);
+    check_outcome(parse_fen_or_abort(conf.chess960, mirror_fen(entry.fen)), reversed(entry.outcome));
   }
   static const char* const symmetric[] = {
       "8/3k4/8/8/5K2/8/8/8 w - - 0 1",        "8/8/2k5/4n1K1/8/8/8/8 w - - 0 1",
@@ -123,8 +123,8 @@ void test_endgame_evaluation(config& conf) {
   };
   for (const char* fen : symmetric) {
     const std::string twin = mirror_fen(fen);
-    const std::int16_t value = recognized_value(parse_fen_or_abort(conf, fen), fen);
-    const std::int16_t twin_value = recognized_value(parse_fen_or_abort(conf, twin), twin);
+    const std::int16_t value = recognized_value(parse_fen_or_abort(conf.chess960, fen), fen);
+    const std::int16_t twin_value = recognized_value(parse_fen_or_abort(conf.chess960, twin), twin);
     if (value != -twin_value) {
       fail_test("Difference in endgame evaluation: " + std::to_string(value) + " " + std::to_string(twin_value) +
                 "\nFen: " + fen);
@@ -135,8 +135,8 @@ void test_endgame_evaluation(config& conf) {
 
 void check_evaluation_symmetry(config& conf, const std::string& fen) {
   const std::string twin_fen = mirror_fen(fen);
-  const position p = parse_fen_or_abort(conf, fen);
-  const position twin = parse_fen_or_abort(conf, twin_fen);
+  const position p = parse_fen_or_abort(conf.chess960, fen);
+  const position twin = parse_fen_or_abort(conf.chess960, twin_fen);
   if (p.material[white] != twin.material[black] || p.material[black] != twin.material[white]) {
     std::ostringstream values;
     values << p.material[white] << ' ' << p.material[black] << ' ' << twin.material[white] << ' '
@@ -162,7 +162,7 @@ void test_lazy_evaluation(config& conf) {
   begin_test("lazy evaluation");
   int max_difference = 0;
   for (const std::string& fen : read_test_lines(conf, "test/testpositions.txt")) {
-    const position p = parse_fen_or_abort(conf, fen);
+    const position p = parse_fen_or_abort(conf.chess960, fen);
     // A known ending is valued by its rule (a won pawn ending is worth 30500 and more), not by
     // positional terms: there is no lazy value to compare it with.
     std::int16_t endgame_value = 0;

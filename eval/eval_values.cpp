@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chess/bitboard.h"
+#include "chess/piece_values.h"
 
 namespace varnik {
 
@@ -13,8 +14,6 @@ namespace {
 
 void set_defaults(eval_parameters& v) {
   v = eval_parameters{};
-  const score piece_values[7] = {{0, 0}, {77, 80}, {320, 334}, {356, 413}, {572, 624}, {1228, 1168}, {20000, 20000}};
-  std::copy(std::begin(piece_values), std::end(piece_values), v.piece_values);
   v.imbalance[0] = {57, 31};
   v.imbalance[1] = {133, 52};
   v.side_to_move_bonus = {9, 0};
@@ -165,7 +164,7 @@ void init_eval_values() {
 
 void derive_eval_tables() {
   eval_parameters& v = eval_values;
-  const score* pv = v.piece_values;
+  const score* pv = piece_values;
   v.initial_nonpawn_material = pv[knight] * 2 + pv[bishop] * 2 + pv[rook] * 2 + pv[queen];
   v.phase_max = 2 * static_cast<std::int32_t>(v.initial_nonpawn_material.mg);
   v.phase_min = 1000;
@@ -202,11 +201,7 @@ void derive_eval_tables() {
 }
 
 bool eval_values_sane() {
-  const score* pv = eval_values.piece_values;
-  for (int kind = pawn; kind < queen; ++kind) {
-    if (pv[kind].mg >= pv[kind + 1].mg || pv[kind].eg >= pv[kind + 1].eg) return false;
-  }
-  return last_entry_not_negative(eval_values.mobility_knight[8]) &&
+  return piece_values_increase(piece_values) && last_entry_not_negative(eval_values.mobility_knight[8]) &&
          last_entry_not_negative(eval_values.mobility_bishop[13]) &&
          last_entry_not_negative(eval_values.mobility_rook[14]) &&
          last_entry_not_negative(eval_values.mobility_queen[27]);

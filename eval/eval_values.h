@@ -2,7 +2,7 @@
 // Every tunable evaluation parameter and the tables derived from them.
 #include <cstdint>
 
-#include "eval/score.h"
+#include "chess/score.h"
 
 namespace varnik {
 
@@ -16,8 +16,7 @@ struct mobility_shape_entry {
 enum mobility_piece : int { mobility_of_knight = 0, mobility_of_bishop = 1, mobility_of_rook = 2, mobility_of_queen = 3 };
 
 struct eval_parameters {
-  // Material and general terms.
-  score piece_values[7];
+  // General terms; material is counted in piece_values (chess/piece_values.h).
   score imbalance[2];
   score side_to_move_bonus;
   score double_bishop;
@@ -93,7 +92,7 @@ extern eval_parameters eval_values;
 void init_eval_values();
 void derive_eval_tables();
 
-// Piece values strictly increasing and every mobility table ending at or above zero.
+// Piece values increasing and every mobility table ending at or above zero.
 bool eval_values_sane();
 // Brings the parameters into normal form; true when anything had to change.
 bool normalize_eval_values();

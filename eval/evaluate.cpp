@@ -1,16 +1,16 @@
 #include "eval/evaluate.h"
 
+#include "chess/move_facts.h"
+#include "chess/move_sort.h"
+#include "chess/piece_values.h"
+#include "chess/pst.h"
 #include "eval/endgame.h"
-#include "eval/eval_values.h"
 #include "eval/full_evaluation.h"
 #include "eval/game_phase.h"
-#include "eval/pst.h"
 
 namespace varnik {
 
 namespace {
-
-constexpr bitboard light_squares = 0x55AA55AA55AA55AAULL;
 
 bool on_light(bitboard set) { return (set & light_squares) != 0; }
 
@@ -20,12 +20,7 @@ struct capture_info {
   square sq = 0;
 };
 
-capture_info captured_by(const position& p, move m) {
-  const square to = move_target(m);
-  if (is_castle(m)) return {};  // a Chess960 king may land on its own rook's square
-  if (is_enpassant(m)) return {pawn, p.side_to_move == white ? to - 8 : to + 8};
-  return {kind_of(p.board[to]), to};
-}
+capture_info captured_by(const position& p, move m) { return {captured_kind(p, m), captured_square(m)}; }
 
 }  // namespace
 
@@ -47,7 +42,7 @@ std::int16_t evaluate(pawn_structure_hash_table* table, const position& p) {
 }
 
 std::int16_t adjust_drawish(const position& p, std::int16_t v) {
-  const int bishop_value = eval_values.piece_values[bishop].mg;
+  const int bishop_value = piece_values[bishop].mg;
   const int white_material = p.material[white].mg;
   const int black_material = p.material[black].mg;
   if (white_material == bishop_value && black_material == bishop_value &&
@@ -69,7 +64,7 @@ int move_base_delta(const position& p, move m) {
   const square from = move_source(m);
   const square to = move_target(m);
   const piece_type kind = kind_of(p.board[from]);
-  const score* values = eval_values.piece_values;
+  const score* values = piece_values;
   score d = -pst[us][kind][from];
   if (is_castle(m)) {
     const unsigned rights = p.castle[us];
@@ -95,7 +90,7 @@ int move_base_delta(const position& p, move m) {
 }
 
 void order_root_moves(std::span<move_info> moves, const position& p) {
-  const score* values = eval_values.piece_values;
+  const score* values = piece_values;
   for (move_info& entry : moves) {
     entry.sort = move_base_delta(p, entry.m);
     const capture_info captured = captured_by(p, entry.m);
@@ -103,13 +98,7 @@ void order_root_moves(std::span<move_info> moves, const position& p) {
       entry.sort += values[captured.kind].mg * 1000000 - values[kind_of(p.board[move_source(entry.m)])].mg;
     }
   }
-  // Insertion sort: stable and free of allocation; a root list is short.
-  for (std::size_t i = 1; i < moves.size(); ++i) {
-    const move_info entry = moves[i];
-    std::size_t j = i;
-    for (; j > 0 && moves[j - 1].sort < entry.sort; --j) moves[j] = moves[j - 1];
-    moves[j] = entry;
-  }
+  sort_moves(moves.data(), moves.data() + moves.size());
 }
 
 }  // namespace varnik

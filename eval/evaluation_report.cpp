@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "chess/piece_values.h"
 #include "eval/endgame.h"
-#include "eval/eval_values.h"
 #include "eval/evaluate.h"
 #include "eval/full_evaluation.h"
 #include "eval/game_phase.h"
@@ -39,7 +39,7 @@ void row_line(std::string& out, const position& p, int row) {
 }
 
 score material_line(const position& p, color c) {
-  return p.material[c] + eval_values.piece_values[pawn] * static_cast<int>(popcount(p.bitboards[c][pawn]));
+  return p.material[c] + piece_values[pawn] * static_cast<int>(popcount(p.bitboards[c][pawn]));
 }
 
 }  // namespace

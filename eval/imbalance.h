@@ -1,7 +1,7 @@
 #pragma once
 // Material imbalance: extra minor pieces, two minors against a rook, pawns for a piece.
 #include "chess/position.h"
-#include "eval/score.h"
+#include "chess/score.h"
 
 namespace varnik {
 

@@ -1,5 +1,6 @@
 #include "eval/king_attack.h"
 
+#include "chess/piece_values.h"
 #include "eval/eval_values.h"
 
 namespace varnik {
@@ -12,9 +13,8 @@ constexpr int king_rank_danger[2][8] = {{0, 5, 12, 25, 25, 25, 25, 25}, {25, 25,
 int count(bitboard set) { return static_cast<int>(popcount(set)); }
 
 bool attack_possible(const position& p, color a, const eval_info& info) {
-  const eval_parameters& v = eval_values;
   return info.king_attackers[a] >= 2 && p.bitboards[a][queen] != 0 &&
-         p.material[a].mg >= v.piece_values[queen].mg + v.piece_values[rook].mg;
+         p.material[a].mg >= piece_values[queen].mg + piece_values[rook].mg;
 }
 
 int attack_index(const position& p, color a, const eval_info& info) {

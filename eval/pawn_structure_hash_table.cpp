@@ -1,7 +1,7 @@
 #include "eval/pawn_structure_hash_table.h"
 
+#include "platform/page_memory.h"
 #include "platform/relaxed_word.h"
-#include "search/page_memory.h"
 
 namespace varnik {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "chess/bitboard.h"
-#include "eval/score.h"
+#include "chess/score.h"
 
 namespace varnik {
 

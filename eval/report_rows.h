@@ -1,6 +1,6 @@
 #pragma once
 // The rows of the evaluation breakdown report, filled only by the explaining evaluation.
-#include "eval/score.h"
+#include "chess/score.h"
 
 namespace varnik {
 

@@ -12,6 +12,7 @@
 #include "eval/evaluate.h"
 #include "fuzz/fuzz_support.h"
 #include "movegen/check_map.h"
+#include "movegen/move_parser.h"
 #include "movegen/move_validity.h"
 #include "movegen/movegen.h"
 #include "shell/config.h"
@@ -29,10 +30,10 @@ using namespace varnik;
 void check_accepted(const config& conf, const position& p, std::string_view text) {
   std::string error;
   if (!verify_position(p, error)) fail("accepted position fails verification (" + error + ")", text);
-  const std::string written = position_to_fen(conf, p);
+  const std::string written = position_to_fen(conf.chess960, p);
   position again;
-  if (!parse_fen(conf, written, again, &error)) fail("written FEN not read back (" + error + ")", written);
-  if (position_to_fen(conf, again) != written || again.hash != p.hash) fail("written FEN reads differently", written);
+  if (!parse_fen(conf.chess960, written, again, &error)) fail("written FEN not read back (" + error + ")", written);
+  if (position_to_fen(conf.chess960, again) != written || again.hash != p.hash) fail("written FEN reads differently", written);
 
   evaluate(nullptr, p);
   const check_map check = calculate_check_map(p);
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const config* conf : {&standard, &chess960}) {
     position p;
     std::string error;
-    if (parse_fen(*conf, text, p, &error)) check_accepted(*conf, p, text);
+    if (parse_fen(conf->chess960, text, p, &error)) check_accepted(*conf, p, text);
   }
   return 0;
 }

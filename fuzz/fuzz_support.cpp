@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "chess/attacks.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "shell/logger.h"
 
 namespace varnik::fuzz {

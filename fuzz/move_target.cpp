@@ -11,6 +11,8 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "fuzz/fuzz_support.h"
+#include "movegen/move_parser.h"
+#include "movegen/movegen.h"
 #include "shell/config.h"
 
 namespace {
@@ -43,12 +45,12 @@ struct fixture {
     chess960.chess960 = true;
     for (const char* text : position_texts) {
       position p;
-      if (parse_fen(standard, text, p)) {
+      if (parse_fen(standard.chess960, text, p)) {
         positions.push_back(p);
         is_chess960.push_back(false);
       }
       position q;
-      if (parse_fen(chess960, text, q)) {
+      if (parse_fen(chess960.chess960, text, q)) {
         positions.push_back(q);
         is_chess960.push_back(true);
       }
@@ -57,7 +59,7 @@ struct fixture {
 };
 
 [[noreturn]] void fail(const std::string& what, const position& p, const config& conf) {
-  std::fprintf(stderr, "fuzz_move: %s in %s\n", what.c_str(), position_to_fen(conf, p).c_str());
+  std::fprintf(stderr, "fuzz_move: %s in %s\n", what.c_str(), position_to_fen(conf.chess960, p).c_str());
   std::abort();
 }
 
@@ -81,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!is_legal_by_generation(p, m)) fail("accepted an illegal move: \"" + text + "\"", p, conf);
-  const std::string coordinates = move_to_coordinates(conf, p, m);
+  const std::string coordinates = move_to_coordinates(conf.chess960, p, m);
   move again = no_move;
   if (!parse_move(p, coordinates, again, error) || again != m)
     fail("coordinates " + coordinates + " of \"" + text + "\" do not read back", p, conf);

@@ -14,6 +14,8 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "fuzz/fuzz_support.h"
+#include "movegen/move_parser.h"
+#include "movegen/movegen.h"
 #include "search/simple_book.h"
 #include "shell/config.h"
 
@@ -26,7 +28,7 @@ std::vector<position> probe_positions() {
   config conf;
   std::vector<position> positions;
   position p;
-  parse_fen(conf, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", p);
+  parse_fen(conf.chess960, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", p);
   positions.push_back(p);
   for (const char* text : {"e4", "e5", "Nf3", "Nc6", "Bb5"}) {
     move m = no_move;

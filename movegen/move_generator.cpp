@@ -1,67 +1,52 @@
 #include "movegen/move_generator.h"
 
 #include "chess/bitboard.h"
+#include "chess/move_facts.h"
+#include "chess/move_sort.h"
 #include "movegen/move_validity.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
-#include "search/context.h"
 
 namespace varnik {
-namespace {
-
-square source_of(move m) { return m & 63; }
-square target_of(move m) { return (m >> 6) & 63; }
-bool is_en_passant(move m) { return (m & move_type_mask) == move_enpassant; }
-
-}  // namespace
-
-phased_move_generator_base::phased_move_generator_base(context& context_ref, const position& p,
-                                                       const check_map& check)
-    : ctx(context_ref),
-      start(context_ref.move_stack_top),
-      cur(context_ref.move_stack_top),
+phased_move_generator_base::phased_move_generator_base(varnik::move_stack& stack_ref, const move_history& counts,
+                                                       const position& p, const check_map& check)
+    : stack(stack_ref),
+      history(counts),
+      start(stack_ref.top),
+      cur(stack_ref.top),
       pos(p),
       checks(check),
-      deferred_end(context_ref.move_stack_top) {}
+      deferred_end(stack_ref.top) {}
 
-phased_move_generator_base::~phased_move_generator_base() { ctx.move_stack_top = start; }
+phased_move_generator_base::~phased_move_generator_base() { stack.top = start; }
 
-move_info* phased_move_generator_base::list_end() const { return ctx.move_stack_top; }
-
-void phased_move_generator_base::sort_moves(move_info* first, move_info* last) {
-  for (move_info* i = first + (first != last ? 1 : 0); i < last; ++i) {
-    const move_info moving = *i;
-    move_info* j = i;
-    for (; j > first && (j - 1)->sort < moving.sort; --j) *j = *(j - 1);
-    *j = moving;
-  }
-}
+move_info* phased_move_generator_base::list_end() const { return stack.top; }
 
 void phased_move_generator_base::set_history_keys(move_info* first, move_info* last) const {
   const int side = pos.side_to_move;
   for (move_info* i = first; i < last; ++i) {
-    const int kind = kind_of(pos.board[source_of(i->m)]);
-    const square to = target_of(i->m);
-    const std::uint64_t cut = ctx.history_cut[side][kind][to];
-    const std::uint64_t tries = ctx.history_tries[side][kind][to];
+    const int kind = kind_of(pos.board[move_source(i->m)]);
+    const square to = move_target(i->m);
+    const std::uint64_t cut = history.cut[side][kind][to];
+    const std::uint64_t tries = history.tries[side][kind][to];
     i->sort = static_cast<std::int32_t>(static_cast<std::uint32_t>((cut << 24) / (tries != 0 ? tries : 1)));
   }
 }
 
 // The generators write without bound checks; a list only goes where a whole one fits.
 void phased_move_generator_base::generate_captures() {
-  move_info* first = ctx.move_stack_top;
+  move_info* first = stack.top;
   move_info* last = first;
-  if (ctx.move_stack_room() >= static_cast<unsigned>(move_list_capacity)) calculate_moves_captures(pos, checks, last);
+  if (stack.room() >= static_cast<unsigned>(move_list_capacity)) calculate_moves_captures(pos, checks, last);
   sort_moves(first, last);
   cur = first;
-  ctx.move_stack_top = last;
+  stack.top = last;
 }
 
 void phased_move_generator_base::generate_quiet_moves(bool only_checks) {
-  move_info* first = ctx.move_stack_top;
+  move_info* first = stack.top;
   move_info* last = first;
-  if (ctx.move_stack_room() >= static_cast<unsigned>(move_list_capacity)) {
+  if (stack.room() >= static_cast<unsigned>(move_list_capacity)) {
     if (only_checks) {
       calculate_moves_noncaptures<true>(pos, checks, last);
     } else {
@@ -71,13 +56,13 @@ void phased_move_generator_base::generate_quiet_moves(bool only_checks) {
   set_history_keys(first, last);
   sort_moves(first, last);
   cur = first;
-  ctx.move_stack_top = last;
+  stack.top = last;
 }
 
 // Only a capture of a lower-ranked piece by a higher-ranked one can lose material.
 bool phased_move_generator_base::is_losing_capture(move m, int& see_value) const {
-  const int moving = kind_of(pos.board[source_of(m)]);
-  const int captured = is_en_passant(m) ? pawn : kind_of(pos.board[target_of(m)]);
+  const int moving = kind_of(pos.board[move_source(m)]);
+  const int captured = captured_kind(pos, m);
   if (captured >= moving) return false;
   see_value = see(pos, m);
   return see_value < 0;
@@ -106,51 +91,52 @@ inline move phased_move_generator_base::next_capture(bool keep_losing) {
 
 void phased_move_generator_base::begin_deferred() {
   cur = start;
-  ctx.move_stack_top = deferred_end;
+  stack.top = deferred_end;
   sort_moves(start, deferred_end);
-  phase = 7;
+  phase = phase_deferred_captures;
 }
 
-move_generator::move_generator(context& context_ref, const position& p, const check_map& check,
-                               const move* killer_pair)
-    : phased_move_generator_base(context_ref, p, check), killers(killer_pair) {}
+move_generator::move_generator(varnik::move_stack& stack_ref, const move_history& counts, const position& p,
+                               const check_map& check, const move* killer_pair)
+    : phased_move_generator_base(stack_ref, counts, p, check), killers(killer_pair) {}
 
 move_generator::~move_generator() = default;
 
 bool move_generator::is_killer_playable(move killer) const {
   if (killer == no_move || killer == hash_move) return false;
-  if (pos.board[target_of(killer)] != 0 || is_en_passant(killer)) return false;
+  // Quiet here and now: an occupied target rules it out, even a Chess960 castling onto the own rook.
+  if (pos.board[move_target(killer)] != 0 || is_enpassant(killer)) return false;
   return is_valid_move(pos, killer, checks);
 }
 
 move move_generator::next() {
   for (;;) {
     switch (phase) {
-      case 0:
-        phase = 1;
+      case phase_hash_move:
+        phase = phase_generate_captures;
         if (is_hash_move_playable()) return hash_move;
         break;
-      case 1:
+      case phase_generate_captures:
         generate_captures();
-        phase = 2;
+        phase = phase_captures;
         break;
-      case 2:
+      case phase_captures:
         if (const move m = next_capture(true); m != no_move) return m;
-        ctx.move_stack_top = deferred_end;
-        phase = 3;
+        stack.top = deferred_end;
+        phase = phase_first_killer;
         break;
-      case 3:
-        phase = 4;
+      case phase_first_killer:
+        phase = phase_second_killer;
         killer_snapshot[0] = killers[0];
         if (is_killer_playable(killer_snapshot[0])) return killer_snapshot[0];
         break;
-      case 4:
-        phase = 5;
+      case phase_second_killer:
+        phase = phase_generate_quiet_moves;
         killer_snapshot[1] = killers[1];
         if (killer_snapshot[1] != killer_snapshot[0] && is_killer_playable(killer_snapshot[1]))
           return killer_snapshot[1];
         break;
-      case 5:
+      case phase_generate_quiet_moves:
         cur = deferred_end;
         generate_quiet_moves(false);
         phase = phase_quiet_moves;
@@ -163,19 +149,20 @@ move move_generator::next() {
         }
         begin_deferred();
         break;
-      case 7:
+      case phase_deferred_captures:
         if (cur < deferred_end) return (cur++)->m;
-        phase = 8;
+        phase = phase_done;
         break;
-      default:
+      case phase_done:
         return no_move;
     }
   }
 }
 
-qsearch_move_generator::qsearch_move_generator(context& context_ref, const position& p, const check_map& check,
-                                               bool losing, bool checks_too)
-    : phased_move_generator_base(context_ref, p, check), search_losing(losing), with_checks(checks_too) {}
+qsearch_move_generator::qsearch_move_generator(varnik::move_stack& stack_ref, const move_history& counts,
+                                               const position& p, const check_map& check, bool losing,
+                                               bool checks_too)
+    : phased_move_generator_base(stack_ref, counts, p, check), search_losing(losing), with_checks(checks_too) {}
 
 qsearch_move_generator::~qsearch_move_generator() = default;
 
@@ -183,25 +170,25 @@ move qsearch_move_generator::next() {
   const bool in_check = checks.in_check();
   for (;;) {
     switch (phase) {
-      case 0:
-        phase = 1;
+      case phase_hash_move:
+        phase = phase_generate_captures;
         if (is_hash_move_playable()) return hash_move;
         break;
-      case 1:
+      case phase_generate_captures:
         generate_captures();
-        phase = 2;
+        phase = phase_captures;
         break;
-      case 2:
+      case phase_captures:
         if (const move m = next_capture(in_check || search_losing); m != no_move) return m;
         if (in_check || with_checks) {
-          ctx.move_stack_top = deferred_end;
+          stack.top = deferred_end;
           generate_quiet_moves(!in_check);
-          phase = 6;
+          phase = phase_quiet_moves;
         } else {
           begin_deferred();
         }
         break;
-      case 6:
+      case phase_quiet_moves:
         while (cur < list_end()) {
           const move m = (cur++)->m;
           if (m == hash_move) continue;
@@ -210,11 +197,11 @@ move qsearch_move_generator::next() {
         }
         begin_deferred();
         break;
-      case 7:
+      case phase_deferred_captures:
         if (cur < deferred_end) return (cur++)->m;
-        phase = 8;
+        phase = phase_done;
         break;
-      default:
+      default:  // done; the killer stages never come up here
         return no_move;
     }
   }

@@ -1,20 +1,34 @@
 #pragma once
 // Phased move generators: one move per call, in the order the search should try them, each
-// group generated only when the earlier ones are used up. Lists live on the move stack of the
-// search thread's context; a generator gives its region back when destroyed, so generators
-// nest like the search's recursion.
+// group generated only when the earlier ones are used up. Lists live on the search thread's
+// move stack; a generator gives its region back when destroyed, so generators nest like the
+// search's recursion.
 #include <cstdint>
 
 #include "chess/move.h"
 #include "chess/position.h"
 #include "movegen/check_map.h"
+#include "movegen/move_history.h"
+#include "movegen/move_stack.h"
 
 namespace varnik {
 
-struct context;
-
 class phased_move_generator_base {
  public:
+  // The stages in the order they run; the quiescence generator has no killer stages. The search
+  // compares a stage with phase_quiet_moves, so the numbers are part of the interface.
+  enum phase_id : int {
+    phase_hash_move = 0,
+    phase_generate_captures = 1,
+    phase_captures = 2,  // losing ones deferred (or dropped)
+    phase_first_killer = 3,
+    phase_second_killer = 4,
+    phase_generate_quiet_moves = 5,
+    phase_quiet_moves = 6,  // by history
+    phase_deferred_captures = 7,
+    phase_done = 8,
+  };
+
   virtual ~phased_move_generator_base();
   // The next move to try; 0 once exhausted (and on every later call).
   virtual move next() = 0;
@@ -29,10 +43,9 @@ class phased_move_generator_base {
   move hash_move = no_move;
 
  protected:
-  phased_move_generator_base(context& ctx, const position& p, const check_map& checks);
+  phased_move_generator_base(varnik::move_stack& stack, const move_history& history, const position& p,
+                             const check_map& checks);
 
-  // Stable insertion sort of [first, last), highest key first.
-  static void sort_moves(move_info* first, move_info* last);
   // Gives every quiet move of [first, last) its history key.
   void set_history_keys(move_info* first, move_info* last) const;
   // The captures of the position, sorted, as the list to walk from `start`.
@@ -52,8 +65,9 @@ class phased_move_generator_base {
   // End of the list being walked: the stack top, above which deeper nodes push and pop.
   move_info* list_end() const;
 
-  context& ctx;
-  int phase = 0;
+  varnik::move_stack& stack;
+  const move_history& history;
+  phase_id phase = phase_hash_move;
   move_info* start;
   move_info* cur;
   const position& pos;
@@ -61,14 +75,12 @@ class phased_move_generator_base {
   move_info* deferred_end;
 };
 
-// The full-width search's generator. Phases: 0 hash move, 1-2 captures (losing ones deferred),
-// 3-4 killers, 5-6 quiet moves by history, 7 deferred captures, 8 done.
+// The full-width search's generator: every stage in turn.
 class move_generator final : public phased_move_generator_base {
  public:
-  static constexpr int phase_quiet_moves = 6;
-
-  // killer_pair: the context's two killers of the side to move at this node's ply.
-  move_generator(context& ctx, const position& p, const check_map& checks, const move* killer_pair);
+  // killer_pair: the two killers of the side to move at this node's ply.
+  move_generator(varnik::move_stack& stack, const move_history& history, const position& p, const check_map& checks,
+                 const move* killer_pair);
   ~move_generator() override;
   move next() override;
 
@@ -88,8 +100,8 @@ class move_generator final : public phased_move_generator_base {
 // moves that may give check and do not lose the piece).
 class qsearch_move_generator final : public phased_move_generator_base {
  public:
-  qsearch_move_generator(context& ctx, const position& p, const check_map& checks, bool search_losing,
-                         bool with_checks);
+  qsearch_move_generator(varnik::move_stack& stack, const move_history& history, const position& p,
+                         const check_map& checks, bool search_losing, bool with_checks);
   ~qsearch_move_generator() override;
   move next() override;
 

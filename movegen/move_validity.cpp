@@ -1,5 +1,6 @@
 #include "movegen/move_validity.h"
 
+#include "chess/attackers.h"
 #include "chess/attacks.h"
 #include "movegen/en_passant.h"
 #include "movegen/movegen.h"

@@ -2,8 +2,9 @@
 
 #include <array>
 
+#include "chess/attackers.h"
 #include "chess/attacks.h"
-#include "eval/eval_values.h"
+#include "chess/piece_values.h"
 #include "movegen/en_passant.h"
 
 namespace varnik {
@@ -41,7 +42,7 @@ inline bitboard legal_targets(const generation_frame& f, square from) {
 }
 
 inline int capture_key(piece_type victim, piece_type attacker) {
-  return 32 * eval_values.piece_values[victim].mg - eval_values.piece_values[attacker].mg;
+  return 32 * piece_values[victim].mg - piece_values[attacker].mg;
 }
 
 // Only the capture generator sets sort keys; the others leave them as they are.
@@ -381,24 +382,20 @@ std::vector<move> calculate_moves_noncaptures(const position& p, const check_map
   return to_vector([&](move_info*& end) { calculate_moves_noncaptures<only_checks>(p, check, end); });
 }
 
+bool is_legal_by_generation(const position& p, move m) {
+  const check_map check = calculate_check_map(p);
+  move_info list[move_list_capacity];
+  move_info* end = list;
+  calculate_moves(p, check, end);
+  for (const move_info* it = list; it != end; ++it) {
+    if (it->m == m) return true;
+  }
+  return false;
+}
+
 template void calculate_moves_noncaptures<false>(const position&, const check_map&, move_info*&);
 template void calculate_moves_noncaptures<true>(const position&, const check_map&, move_info*&);
 template std::vector<move> calculate_moves_noncaptures<false>(const position&, const check_map&);
 template std::vector<move> calculate_moves_noncaptures<true>(const position&, const check_map&);
-
-bool is_attacked(const position& p, color us, square target, square ignored) {
-  const bitboard* enemy = p.bitboards[opposite(us)];
-  const bitboard kept = ~square_bit(ignored);
-  if ((knight_attacks[target] & enemy[knight] & kept) || (pawn_attacks[us][target] & enemy[pawn] & kept)) return true;
-  const bitboard occupied = (p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces]) & kept;
-  return ((rook_attacks(target, occupied) & (enemy[rook] | enemy[queen])) |
-          (bishop_attacks(target, occupied) & (enemy[bishop] | enemy[queen]))) &
-         kept;
-}
-
-bool in_check(const position& p, color c) {
-  const square king_square = static_cast<square>(p.king_pos[c]);
-  return is_attacked(p, c, king_square, king_square);
-}
 
 }  // namespace varnik

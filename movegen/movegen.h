@@ -32,17 +32,14 @@ void calculate_moves_noncaptures(const position& p, const check_map& check, move
 // any value outside 1..6 generates all moves.
 void calculate_moves_by_piece(const position& p, const check_map& check, move_info*& moves, int kind);
 
+// Whether the exact 16-bit move is among the generated legal moves.
+bool is_legal_by_generation(const position& p, move m);
+
 // List forms for tests and tools.
 std::vector<move> calculate_moves(const position& p, const check_map& check);
 std::vector<move> calculate_moves(const position& p);
 template <bool only_checks>
 std::vector<move> calculate_moves_noncaptures(const position& p, const check_map& check);
-
-// True if a piece of the opponent of `us` attacks `target`, with square `ignored` treated as empty.
-// The enemy king is not considered.
-bool is_attacked(const position& p, color us, square target, square ignored);
-
-bool in_check(const position& p, color c);
 
 extern template void calculate_moves_noncaptures<false>(const position&, const check_map&, move_info*&);
 extern template void calculate_moves_noncaptures<true>(const position&, const check_map&, move_info*&);

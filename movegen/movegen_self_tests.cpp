@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chess/attackers.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/notation.h"
@@ -110,7 +111,7 @@ constexpr legality_case chess960_legality_cases[] = {
 };
 
 void check_legality_case(const config& conf, const legality_case& row) {
-  const position p = parse_fen_or_abort(conf, row.fen);
+  const position p = parse_fen_or_abort(conf.chess960, row.fen);
   const move m = encode_move(row.from, row.to, row.type);
   const bool actual = is_valid_move(p, m, calculate_check_map(p));
   if (actual != row.expected) {
@@ -191,7 +192,7 @@ bool contains(const std::vector<move>& moves, move m) { return std::find(moves.b
 void test_move_generation(const config& conf) {
   begin_test("move generation");
   for (const move_list_case& row : move_list_cases) {
-    const position p = parse_fen_or_abort(conf, row.fen);
+    const position p = parse_fen_or_abort(conf.chess960, row.fen);
     const std::string actual = move_list_text(p);
     if (actual != row.expected) {
       std::cerr << "Move mismatch!" << std::endl

@@ -75,7 +75,7 @@ void perft_run(perft_mode mode, const position& p, const std::vector<std::uint64
 }
 
 void perft_fen_test(const config& conf, std::string_view fen, const std::vector<std::uint64_t>& expected) {
-  const position p = parse_fen_or_abort(conf, fen);
+  const position p = parse_fen_or_abort(conf.chess960, fen);
   perft_run(perft_mode::split, p, expected, 0, false);
   std::cerr << "." << std::flush;
   perft_run(perft_mode::all, p, expected, 0, false);

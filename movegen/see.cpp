@@ -2,12 +2,13 @@
 
 #include "chess/attacks.h"
 #include "chess/bitboard.h"
-#include "eval/eval_values.h"
+#include "chess/move_facts.h"
+#include "chess/piece_values.h"
 
 namespace varnik {
 namespace {
 
-int value_of(int kind) { return eval_values.piece_values[kind].mg; }
+int value_of(int kind) { return piece_values[kind].mg; }
 
 // One entry per capture plus the king's extra entry; 32 pieces bound the sequence.
 constexpr int swap_list_size = 40;
@@ -15,19 +16,17 @@ constexpr int swap_list_size = 40;
 }  // namespace
 
 int see(const position& p, move m) {
-  const square from = m & 63;
-  const square to = (m >> 6) & 63;
-  const unsigned type = m & move_type_mask;
+  const square from = move_source(m);
+  const square to = move_target(m);
   const color us = static_cast<color>(p.side_to_move);
   const color them = opposite(us);
 
   int attacker = kind_of(p.board[from]);
   int gain[swap_list_size];
-  // Castling moves the own rook, never captures.
-  gain[0] = type == move_castle ? 0 : type == move_enpassant ? value_of(pawn) : value_of(kind_of(p.board[to]));
+  gain[0] = value_of(captured_kind(p, m));
 
   bitboard occupancy = (p.bitboards[white][0] | p.bitboards[black][0]) & ~square_bit(from);
-  if (type == move_enpassant) occupancy &= ~square_bit(make_square(file_of(to), rank_of(from)));
+  if (is_enpassant(m)) occupancy &= ~square_bit(captured_square(m));
 
   const bitboard rooks_queens = p.bitboards[white][rook] | p.bitboards[black][rook] | p.bitboards[white][queen] |
                                 p.bitboards[black][queen];

@@ -5,6 +5,7 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "movegen/see.h"
 #include "shell/config.h"
 #include "shell/self_test.h"
@@ -26,7 +27,7 @@ void test_static_exchange_evaluation(const config& conf) {
       {"1k1r3q/1ppn3p/p4b2/4p3/8/P2N2P1/1PP1R1BP/2K1Q3 w - -", "Nxe5", -1},
   };
   for (const row& r : rows) {
-    const position p = parse_fen_or_abort(conf, r.fen);
+    const position p = parse_fen_or_abort(conf.chess960, r.fen);
     move m = no_move;
     std::string error;
     if (!parse_move(p, r.move_text, m, error)) fail_test(error + ": " + r.move_text);

@@ -85,7 +85,7 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
     conf.pawn_tt.set_size(bench_pawn_table_mib, true);
     position root;
     std::string error;
-    if (!parse_fen(conf, fen, root, &error)) {
+    if (!parse_fen(conf.chess960, fen, root, &error)) {
       per_position << "Bench position " << index << " is not valid: " << error << std::endl;
       continue;
     }

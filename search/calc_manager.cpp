@@ -13,6 +13,7 @@
 #include "search/statistics.h"
 #include "search/stop_conditions.h"
 #include "search/thread_pool.h"
+#include "shell/build_constants.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 
@@ -74,7 +75,7 @@ struct calc_manager::shared_state {
 };
 
 void calc_manager::shared_state::prepare_threads(const search_request& request, int search_counter) {
-  pool.resize(std::clamp(request.threads, 1u, max_pool_threads));
+  pool.resize(std::clamp(request.threads, 1u, build::thread_ceiling));
   const std::uint8_t age = static_cast<std::uint8_t>(search_counter % 256);
   pool.for_each_worker([&](search_worker& w) {
     w.ctx.age_history();
@@ -134,7 +135,7 @@ void calc_manager::shared_state::finish_statistics() {
 }
 
 calc_manager::calc_manager(config& conf) : state_(std::make_unique<shared_state>(conf)) {
-  state_->pool.resize(std::clamp(conf.thread_count, 1u, max_pool_threads));
+  state_->pool.resize(std::clamp(conf.thread_count, 1u, build::thread_ceiling));
 }
 
 calc_manager::~calc_manager() { state_->pool.abort(); }

@@ -17,7 +17,6 @@ class seen_positions;
 class node_statistics;
 
 constexpr unsigned max_multipv = 99;
-constexpr unsigned max_pool_threads = 64;
 
 struct calc_result {
   std::int16_t score = 0;

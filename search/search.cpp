@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
+#include "chess/piece_values.h"
 #include "chess/position.h"
-#include "eval/eval_values.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_masks.h"
 #include "movegen/check_map.h"
@@ -23,9 +24,32 @@ namespace varnik {
 
 namespace {
 
-constexpr int razor_margin[3] = {220, 250, 290};
-constexpr int futility_margin[4] = {110, 130, 170, 210};
-constexpr int plies_left_base = 47;
+// Depths count depth_per_ply (6) units a ply.
+constexpr int plies_left_base = 47;                     // plies left at a node: (depth - 47) / 6
+constexpr int quiescence_switch_depth = plies_left_base - 1;  // at or below it quiescence takes over
+constexpr int razor_plies_left = 2;                     // razoring only this close to the horizon
+constexpr int razor_margin[razor_plies_left + 1] = {220, 250, 290};
+constexpr int futility_plies_left = 3;                  // futility pruning only this close
+constexpr int futility_margin[futility_plies_left + 1] = {110, 130, 170, 210};
+constexpr int null_move_min_depth = 52;                 // the null move only above it
+constexpr int null_move_reduction = 24;                 // four plies
+constexpr int null_move_trusted_depth = 77;             // a null-move cut at or below it needs no verification
+constexpr int iid_min_depth = 71;                       // internal iterative deepening only above it
+constexpr int iid_reduction = 12;                       // two plies
+constexpr int see_pruning_depth = 52;                   // quiet moves losing by exchange are pruned up to it
+constexpr int lmr_min_depth = 59;                       // late move reductions from this depth on
+constexpr int lmr_first_move_pv = 5;                    // from this move index on in pv nodes
+constexpr int lmr_first_move = 3;                       // and in the others
+constexpr int lmr_reduction_pv = 6;                     // one ply
+constexpr int lmr_reduction = 12;                       // two plies
+constexpr int lmr_moves_per_extra_unit = 5;             // one unit more for every five moves beyond the third
+constexpr int delta_margin = 50;                        // a capture whose value and this stay at alpha is skipped
+constexpr int fifty_move_plies = 100;                   // the half-move clock that ends the game
+constexpr std::uint16_t first_quiescence_table_depth = 2;  // the first quiescence ply, which also tries checks
+constexpr std::uint16_t quiescence_table_depth = 1;
+
+// A pawn move to the first two or last two ranks, where a pawn of either side is about to promote.
+constexpr bool on_outer_two_ranks(square to) { return to < 16 || to >= 48; }
 
 bool aborted(const context& ctx) { return ctx.abort.load(std::memory_order_relaxed) != 0; }
 
@@ -47,25 +71,19 @@ bool has_legal_move(const position& pos, const check_map& checks) {
 
 // The fifty-move rule and bare material end the game at once; returns whether v was set.
 bool is_drawn_by_rule(const position& pos, const check_map& checks, int ply, int& v) {
-  if (pos.halfmove_clock >= 100) {
+  if (pos.halfmove_clock >= fifty_move_plies) {
     // A mate on the hundredth half-move still counts as a mate.
-    v = checks.in_check() && !has_legal_move(pos, checks) ? ply - score_infinite : 0;
+    v = checks.in_check() && !has_legal_move(pos, checks) ? mated_in(ply) : 0;
     return true;
   }
   if ((pos.bitboards[white][pawn] | pos.bitboards[black][pawn]) == 0) {
-    const int minor = std::max(eval_values.piece_values[knight].eg, eval_values.piece_values[bishop].eg);
+    const int minor = std::max(piece_values[knight].eg, piece_values[bishop].eg);
     if (pos.material[white].eg + pos.material[black].eg <= minor) {
       v = 0;
       return true;
     }
   }
   return false;
-}
-
-piece_type captured_kind(const position& pos, move m) {
-  if (is_castle(m)) return no_piece;  // a Chess960 king may land on its own rook's square
-  if (is_enpassant(m)) return pawn;
-  return kind_of(pos.board[move_target(m)]);
 }
 
 // A move from the table is only a hint: a key collision must not hand an illegal move on.
@@ -81,7 +99,7 @@ bool pawn_on_seventh(const position& pos) {
 
 bool is_dangerous_pawn_move(const position& pos, move m) {
   const square to = move_target(m);
-  if (to < 16 || to >= 48) return true;
+  if (on_outer_two_ranks(to)) return true;
   const color us = static_cast<color>(pos.side_to_move);
   return (passed_span[us][to] & pos.bitboards[opposite(us)][pawn]) == 0;
 }
@@ -104,10 +122,10 @@ void count_history(context& ctx, const position& pos, const move_info* quiet_lis
     return {kind_of(pos.board[move_source(m)]), move_target(m)};
   };
   const auto [kind, to] = cell(cut_move);
-  ctx.history_cut[side][kind][to] += 1;
-  for (const move_info* i = quiet_list; i != nullptr && i < ctx.move_stack_top; ++i) {
+  ctx.history.cut[side][kind][to] += 1;
+  for (const move_info* i = quiet_list; i != nullptr && i < ctx.move_stack.top; ++i) {
     const auto [k, t] = cell(i->m);
-    ctx.history_tries[side][k][t] += 1;
+    ctx.history.tries[side][k][t] += 1;
     if (i->m == cut_move) break;
   }
 }
@@ -116,7 +134,7 @@ void count_history(context& ctx, const position& pos, const move_info* quiet_lis
 
 int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
            bool null_done, int eval, unsigned last_capture_square) {
-  if (ply >= max_search_ply || depth <= plies_left_base - 1)
+  if (ply >= max_search_ply || depth <= quiescence_switch_depth)
     return quiescence(ctx, ply, quiescence_start_depth, pos, checks, alpha, beta, score_unknown_eval);
   if (aborted(ctx)) return -score_infinite;
   ctx.stats->count_full_width(ply);
@@ -128,8 +146,8 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   const bool pv = alpha + 1 != beta;
   const bool in_check = checks.in_check();
   const int entry_alpha = alpha;
-  beta = std::min(beta, score_infinite - 1 - ply);
-  alpha = std::max(alpha, ply - score_infinite);
+  beta = std::min(beta, mate_in(ply + 1));
+  alpha = std::max(alpha, mated_in(ply));
   if (alpha >= beta) return alpha;
 
   transposition_table& tt = *ctx.tt;
@@ -155,32 +173,33 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
 
   const bool beta_in_window = beta >= -window_guard && beta <= window_guard;
 
-  if (!pv && !in_check && plies_left <= 2 && eval + razor_margin[plies_left] < beta && table_move == no_move &&
-      beta_in_window && !pawn_on_seventh(pos)) {
+  if (!pv && !in_check && plies_left <= razor_plies_left && eval + razor_margin[plies_left] < beta &&
+      table_move == no_move && beta_in_window && !pawn_on_seventh(pos)) {
     const int r = beta - razor_margin[plies_left];
     const int v = quiescence(ctx, ply, quiescence_start_depth, pos, checks, r - 1, r, eval);
     if (v < r) return v;
   }
 
-  if (!pv && !in_check && eval >= beta && !null_done && beta_in_window && depth > 52 &&
+  if (!pv && !in_check && eval >= beta && !null_done && beta_in_window && depth > null_move_min_depth &&
       pos.material[side].mg != 0) {
     position passed = pos;
     make_null_move(passed, 0);
     const unsigned old_barrier = ctx.seen_positions.enter_null_window(passed.hash, static_cast<unsigned>(ply));
     const check_map passed_checks = calculate_check_map(passed);
-    int v = -search(ctx, depth - 24, ply + 1, passed, passed_checks, -beta, -beta + 1, true, score_unknown_eval,
-                    no_capture_square);
+    int v = -search(ctx, depth - null_move_reduction, ply + 1, passed, passed_checks, -beta, -beta + 1, true,
+                    score_unknown_eval, no_capture_square);
     ctx.seen_positions.leave_null_window(old_barrier);
     if (v >= beta) {
       if (v > window_guard) v = beta;  // a mate found after passing proves nothing
-      if (depth <= 77) return v;
-      const int w = search(ctx, depth - 24, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
+      if (depth <= null_move_trusted_depth) return v;
+      const int w =
+          search(ctx, depth - null_move_reduction, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
       if (w >= beta) return v;
     }
   }
 
-  if (table_move == no_move && depth > 71) {
-    search(ctx, depth - 12, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
+  if (table_move == no_move && depth > iid_min_depth) {
+    search(ctx, depth - iid_reduction, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
     std::int16_t ignored_score = 0;
     std::int16_t ignored_eval = 0;
     tt.lookup(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
@@ -189,7 +208,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     table_move = checked_table_move(pos, checks, table_move);
   }
 
-  move_generator generator(ctx, pos, checks, ctx.killers[side][ply]);
+  move_generator generator(ctx.move_stack, ctx.history, pos, checks, ctx.killers[side][ply]);
   generator.hash_move = table_move;
   int best = -score_infinite;
   move best_move = no_move;
@@ -198,7 +217,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   // first move; remembering that spot lets a cut-off count the tries of the whole list prefix.
   const move_info* quiet_list = nullptr;
   for (;;) {
-    const move_info* top_before = ctx.move_stack_top;
+    const move_info* top_before = ctx.move_stack.top;
     const move m = generator.next();
     if (m == no_move) break;
     const int phase = generator.current_phase();
@@ -220,7 +239,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     alpha = v;
   }
 
-  if (count == 0) return in_check ? ply - score_infinite : 0;
+  if (count == 0) return in_check ? mated_in(ply) : 0;
   if (best == -score_infinite) best = entry_alpha;
   if (!aborted(ctx))
     tt.store(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
@@ -261,12 +280,13 @@ int search_move(context& ctx, int depth, int ply, const position& pos, const che
     if (!pv && !extended && generator_phase == move_generator::phase_quiet_moves && !parent_in_check &&
         !dangerous_pawn && (best == -score_infinite || best >= -window_guard)) {
       const int plies_left = (depth - plies_left_base) / depth_per_ply;
-      if (plies_left <= 3 && alpha >= eval + futility_margin[plies_left]) return score_pruned;
-      if (d <= 52 && see(pos, m) < 0) return score_pruned;
+      if (plies_left <= futility_plies_left && alpha >= eval + futility_margin[plies_left]) return score_pruned;
+      if (d <= see_pruning_depth && see(pos, m) < 0) return score_pruned;
     }
-    if (!extended && move_index >= (pv ? 5 : 3) && generator_phase >= move_generator::phase_quiet_moves &&
-        !parent_in_check && depth >= 59) {
-      const int reduced = d - (pv ? 6 : 12) - (move_index - 3) / 5;
+    if (!extended && move_index >= (pv ? lmr_first_move_pv : lmr_first_move) &&
+        generator_phase >= move_generator::phase_quiet_moves && !parent_in_check && depth >= lmr_min_depth) {
+      const int reduced =
+          d - (pv ? lmr_reduction_pv : lmr_reduction) - (move_index - lmr_first_move) / lmr_moves_per_extra_unit;
       const int v = -search(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
                             no_capture_square);
       if (v <= alpha) return v;
@@ -289,7 +309,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
 
   const bool pv = alpha + 1 != beta;
   const bool first = qdepth > quiescence_start_depth - 1;
-  const std::uint16_t table_depth = first ? 2 : 1;
+  const std::uint16_t table_depth = first ? first_quiescence_table_depth : quiescence_table_depth;
   const bool in_check = checks.in_check();
   const int entry_alpha = alpha;
   const int entry_beta = beta;
@@ -320,7 +340,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     best = eval;
   }
 
-  qsearch_move_generator generator(ctx, pos, checks, pv, first);
+  qsearch_move_generator generator(ctx.move_stack, ctx.history, pos, checks, pv, first);
   if (table_move != no_move && (in_check || first || captured_kind(pos, table_move) != no_piece))
     generator.hash_move = table_move;
   move best_move = no_move;
@@ -332,10 +352,9 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     const bool gives_check = child_checks.in_check();
     if (captured == no_piece && !in_check && !gives_check) continue;
     if (!pv && !in_check && !gives_check) {
-      const square to = move_target(m);
-      const bool promoting_pawn = kind_of(pos.board[move_source(m)]) == pawn && (to < 16 || to >= 48);
+      const bool promoting_pawn = kind_of(pos.board[move_source(m)]) == pawn && on_outer_two_ranks(move_target(m));
       if (!promoting_pawn) {
-        const int value = eval + eval_values.piece_values[captured].mg + 50;
+        const int value = eval + piece_values[captured].mg + delta_margin;
         if (value <= alpha) {
           best = std::max(best, value);
           continue;
@@ -351,7 +370,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     alpha = v;
   }
 
-  if (best == -score_infinite && in_check) return ply - score_infinite;
+  if (best == -score_infinite && in_check) return mated_in(ply);
   if (!aborted(ctx))
     tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha),
              static_cast<std::int16_t>(entry_beta), best_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "chess/move.h"
+#include "chess/score_bounds.h"
 
 namespace varnik {
 
@@ -10,11 +11,6 @@ struct context;
 struct position;
 struct check_map;
 
-constexpr int score_infinite = 32000;
-constexpr int mate_score_threshold = 30500;
-constexpr int score_unknown_eval = 32000;
-constexpr int score_pruned = -32001;          // a move the move step pruned
-constexpr int window_guard = 30499;           // beyond it null move, razoring, futility are off
 constexpr int depth_per_ply = 6;
 constexpr int max_search_ply = 60;
 constexpr int quiescence_start_depth = 40;

@@ -4,17 +4,17 @@
 
 #include "chess/make_move.h"
 #include "chess/position.h"
+#include "chess/score_bounds.h"
 #include "movegen/check_map.h"
 #include "movegen/move_validity.h"
+#include "platform/page_memory.h"
 #include "platform/relaxed_word.h"
-#include "search/page_memory.h"
-#include "search/search.h"
 
 namespace varnik {
 namespace {
 
 constexpr std::uint64_t one_mib = 1024 * 1024;
-constexpr std::uint64_t smallest_table_bytes = 4 * one_mib;
+constexpr std::uint64_t smallest_table_bytes = transposition_table::min_size_mb * one_mib;
 constexpr std::uint64_t eval_mask = 0xffff;
 
 // Slots are shared by every search thread without locks: each word is read and written whole,

@@ -34,6 +34,7 @@ class transposition_table {
  public:
   static constexpr unsigned slots_per_bucket = 4;
   static constexpr std::uint16_t max_depth = 511;  // the depth field has nine bits
+  static constexpr std::uint32_t min_size_mb = 4;  // no table is smaller, whatever size is asked for
 
   transposition_table() = default;
   ~transposition_table();

@@ -3,7 +3,6 @@
 // and the two hash tables that live as long as the run.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "eval/pawn_structure_hash_table.h"
@@ -41,18 +40,5 @@ struct config {
   std::int32_t effective_max_depth() const;
   std::int32_t effective_pawn_hash_size() const;
 };
-
-// Result of reading the command line without acting on errors.
-struct command_line_result {
-  std::string command;  // the trailing command, possibly empty
-  std::optional<std::string> error;  // the message for standard error, when the line is bad
-};
-
-// Applies the options to `conf`; on a bad option stops at once and returns its message.
-command_line_result read_command_line(config& conf, int argc, const char* const* argv);
-
-// Applies the options and returns the trailing command; on a bad option writes the
-// message to standard error and ends the process with status 1.
-std::string parse_command_line(config& conf, int argc, const char* const* argv);
 
 }  // namespace varnik

@@ -1,6 +1,6 @@
 #pragma once
-// The built-in self tests ("varnik test"): a fixed sequence of checks that prints a heading
-// and "pass" per test and aborts the process on the first failure.
+// The harness of the built-in self tests ("varnik test"): each check prints a heading and
+// "pass" and aborts the process on the first failure.
 
 #include <string>
 #include <string_view>
@@ -10,10 +10,6 @@ namespace varnik {
 
 struct config;
 
-// Runs every test in order with a default configuration of its own; `program_dir`
-// (the executable's directory, with its trailing slash) is where the test data files live.
-// Returns only when all tests have passed.
-void run_self_tests(const std::string& program_dir = "");
 // Writes "Checking <name>... " to standard output and flushes.
 void begin_test(std::string_view name);
 // Writes "pass" and a line end to standard output.

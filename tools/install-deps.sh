@@ -13,3 +13,5 @@ if [ ${#need[@]} -gt 0 ]; then
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}"
 fi
+# Only a test needs it, so failing to install it does not stop the build.
+"$(dirname "$0")/install-book-test-deps.sh"

@@ -5,18 +5,9 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "chess/score_bounds.h"
 
 namespace varnik::uci {
-
-namespace {
-constexpr int mate_threshold = 30500;
-}
-
-int mate_distance(int score) {
-  if (score > mate_threshold) return (32001 - score) / 2;
-  if (score < -mate_threshold) return (-32000 - score) / 2;
-  return 0;
-}
 
 info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
                      std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {

@@ -12,9 +12,6 @@ struct position;
 
 namespace varnik::uci {
 
-// Moves to mate for the side to move (negative: it is being mated), 0 for an ordinary score.
-int mate_distance(int score);
-
 // depth, seldepth, nodes, multipv, "score mate" or "score cp", time, nps (only for a positive
 // elapsed time) and pv: the line's moves in coordinate notation (castling as Chess960 writes it
 // when chess960), each followed by a blank.

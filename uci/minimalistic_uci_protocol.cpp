@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "search/calc_manager.h"
 #include "shell/logger.h"
 
 namespace varnik::uci {
@@ -15,7 +16,6 @@ namespace varnik::uci {
 namespace {
 
 constexpr std::uint64_t max_hash_mib = 1048576;
-constexpr unsigned max_multipv_lines = 99;
 // Clock values are capped at about thirty years so that no time arithmetic can overflow.
 constexpr std::int64_t max_clock_ms = 1000000000000;
 
@@ -120,7 +120,7 @@ void minimalistic_uci_protocol::init() {
              " min 1 max " + std::to_string(callbacks_->get_max_threads()));
   write_line(std::string("option name OwnBook type check default ") + (callbacks_->use_book() ? "true" : "false"));
   write_line("option name Ponder type check default true");
-  write_line("option name MultiPV type spin default 1 min 1 max 99");
+  write_line("option name MultiPV type spin default 1 min 1 max " + std::to_string(max_multipv));
   write_line("option name UCI_Chess960 type check default false");
   write_line("uciok");
   connected_ = true;
@@ -270,7 +270,7 @@ void minimalistic_uci_protocol::handle_setoption(const std::string& args) {
   } else if (name == "OwnBook") {
     if (auto use = boolean()) callbacks_->set_use_book(*use);
   } else if (name == "MultiPV") {
-    if (auto lines = number(1, max_multipv_lines)) callbacks_->set_multipv(static_cast<unsigned>(*lines));
+    if (auto lines = number(1, max_multipv)) callbacks_->set_multipv(static_cast<unsigned>(*lines));
   } else if (name == "Ponder") {
     boolean();
   } else if (name == "UCI_Chess960") {

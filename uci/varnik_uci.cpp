@@ -9,11 +9,13 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "movegen/move_parser.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "search/calc_manager.h"
 #include "search/game_session.h"
 #include "search/time_management.h"
+#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "shell/version.h"
 #include "uci/info_line.h"
@@ -23,7 +25,6 @@ namespace varnik::uci {
 
 namespace {
 
-constexpr std::uint64_t min_hash_mib = 4;
 constexpr int last_book_ply = 29;
 
 std::vector<std::string> split_tokens(const std::string& text) {
@@ -206,7 +207,7 @@ void varnik_uci::set_position(const std::string& fen) {
   } else {
     // A rejected FEN leaves the game as it was, so no half-read position is ever kept.
     position parsed;
-    if (!parse_fen(*d.conf_, fen, parsed)) {
+    if (!parse_fen(d.conf_->chess960, fen, parsed)) {
       d.gui_->complain("failed to set position");
       return;
     }
@@ -294,10 +295,10 @@ std::string varnik_uci::author() { return "Quelmor"; }
 
 std::uint64_t varnik_uci::get_hash_size() { return static_cast<std::uint64_t>(impl_->conf_->memory); }
 
-std::uint64_t varnik_uci::get_min_hash_size() { return min_hash_mib; }
+std::uint64_t varnik_uci::get_min_hash_size() { return transposition_table::min_size_mb; }
 
 void varnik_uci::set_hash_size(std::uint64_t mib) {
-  if (mib < min_hash_mib) mib = min_hash_mib;
+  if (mib < transposition_table::min_size_mb) mib = transposition_table::min_size_mb;
   if (mib > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
     mib = std::numeric_limits<std::int32_t>::max();
   impl_->conf_->memory = static_cast<std::int32_t>(mib);

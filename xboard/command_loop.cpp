@@ -5,7 +5,9 @@
 #include <string>
 
 #include "chess/fen.h"
+#include "chess/move_facts.h"
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
@@ -167,7 +169,7 @@ bool command_loop::cmd_moves(const command& c) {
 }
 
 bool command_loop::cmd_fen(const command&) {
-  game_.out << position_to_fen(game_.conf, game_.pos()) + "\n";
+  game_.out << position_to_fen(game_.conf.chess960, game_.pos()) + "\n";
   return true;
 }
 
@@ -209,7 +211,7 @@ bool command_loop::move_or_position(const command& c) {
     return true;
   }
   position p;
-  if (parse_fen(game_.conf, c.line, p)) {
+  if (parse_fen(game_.conf.chess960, c.line, p)) {
     set_up_position(game_, p);
     return true;
   }

@@ -5,7 +5,9 @@
 
 #include "chess/board_display.h"
 #include "chess/notation.h"
+#include "chess/score_bounds.h"
 #include "eval/evaluation_report.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "movegen/see.h"
@@ -49,7 +51,7 @@ void print_hint(game_state& game) {
   std::int16_t score = 0;
   std::int16_t eval = 0;
   move m = no_move;
-  game.conf.tt.lookup(game.pos().hash, 0, 0, -32000, 32000, score, m, eval);
+  game.conf.tt.lookup(game.pos().hash, 0, 0, -score_infinite, score_infinite, score, m, eval);
   // A table move may belong to another position with the same key bits.
   if (m == no_move || !is_legal_by_generation(game.pos(), m)) return;
   game.out << "Hint: " + move_to_output(game.conf, game.pos(), m) + "\n";

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "movegen/movegen.h"
 #include "platform/duration.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"

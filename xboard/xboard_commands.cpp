@@ -6,7 +6,9 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
+#include "search/calc_manager.h"
 #include "search/time_management.h"
 #include "shell/config.h"
 #include "shell/logger.h"
@@ -71,7 +73,9 @@ bool command_loop::cmd_protover(const command&) {
                    "feature variants=\"normal,fischerandom\"\n"
                    "feature memory=1\n"
                    "feature smp=1\n"
-                   "feature option=\"MultiPV -spin 1 1 99\"\n"
+                   "feature option=\"MultiPV -spin 1 1 " +
+                   std::to_string(max_multipv) +
+                   "\"\n"
                    "feature exclude=1\n"
                    "feature done=1\n";
   return true;
@@ -204,7 +208,7 @@ bool command_loop::cmd_exit(const command&) {
 bool command_loop::cmd_setboard(const command& c) {
   position p;
   std::string error;
-  if (!parse_fen(game_.conf, c.args, p, &error)) {
+  if (!parse_fen(game_.conf.chess960, c.args, p, &error)) {
     game_.out << "Error (bad command): Not a valid FEN position: " + error + "\n";
     return true;
   }

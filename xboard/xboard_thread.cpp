@@ -6,6 +6,8 @@
 
 #include "chess/make_move.h"
 #include "chess/notation.h"
+#include "chess/score_bounds.h"
+#include "movegen/movegen.h"
 #include "platform/mutex.h"
 #include "search/root_moves.h"
 #include "shell/config.h"
@@ -101,9 +103,9 @@ void xboard_thread::finish_search(const calc_result& result) {
     infinite_ = g.conf.ponder;
   } else if (m != no_move) {
     logger::debug_stream() << "Search returned a move that is not legal here; it is not played\n";
-  } else if (result.score == 32000) {
+  } else if (result.score == score_infinite) {
     g.out << "1-0 (White wins)\n";
-  } else if (result.score == -32000) {
+  } else if (result.score == -score_infinite) {
     g.out << "0-1 (Black wins)\n";
   } else {
     g.out << "1/2-1/2 (Draw)\n";

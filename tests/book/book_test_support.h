@@ -11,6 +11,7 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "movegen/move_parser.h"
 #include "shell/logger.h"
 #include "tests/chess/chess_tables.h"
 

@@ -36,6 +36,16 @@ class BookTool : public testing::Test {
  protected:
   static void SetUpTestSuite() { book_testing::init_tables(); }
   book_testing::temp_dir dir;
+
+  // The run made `book` from a .bin of one entry (start position, e2e4) and found that entry.
+  static void expect_one_entry_book(const tool_run& r, const std::string& book) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Summary: games read 0, games skipped 0, polyglot entries read 1, polyglot entries skipped 0, "
+              "positions written 1, moves skipped 0\n");
+    const tool_run check = run_tool({"--check", book});
+    EXPECT_NE(check.out.find("RNBQKBNR w KQkq - : e4 100\n"), std::string::npos) << check.out;
+  }
 };
 
 TEST_F(BookTool, builds_from_pgn_and_lines_and_checks_the_result) {
@@ -74,7 +84,22 @@ TEST_F(BookTool, bad_input_is_reported_and_the_book_still_written) {
   EXPECT_EQ(run_tool({"--check", book}).status, 0);
 }
 
-TEST_F(BookTool, builds_from_a_polyglot_book_with_its_key_table) {
+// A one-entry Polyglot book: the position with that key, e2e4, weight 7.
+std::string polyglot_e4_entry(std::uint64_t key) {
+  std::string entry;
+  for (int i = 7; i >= 0; --i) entry.push_back(static_cast<char>(key >> (8 * i)));
+  return entry + std::string("\x03\x1c\x00\x07\x00\x00\x00\x00", 8);
+}
+
+TEST_F(BookTool, builds_from_a_polyglot_book_with_the_standard_keys_built_in) {
+  write_file(dir.path() + "book.bin", polyglot_e4_entry(polyglot_standard_start_key));
+  const std::string book = dir.path() + "out.book";
+  const tool_run r = run_tool({"-o", book, dir.path() + "book.bin"});
+  expect_one_entry_book(r, book);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(BookTool, polyglot_keys_file_overrides_the_built_in_table) {
   polyglot_key_table table{};
   std::string table_text;
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -84,23 +109,19 @@ TEST_F(BookTool, builds_from_a_polyglot_book_with_its_key_table) {
     table_text += line;
   }
   write_file(dir.path() + "keys.txt", table_text);
-  // One entry: the start position, e2e4, weight 7.
-  const std::uint64_t key = polyglot_key(table, position());
-  std::string entry;
-  for (int i = 7; i >= 0; --i) entry.push_back(static_cast<char>(key >> (8 * i)));
-  entry += std::string("\x03\x1c\x00\x07\x00\x00\x00\x00", 8);
-  write_file(dir.path() + "book.bin", entry);
+  write_file(dir.path() + "book.bin", polyglot_e4_entry(polyglot_key(table, position())));
   const std::string book = dir.path() + "out.book";
-  const tool_run r = run_tool({"--polyglot-keys", dir.path() + "keys.txt", "-o", book, dir.path() + "book.bin"});
-  EXPECT_EQ(r.status, 0) << r.err;
+  tool_run r = run_tool({"--polyglot-keys", dir.path() + "keys.txt", "-o", book, dir.path() + "book.bin"});
+  expect_one_entry_book(r, book);
   EXPECT_NE(r.err.find("is not the standard Polyglot key table"), std::string::npos) << r.err;
-  EXPECT_EQ(r.out,
-            "Summary: games read 0, games skipped 0, polyglot entries read 1, polyglot entries skipped 0, "
-            "positions written 1, moves skipped 0\n");
-  const tool_run check = run_tool({"--check", book});
-  EXPECT_NE(check.out.find("RNBQKBNR w KQkq - : e4 100\n"), std::string::npos) << check.out;
+  // Without the file the standard keys find nothing of this book.
+  r = run_tool({"-o", book, dir.path() + "book.bin"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("polyglot entries skipped 1, positions written 0"), std::string::npos) << r.out;
   write_file(dir.path() + "keys.txt", "1 2 3\n");
-  EXPECT_EQ(run_tool({"--polyglot-keys", dir.path() + "keys.txt", "-o", book, dir.path() + "book.bin"}).status, 1);
+  r = run_tool({"--polyglot-keys", dir.path() + "keys.txt", "-o", book, dir.path() + "book.bin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "varnik-book: " + dir.path() + "keys.txt: 3 numbers instead of 781\n");
 }
 
 TEST_F(BookTool, check_refuses_broken_books) {
@@ -178,10 +199,6 @@ TEST_F(BookTool, usage_errors_and_missing_files) {
     EXPECT_EQ(r.status, 1) << (args.empty() ? "" : args[0]);
     EXPECT_NE(r.err.find("varnik-book: "), std::string::npos);
   }
-  write_file(dir.path() + "book.bin", std::string(16, '\0'));
-  const tool_run r = run_tool({"-o", dir.path() + "x.book", dir.path() + "book.bin"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("--polyglot-keys"), std::string::npos);
   EXPECT_EQ(run_tool({"--check", dir.path() + "missing.book"}).status, 1);
 }
 

@@ -1,16 +1,21 @@
-// Polyglot input: the key table file, keys and moves, and books written here in that format.
-// The keys come from a table made up for the test; the format does not depend on the numbers.
+// Polyglot input: the built-in key table, the key table file, keys and moves, and books written
+// here in that format. Apart from the built-in table's own keys, the keys come from a table made
+// up for the test; the format does not depend on the numbers.
 #include "book/polyglot_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "book/book_builder.h"
+#include "chess/fen.h"
+#include "shell/config.h"
 #include "tests/book/book_test_support.h"
 
 namespace varnik {
@@ -125,6 +130,45 @@ TEST_F(Polyglot, keys_follow_the_format) {
   const std::uint64_t ke2 = key(after({"e4", "e5"})) ^ table[piece_square(11, "e1")] ^ table[piece_square(11, "e2")] ^
                             table[768] ^ table[769] ^ table[780];
   EXPECT_EQ(key(king_moved), ke2);
+}
+
+// Keys that Debian's polyglot make-book writes for these positions.
+TEST_F(Polyglot, built_in_table_gives_the_keys_of_real_books) {
+  struct key_case {
+    std::initializer_list<std::string_view> moves;
+    std::uint64_t key;
+  };
+  const key_case cases[] = {
+      {{}, 0x463b96181691fc9cULL},
+      {{"e4"}, 0x823c9b50fd114196ULL},
+      {{"e4", "d5"}, 0x0756b94461c50fb0ULL},
+      {{"e4", "d5", "e5"}, 0x662fafb965db29d4ULL},
+      {{"e4", "d5", "e5", "f5"}, 0x22a48b5a8e47ff78ULL},         // the f file counts: e5 stands beside
+      {{"e4", "d5", "e5", "f5", "Ke2"}, 0x652a607ca3f242c1ULL},  // white's rights gone
+      {{"a4", "b5", "h4", "b4", "c4"}, 0x3c8123ea7b067637ULL},   // every right and the c file
+      {{"a4", "b5", "h4", "b4", "c4", "bxc3", "Ra3"}, 0x5c3f9b829b279560ULL},  // white O-O only
+  };
+  for (const key_case& c : cases) {
+    const position p = after(c.moves);
+    EXPECT_EQ(polyglot_key(standard_polyglot_keys(), p), c.key) << position_to_fen(config(), p);
+  }
+  EXPECT_EQ(polyglot_key(standard_polyglot_keys(), position()), polyglot_standard_start_key);
+}
+
+// The file counts when a pawn of the side to move stands beside, even a pinned one, and not
+// when a FEN names the square with no such pawn.
+TEST_F(Polyglot, en_passant_file_counts_only_beside_a_pawn_of_the_side_to_move) {
+  const auto key_of_fen = [&](const char* fen) {
+    position p;
+    EXPECT_TRUE(parse_fen(config(), fen, p)) << fen;
+    return key(p);
+  };
+  // 1.e4 d5: the white pawn on e4 cannot take on d6.
+  EXPECT_EQ(key_of_fen("rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2"), key(after({"e4", "d5"})));
+  // The queen on e7 pins the pawn on e5 to its king: exf6 would be illegal, the file counts.
+  const position pinned = after({"d4", "e5", "dxe5", "Nc6", "Nc3", "Nb4", "a3", "Nd3+", "exd3", "Qe7", "Nf3", "f5"});
+  EXPECT_EQ(key(pinned),
+            key_of_fen("r1b1kbnr/ppppq1pp/8/4Pp2/8/P1NP1N2/1PP2PPP/R1BQKB1R w KQkq - 0 7") ^ table[772 + 5]);
 }
 
 TEST_F(Polyglot, moves_convert_both_ways_castling_as_king_takes_rook) {

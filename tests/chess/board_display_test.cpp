@@ -47,7 +47,7 @@ TEST_F(BoardDisplay, PlainWhenInputIsNotATerminal) {
   EXPECT_EQ(board_to_string(position()), start_diagram);
 
   const config conf;
-  const position p = parse_fen_or_abort(conf, "4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1");
+  const position p = parse_fen_or_abort(conf.chess960, "4k3/8/8/3pP3/8/8/8/R3K2R w KQ d6 0 1");
   EXPECT_EQ(board_to_string(p),
             " +-----------------+\n"
             "8| . . . . k . . . |\n"

@@ -8,9 +8,10 @@
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
-#include "chess/notation_self_tests.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/movegen_self_tests.h"
+#include "movegen/notation_self_tests.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
 
@@ -28,7 +29,7 @@ class Notation : public testing::Test {
  protected:
   static void SetUpTestSuite() { testing_support::init_chess_tables(); }
 
-  position load(const char* fen) { return parse_fen_or_abort(conf, fen); }
+  position load(const char* fen) { return parse_fen_or_abort(conf.chess960, fen); }
 
   // The parsed move in unpadded long form, or the error text.
   std::string parse(const char* fen, std::string_view input) {
@@ -217,17 +218,17 @@ TEST_F(Notation, LongForms) {
 
 TEST_F(Notation, CoordinateForms) {
   const position castling = load(castling_fen);
-  EXPECT_EQ(move_to_coordinates(conf, castling, encode_move(4, 6, move_castle)), "e1g1");
-  EXPECT_EQ(move_to_coordinates(conf, castling, encode_move(4, 2, move_castle)), "e1c1");
-  EXPECT_EQ(move_to_coordinates(conf, castling, no_move), "");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, castling, encode_move(4, 6, move_castle)), "e1g1");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, castling, encode_move(4, 2, move_castle)), "e1c1");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, castling, no_move), "");
   const position promotion = load(promotion_fen);
-  EXPECT_EQ(move_to_coordinates(conf, promotion, encode_promotion(52, 60, queen)), "e7e8q");
-  EXPECT_EQ(move_to_coordinates(conf, promotion, encode_promotion(52, 60, knight)), "e7e8n");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, promotion, encode_promotion(52, 60, queen)), "e7e8q");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, promotion, encode_promotion(52, 60, knight)), "e7e8n");
   conf.chess960 = true;
-  EXPECT_EQ(move_to_coordinates(conf, castling, encode_move(4, 6, move_castle)), "e1h1");
-  EXPECT_EQ(move_to_coordinates(conf, castling, encode_move(4, 2, move_castle)), "e1a1");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, castling, encode_move(4, 6, move_castle)), "e1h1");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, castling, encode_move(4, 2, move_castle)), "e1a1");
   const position g_rook = load(chess960_g_fen);
-  EXPECT_EQ(move_to_coordinates(conf, g_rook, encode_move(5, 6, move_castle)), "f1g1");
+  EXPECT_EQ(move_to_coordinates(conf.chess960, g_rook, encode_move(5, 6, move_castle)), "f1g1");
 }
 
 TEST_F(Notation, LegalByGeneration) {
@@ -254,7 +255,7 @@ TEST_F(Notation, RoundTripsOverManyPositions) {
       const position p = load(fen.c_str());
       for (const move m : calculate_moves(p)) {
         for (const std::string& text :
-             {move_to_san(p, m), move_to_coordinates(conf, p, m), move_to_long(p, m, false)}) {
+             {move_to_san(p, m), move_to_coordinates(conf.chess960, p, m), move_to_long(p, m, false)}) {
           move parsed = no_move;
           std::string error;
           EXPECT_TRUE(parse_move(p, text, parsed, error)) << fen << ": " << text << ": " << error;

@@ -23,7 +23,7 @@ class FenTest : public ::testing::Test {
     conf.chess960 = chess960;
     position p;
     std::string error;
-    if (parse_fen(conf, fen, p, &error)) return "accepted";
+    if (parse_fen(conf.chess960, fen, p, &error)) return "accepted";
     return error;
   }
 
@@ -31,7 +31,7 @@ class FenTest : public ::testing::Test {
     conf.chess960 = chess960;
     position p;
     std::string error;
-    EXPECT_TRUE(parse_fen(conf, fen, p, &error)) << fen << ": " << error;
+    EXPECT_TRUE(parse_fen(conf.chess960, fen, p, &error)) << fen << ": " << error;
     return p;
   }
 
@@ -109,7 +109,7 @@ TEST_F(FenTest, StartPositionMatchesInitBoard) {
   EXPECT_EQ(initial.material[white].mg + initial.material[black].mg, 7448);
   std::string error;
   EXPECT_TRUE(verify_position(initial, error)) << error;
-  EXPECT_EQ(position_to_fen(conf, initial), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EXPECT_EQ(position_to_fen(conf.chess960, initial), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
 
 TEST_F(FenTest, AcceptedVariants) {
@@ -137,7 +137,7 @@ TEST_F(FenTest, Chess960RightsAreWrittenBackByFile) {
   EXPECT_EQ(p.castle[black], 0xa0);
   EXPECT_EQ(p.enpassant_square, 42);
   conf.chess960 = true;
-  EXPECT_EQ(position_to_fen(conf, p), "bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w FHfh c6");
+  EXPECT_EQ(position_to_fen(conf.chess960, p), "bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w FHfh c6");
 }
 
 TEST_F(FenTest, KingAndQueenLettersFindTheOutermostRook) {
@@ -155,7 +155,7 @@ TEST_F(FenTest, WritingBackReproducesTheText) {
       "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
       "4k3/8/8/8/8/8/8/4K2R b K -",
   };
-  for (const char* text : texts) EXPECT_EQ(position_to_fen(conf, parse(text)), text);
+  for (const char* text : texts) EXPECT_EQ(position_to_fen(conf.chess960, parse(text)), text);
 }
 
 TEST_F(FenTest, MirrorSwapsColoursRowsAndEnPassant) {

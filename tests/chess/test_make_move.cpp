@@ -8,6 +8,7 @@
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
+#include "chess/piece_values.h"
 #include "chess/zobrist.h"
 #include "chess_tables.h"
 #include "movegen/movegen.h"
@@ -26,7 +27,7 @@ class MakeMoveTest : public ::testing::Test {
     conf.chess960 = chess960;
     position p;
     std::string error;
-    EXPECT_TRUE(parse_fen(conf, fen, p, &error)) << fen << ": " << error;
+    EXPECT_TRUE(parse_fen(conf.chess960, fen, p, &error)) << fen << ": " << error;
     return p;
   }
 
@@ -54,7 +55,7 @@ class MakeMoveTest : public ::testing::Test {
     position p = parse(before, chess960);
     apply_move(p, m);
     expect_consistent(p, std::string(before));
-    EXPECT_EQ(position_to_fen(conf, p), after) << before;
+    EXPECT_EQ(position_to_fen(conf.chess960, p), after) << before;
     const position expected = parse(after, chess960);
     EXPECT_EQ(p.hash, expected.hash) << before;
   }
@@ -73,7 +74,7 @@ TEST_F(MakeMoveTest, DoublePushSetsEnPassantOnlyWhenAPawnCanTake) {
     expect_consistent(p, from);
   }
   EXPECT_EQ(p.enpassant_square, sq("f6"));
-  EXPECT_EQ(position_to_fen(conf, p), "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6");
+  EXPECT_EQ(position_to_fen(conf.chess960, p), "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6");
 }
 
 TEST_F(MakeMoveTest, CastlingRightsGoWithRookAndKingMoves) {
@@ -100,11 +101,11 @@ TEST_F(MakeMoveTest, PromotionsAndEnPassant) {
   expect_consistent(p, "axb8=Q");
   EXPECT_EQ(p.pawn_hash, 0u);
   EXPECT_EQ(p.material[black], score());
-  EXPECT_EQ(p.material[white], eval_values.piece_values[queen]);
+  EXPECT_EQ(p.material[white], piece_values[queen]);
   EXPECT_EQ(p.piece_sum, pieces_before - piece_sum_unit(white, pawn) + piece_sum_unit(white, queen) -
                              piece_sum_unit(black, knight));
   EXPECT_EQ(p.halfmove_clock, 0);
-  EXPECT_EQ(position_to_fen(conf, p), "1Q2k3/8/8/8/8/8/8/4K3 b - -");
+  EXPECT_EQ(position_to_fen(conf.chess960, p), "1Q2k3/8/8/8/8/8/8/4K3 b - -");
 
   for (piece_type piece : {knight, bishop, rook, queen}) {
     position quiet = parse("4k3/P7/8/8/8/8/8/4K3 w - -");
@@ -148,7 +149,7 @@ TEST_F(MakeMoveTest, CastlingInStandardChessAndChess960) {
     apply_move(p, encode_move(sq(c.from), sq(c.to), move_castle));
     expect_consistent(p, c.before);
     EXPECT_EQ(p.halfmove_clock, clock + 1) << c.before;
-    EXPECT_EQ(position_to_fen(conf, p), c.after) << c.before;
+    EXPECT_EQ(position_to_fen(conf.chess960, p), c.after) << c.before;
     EXPECT_EQ(p.hash, parse(c.after, c.chess960).hash) << c.before;
   }
 }

@@ -7,12 +7,12 @@
 
 #include "chess/attacks.h"
 #include "chess/fen.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_info.h"
 #include "eval/eval_values.h"
 #include "eval/full_evaluation.h"
 #include "eval/pawn_structure_hash_table.h"
-#include "eval/pst.h"
 #include "eval/report_rows.h"
 #include "shell/config.h"
 
@@ -43,7 +43,7 @@ inline position from_fen(std::string_view fen) {
   static const config conf;
   position p;
   std::string error;
-  if (!parse_fen(conf, fen, p, &error)) ADD_FAILURE() << "FEN rejected: " << fen << ": " << error;
+  if (!parse_fen(conf.chess960, fen, p, &error)) ADD_FAILURE() << "FEN rejected: " << fen << ": " << error;
   return p;
 }
 

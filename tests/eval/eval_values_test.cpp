@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "eval/score.h"
+#include "chess/piece_values.h"
+#include "chess/score.h"
+#include "eval/game_phase.h"
 #include "tests/eval/eval_test_support.h"
 
 namespace varnik {
@@ -109,9 +112,11 @@ TEST_F(EvalValues, NormalizeRepairsEachRule) {
 }
 
 TEST_F(EvalValues, SanityFailsOnUnorderedPieces) {
-  eval_values.piece_values[bishop] = score(300, 413);
-  EXPECT_FALSE(eval_values_sane());
-  init_eval_values();
+  score unordered[7];
+  std::copy(std::begin(piece_values), std::end(piece_values), unordered);
+  unordered[bishop] = score(300, 413);
+  EXPECT_FALSE(piece_values_increase(unordered));
+  EXPECT_TRUE(piece_values_increase(piece_values));
   eval_values.mobility_rook[14] = score(3, -1);
   EXPECT_FALSE(eval_values_sane());
   init_eval_values();

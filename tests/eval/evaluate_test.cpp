@@ -87,7 +87,7 @@ TEST_F(Evaluate, OddMaterialStaysDefined) {
     position p;
     std::string error;
     static const config conf;
-    if (!parse_fen(conf, fen, p, &error)) {
+    if (!parse_fen(conf.chess960, fen, p, &error)) {
       std::cout << "rejected: " << fen << ": " << error << "\n";
       continue;
     }

@@ -27,7 +27,7 @@ TEST(RandomGames, EvaluationIsColourSymmetric) {
   for (int game = 0; game < 40; ++game) {
     position p;
     for (int ply = 0; ply < 200; ++ply) {
-      const std::string fen = position_to_fen(conf, p);
+      const std::string fen = position_to_fen(conf.chess960, p);
       const position twin = testing_support::from_fen(mirror_fen(fen));
       ASSERT_EQ(evaluate(table, p), evaluate(table, twin)) << fen;
       std::int16_t value = 0;

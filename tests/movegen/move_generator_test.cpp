@@ -12,11 +12,13 @@
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/notation.h"
-#include "eval/eval_values.h"
+#include "chess/piece_values.h"
 #include "movegen/check_map.h"
+#include "movegen/move_history.h"
+#include "movegen/move_parser.h"
+#include "movegen/move_stack.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
-#include "search/context.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
 
@@ -34,17 +36,23 @@ int victim_kind(const position& p, move m) {
 }
 int mover_kind(const position& p, move m) { return kind_of(p.board[from_of(m)]); }
 int mvv_lva(const position& p, move m) {
-  return 32 * eval_values.piece_values[victim_kind(p, m)].mg - eval_values.piece_values[mover_kind(p, m)].mg;
+  return 32 * piece_values[victim_kind(p, m)].mg - piece_values[mover_kind(p, m)].mg;
 }
 bool is_losing_capture(const position& p, move m) {
   return victim_kind(p, m) < mover_kind(p, m) && see(p, m) < 0;
 }
-std::int64_t history_key(const context& ctx, const position& p, move m) {
+std::int64_t history_key(const move_history& history, const position& p, move m) {
   const int side = p.side_to_move;
   const int kind = mover_kind(p, m);
   return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>((ctx.history_cut[side][kind][to_of(m)] << 24) / ctx.history_tries[side][kind][to_of(m)]));
+      static_cast<std::uint32_t>((history.cut[side][kind][to_of(m)] << 24) / history.tries[side][kind][to_of(m)]));
 }
+
+// What a search thread lends its generators.
+struct generator_state {
+  move_stack stack;
+  move_history history;
+};
 
 struct yielded {
   move m;
@@ -72,12 +80,12 @@ std::vector<move> moves_of(const std::vector<yielded>& list) {
 class PhasedGenerators : public testing::Test {
  protected:
   static void SetUpTestSuite() { testing_support::init_chess_tables(); }
-  void SetUp() override { ctx = std::make_unique<context>(); }
+  void SetUp() override { ctx = std::make_unique<generator_state>(); }
 
   position parse(const std::string& fen) {
     position p;
     std::string error;
-    EXPECT_TRUE(parse_fen(conf, fen, p, &error)) << fen << ": " << error;
+    EXPECT_TRUE(parse_fen(conf.chess960, fen, p, &error)) << fen << ": " << error;
     return p;
   }
   move parse_in(const position& p, const std::string& text) {
@@ -94,14 +102,14 @@ class PhasedGenerators : public testing::Test {
     const std::vector<move> legal = calculate_moves(p, checks);
     const std::vector<move> quiet_order = calculate_moves_noncaptures<false>(p, checks);
     const move killer_pair[2] = {killer0, killer1};
-    move_info* const top = ctx->move_stack_top;
+    move_info* const top = ctx->stack.top;
     std::vector<yielded> out;
     {
-      move_generator gen(*ctx, p, checks, killer_pair);
+      move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
       gen.hash_move = hash;
       out = drain(gen);
     }
-    EXPECT_EQ(ctx->move_stack_top, top);
+    EXPECT_EQ(ctx->stack.top, top);
 
     std::vector<move> got = moves_of(out);
     std::vector<move> sorted_got = got, sorted_legal = legal;
@@ -148,7 +156,7 @@ class PhasedGenerators : public testing::Test {
           EXPECT_FALSE(is_capture(p, m));
           EXPECT_NE(m, killer0);
           EXPECT_NE(m, killer1);
-          const std::int64_t key = history_key(*ctx, p, m);
+          const std::int64_t key = history_key(ctx->history, p, m);
           EXPECT_LE(key, last_key) << "quiet moves by history";
           const std::size_t index = std::find(quiet_order.begin(), quiet_order.end(), m) - quiet_order.begin();
           if (key == last_key) {
@@ -175,14 +183,14 @@ class PhasedGenerators : public testing::Test {
     SCOPED_TRACE(where);
     const check_map checks = calculate_check_map(p);
     const std::vector<move> legal = calculate_moves(p, checks);
-    move_info* const top = ctx->move_stack_top;
+    move_info* const top = ctx->stack.top;
     std::vector<yielded> out;
     {
-      qsearch_move_generator gen(*ctx, p, checks, search_losing, with_checks);
+      qsearch_move_generator gen(ctx->stack, ctx->history, p, checks, search_losing, with_checks);
       gen.hash_move = hash;
       out = drain(gen);
     }
-    EXPECT_EQ(ctx->move_stack_top, top);
+    EXPECT_EQ(ctx->stack.top, top);
 
     const bool hash_legal = std::find(legal.begin(), legal.end(), hash) != legal.end();
     std::vector<move> expected;
@@ -220,7 +228,7 @@ class PhasedGenerators : public testing::Test {
   }
 
   config conf;
-  std::unique_ptr<context> ctx;
+  std::unique_ptr<generator_state> ctx;
 };
 
 const char* const seed_positions[] = {
@@ -253,10 +261,10 @@ TEST_F(PhasedGenerators, EveryMoveOnceInOrderOverRandomGames) {
       const std::vector<move> quiet = calculate_moves_noncaptures<false>(p, checks);
       auto pick = [&](const std::vector<move>& from) { return from.empty() ? no_move : from[random() % from.size()]; };
       // Random history, with some ties.
-      for (auto& side : ctx->history_cut)
+      for (auto& side : ctx->history.cut)
         for (auto& kind : side)
           for (auto& cell : kind) cell = 1 + random() % 4;
-      for (auto& side : ctx->history_tries)
+      for (auto& side : ctx->history.tries)
         for (auto& kind : side)
           for (auto& cell : kind) cell = 1 + random() % 8;
       // Hash move and killers: legal, quiet, captures, garbage or nothing, and sometimes equal.
@@ -265,7 +273,7 @@ TEST_F(PhasedGenerators, EveryMoveOnceInOrderOverRandomGames) {
       const move hash = choices[random() % 5];
       const move killer0 = random() % 4 == 0 ? hash : choices[random() % 5];
       const move killer1 = random() % 4 == 0 ? killer0 : choices[random() % 5];
-      const std::string where = position_to_fen(conf, p);
+      const std::string where = position_to_fen(conf.chess960, p);
       check_full_width(p, hash, killer0, killer1, where);
       for (int flags = 0; flags < 4; ++flags) check_quiescence(p, hash, flags & 1, flags & 2, where);
       ++positions;
@@ -295,7 +303,7 @@ TEST_F(PhasedGenerators, HashMoveAndKillersComeOnce) {
     const position p = parse(r.fen);
     const check_map checks = calculate_check_map(p);
     const move killer_pair[2] = {r.killer0 ? parse_in(p, r.killer0) : no_move, r.killer1 ? parse_in(p, r.killer1) : no_move};
-    move_generator gen(*ctx, p, checks, killer_pair);
+    move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
     gen.hash_move = r.hash ? parse_in(p, r.hash) : no_move;
     const std::vector<move> got = moves_of(drain(gen));
     for (std::size_t i = 0; i < r.first_moves.size(); ++i) {
@@ -315,7 +323,7 @@ TEST_F(PhasedGenerators, AKillerThatNowCapturesComesWithTheCaptures) {
   const check_map checks = calculate_check_map(p);
   const move qxd5 = parse_in(p, "Qxd5");
   const move killer_pair[2] = {qxd5, no_move};
-  move_generator gen(*ctx, p, checks, killer_pair);
+  move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
   const std::vector<yielded> out = drain(gen);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0].m, qxd5);
@@ -331,7 +339,7 @@ TEST_F(PhasedGenerators, LosingCapturesComeLastOrNotAtAll) {
   const move qxd5 = parse_in(p, "Qxd5");
   const move killer_pair[2] = {no_move, no_move};
   {
-    move_generator gen(*ctx, p, checks, killer_pair);
+    move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
     const std::vector<yielded> out = drain(gen);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().m, qxd5);
@@ -339,11 +347,11 @@ TEST_F(PhasedGenerators, LosingCapturesComeLastOrNotAtAll) {
     EXPECT_EQ(out.size(), calculate_moves(p).size());
   }
   {
-    qsearch_move_generator gen(*ctx, p, checks, false, false);
+    qsearch_move_generator gen(ctx->stack, ctx->history, p, checks, false, false);
     EXPECT_EQ(gen.next(), no_move);
   }
   {
-    qsearch_move_generator gen(*ctx, p, checks, true, false);
+    qsearch_move_generator gen(ctx->stack, ctx->history, p, checks, true, false);
     EXPECT_EQ(gen.next(), qxd5);
     EXPECT_EQ(gen.next(), no_move);
   }
@@ -354,7 +362,7 @@ TEST_F(PhasedGenerators, QuiescenceInCheckYieldsEveryEvasion) {
   const position p = parse("4k3/8/8/8/8/8/4r3/3QK2n w - - 0 1");
   const check_map checks = calculate_check_map(p);
   ASSERT_TRUE(checks.in_check());
-  qsearch_move_generator gen(*ctx, p, checks, false, false);
+  qsearch_move_generator gen(ctx->stack, ctx->history, p, checks, false, false);
   std::vector<move> got = moves_of(drain(gen));
   std::vector<move> legal = calculate_moves(p, checks);
   std::sort(got.begin(), got.end());
@@ -367,14 +375,14 @@ TEST_F(PhasedGenerators, QuietMovesFollowTheHistory) {
   const position p = parse("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   const check_map checks = calculate_check_map(p);
   // Keys are cut / tries: untouched cells have the ratio 1.
-  ctx->history_cut[white][knight][21] = 60;  // Nf3
-  ctx->history_tries[white][knight][21] = 50;
-  ctx->history_cut[white][pawn][28] = 11;  // e4
-  ctx->history_tries[white][pawn][28] = 10;
-  ctx->history_cut[white][pawn][20] = 1;  // e3 rarely cuts
-  ctx->history_tries[white][pawn][20] = 9;
+  ctx->history.cut[white][knight][21] = 60;  // Nf3
+  ctx->history.tries[white][knight][21] = 50;
+  ctx->history.cut[white][pawn][28] = 11;  // e4
+  ctx->history.tries[white][pawn][28] = 10;
+  ctx->history.cut[white][pawn][20] = 1;  // e3 rarely cuts
+  ctx->history.tries[white][pawn][20] = 9;
   const move killer_pair[2] = {no_move, no_move};
-  move_generator gen(*ctx, p, checks, killer_pair);
+  move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
   EXPECT_EQ(gen.next(), parse_in(p, "Nf3"));
   EXPECT_EQ(gen.current_phase(), move_generator::phase_quiet_moves);
   EXPECT_EQ(gen.quiet_moves_tried_end() - gen.quiet_moves_tried_begin(), 1);
@@ -393,30 +401,30 @@ TEST_F(PhasedGenerators, NestedGeneratorsLeaveTheParentIntact) {
   const move killer_pair[2] = {no_move, no_move};
   std::vector<move> alone;
   {
-    move_generator gen(*ctx, p, checks, killer_pair);
+    move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
     alone = moves_of(drain(gen));
   }
-  move_info* const bottom = ctx->move_stack_top;
+  move_info* const bottom = ctx->stack.top;
   std::vector<move> nested;
   {
-    move_generator parent(*ctx, p, checks, killer_pair);
+    move_generator parent(ctx->stack, ctx->history, p, checks, killer_pair);
     for (move m = parent.next(); m != no_move; m = parent.next()) {
       nested.push_back(m);
       position child = p;
       apply_move(child, m);
       const check_map child_checks = calculate_check_map(child);
-      move_info* const before_child = ctx->move_stack_top;
+      move_info* const before_child = ctx->stack.top;
       {
-        move_generator child_gen(*ctx, child, child_checks, killer_pair);
-        qsearch_move_generator grandchild(*ctx, child, child_checks, true, true);
+        move_generator child_gen(ctx->stack, ctx->history, child, child_checks, killer_pair);
+        qsearch_move_generator grandchild(ctx->stack, ctx->history, child, child_checks, true, true);
         while (child_gen.next() != no_move && grandchild.next() != no_move) {
         }
-        EXPECT_GT(ctx->move_stack_top, before_child);
+        EXPECT_GT(ctx->stack.top, before_child);
       }
-      EXPECT_EQ(ctx->move_stack_top, before_child);
+      EXPECT_EQ(ctx->stack.top, before_child);
     }
   }
-  EXPECT_EQ(ctx->move_stack_top, bottom);
+  EXPECT_EQ(ctx->stack.top, bottom);
   EXPECT_EQ(nested, alone);
 }
 
@@ -425,15 +433,15 @@ TEST_F(PhasedGenerators, AFullMoveStackGeneratesNothingRatherThanOverflow) {
   const check_map checks = calculate_check_map(p);
   const move hash = parse_in(p, "Qxf6");
   const move killer_pair[2] = {parse_in(p, "a3"), no_move};
-  ctx->move_stack_top = ctx->move_stack + context::move_stack_size - 10;
-  move_info* const top = ctx->move_stack_top;
+  ctx->stack.top = ctx->stack.moves + move_stack::capacity - 10;
+  move_info* const top = ctx->stack.top;
   {
-    move_generator gen(*ctx, p, checks, killer_pair);
+    move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
     gen.hash_move = hash;
     const std::vector<move> got = moves_of(drain(gen));
     EXPECT_EQ(got, (std::vector<move>{hash, killer_pair[0]}));
   }
-  EXPECT_EQ(ctx->move_stack_top, top);
+  EXPECT_EQ(ctx->stack.top, top);
 }
 
 }  // namespace

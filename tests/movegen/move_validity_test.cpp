@@ -24,7 +24,7 @@ class MoveValidity : public testing::Test {
   static void SetUpTestSuite() { testing_support::init_chess_tables(); }
 
   bool valid(const char* fen, move m) {
-    const position p = parse_fen_or_abort(conf, fen);
+    const position p = parse_fen_or_abort(conf.chess960, fen);
     return is_valid_move(p, m, calculate_check_map(p));
   }
 
@@ -107,7 +107,7 @@ TEST_F(MoveValidity, AgreesWithGenerationForEveryValue) {
   ASSERT_GT(fens.size(), 100u);
   for (const perft_case& entry : perft_suite()) fens.emplace_back(entry.fen);
   for (const std::string& fen : fens) {
-    const position p = parse_fen_or_abort(conf, fen);
+    const position p = parse_fen_or_abort(conf.chess960, fen);
     cross_check(p, fen);
     // One ply later too, so that positions with en passant and fewer castling rights are covered.
     const std::vector<move> moves = calculate_moves(p);
@@ -127,7 +127,7 @@ TEST_F(MoveValidity, AgreesWithGenerationInChess960) {
                           "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w BGbg - 0 1", "8/8/8/8/8/8/4k3/R5K1 w A - 0 1",
                           "1k2r1bq/rppp1ppp/3nn3/4p3/4P2P/3N1P2/PPPP3P/RK1BRN1Q b AEe - 0 1",
                           "rk1br1bq/ppppp2p/3nn1p1/5p2/8/3NPBN1/PPPP1PPP/RK2R1BQ w AEae - 0 1"}) {
-    cross_check(parse_fen_or_abort(conf, fen), fen);
+    cross_check(parse_fen_or_abort(conf.chess960, fen), fen);
   }
 }
 

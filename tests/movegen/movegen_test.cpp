@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "chess/attackers.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/notation.h"
-#include "eval/eval_values.h"
+#include "chess/piece_values.h"
 #include "movegen/movegen_self_tests.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
@@ -39,7 +40,7 @@ class MoveGeneration : public testing::Test {
  protected:
   static void SetUpTestSuite() { testing_support::init_chess_tables(); }
 
-  position load(const char* fen) { return parse_fen_or_abort(conf, fen); }
+  position load(const char* fen) { return parse_fen_or_abort(conf.chess960, fen); }
 
   // Unpadded long forms in generation order.
   std::vector<std::string> long_forms(const position& p, const std::vector<move>& moves) {
@@ -225,7 +226,7 @@ TEST_F(MoveGeneration, CaptureKeys) {
   calculate_moves_captures(p, calculate_check_map(p), end);
   ASSERT_EQ(end - list, 1);
   EXPECT_EQ(list[0].m, encode_move(sq("e4"), sq("d5")));
-  EXPECT_EQ(list[0].sort, 32 * eval_values.piece_values[queen].mg - eval_values.piece_values[pawn].mg);
+  EXPECT_EQ(list[0].sort, 32 * piece_values[queen].mg - piece_values[pawn].mg);
 
   // En passant is a pawn taking a pawn; a capture-promotion is keyed as a pawn capture.
   const position q = load("r3k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1");
@@ -233,9 +234,9 @@ TEST_F(MoveGeneration, CaptureKeys) {
   calculate_moves_captures(q, calculate_check_map(q), end);
   ASSERT_EQ(end - list, 5);
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(list[i].sort, 32 * eval_values.piece_values[rook].mg - eval_values.piece_values[pawn].mg);
+    EXPECT_EQ(list[i].sort, 32 * piece_values[rook].mg - piece_values[pawn].mg);
   EXPECT_EQ(list[4].m, encode_move(sq("e5"), sq("d6"), move_enpassant));
-  EXPECT_EQ(list[4].sort, 31 * eval_values.piece_values[pawn].mg);
+  EXPECT_EQ(list[4].sort, 31 * piece_values[pawn].mg);
 }
 
 TEST_F(MoveGeneration, MostMovesFitTheList) {

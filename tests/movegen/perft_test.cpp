@@ -27,7 +27,7 @@ class Perft : public testing::Test {
 TEST_F(Perft, SuiteAtShallowDepths) {
   const config conf;
   for (const perft_case& entry : perft_suite()) {
-    const position p = parse_fen_or_abort(conf, entry.fen);
+    const position p = parse_fen_or_abort(conf.chess960, entry.fen);
     for (unsigned depth = 1; depth <= entry.expected.size() && entry.expected[depth - 1] <= 100000; ++depth) {
       SCOPED_TRACE(std::string(entry.fen) + " depth " + std::to_string(depth));
       EXPECT_EQ(count(perft_mode::all, p, depth), entry.expected[depth - 1]);
@@ -76,7 +76,7 @@ TEST_F(Perft, Chess960Positions) {
   config conf;
   conf.chess960 = true;
   for (const perft_case& entry : chess960_cases) {
-    const position p = parse_fen_or_abort(conf, entry.fen);
+    const position p = parse_fen_or_abort(conf.chess960, entry.fen);
     for (unsigned depth = 1; depth <= entry.expected.size(); ++depth) {
       SCOPED_TRACE(std::string(entry.fen) + " depth " + std::to_string(depth));
       EXPECT_EQ(count(perft_mode::all, p, depth), entry.expected[depth - 1]);
@@ -96,7 +96,7 @@ TEST_F(Perft, EdgePositions) {
       {"8/8/8/8/8/8/8/2k1K2R w K - 0 1", {13, 38, 639}},
   };
   for (const perft_case& entry : cases) {
-    const position p = parse_fen_or_abort(conf, entry.fen);
+    const position p = parse_fen_or_abort(conf.chess960, entry.fen);
     for (unsigned depth = 1; depth <= entry.expected.size(); ++depth) {
       SCOPED_TRACE(std::string(entry.fen) + " depth " + std::to_string(depth));
       EXPECT_EQ(count(perft_mode::all, p, depth), entry.expected[depth - 1]);
@@ -132,7 +132,7 @@ TEST_F(Perft, VerboseRunOutput) {
 
 TEST_F(Perft, NoLegalMoveCountsZero) {
   const config conf;
-  const position mate = parse_fen_or_abort(conf, "R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
+  const position mate = parse_fen_or_abort(conf.chess960, "R6k/6pp/8/8/8/8/8/6K1 b - - 0 1");
   testing::internal::CaptureStderr();
   perft_run(perft_mode::split, mate, {0, 0}, 0, true);
   const std::string output = testing::internal::GetCapturedStderr();

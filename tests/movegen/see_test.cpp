@@ -6,6 +6,7 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
 
@@ -31,7 +32,7 @@ TEST_P(Exchange, Value) {
   config conf;
   position p;
   std::string error;
-  ASSERT_TRUE(parse_fen(conf, c.fen, p, &error)) << error;
+  ASSERT_TRUE(parse_fen(conf.chess960, c.fen, p, &error)) << error;
   move m = no_move;
   ASSERT_TRUE(parse_move(p, c.move_text, m, error)) << error;
   const int value = see(p, m);

@@ -159,7 +159,7 @@ TEST_F(Book, ALongerHeaderAndManyRowsAreSearched) {
 
   config conf;
   position absent;
-  ASSERT_TRUE(parse_fen(conf, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", absent));
+  ASSERT_TRUE(parse_fen(conf.chess960, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", absent));
   EXPECT_TRUE(book.get_entries(absent).empty());
 }
 

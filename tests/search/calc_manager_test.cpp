@@ -10,6 +10,7 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "movegen/movegen.h"
+#include "movegen/move_parser.h"
 #include "search/search.h"
 #include "search/seen_positions.h"
 #include "tests/search/search_support.h"

@@ -9,9 +9,9 @@
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/position.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "search/context.h"
 #include "search/statistics.h"
 #include "shell/config.h"
@@ -26,7 +26,7 @@ inline position from_fen(const std::string& fen) {
   config conf;
   position p;
   std::string error;
-  EXPECT_TRUE(parse_fen(conf, fen, p, &error)) << fen << ": " << error;
+  EXPECT_TRUE(parse_fen(conf.chess960, fen, p, &error)) << fen << ": " << error;
   return p;
 }
 

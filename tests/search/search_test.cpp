@@ -5,6 +5,7 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "movegen/check_map.h"
+#include "movegen/move_parser.h"
 #include "search/context.h"
 #include "search/transposition_table.h"
 #include "tests/search/search_support.h"

@@ -8,12 +8,14 @@
 
 #include "chess/notation.h"
 #include "movegen/check_map.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
 #include "search/search.h"
 #include "search/seen_positions.h"
 #include "search/statistics.h"
 #include "search/transposition_table.h"
+#include "shell/build_constants.h"
 #include "tests/search/search_support.h"
 
 namespace varnik {
@@ -93,6 +95,7 @@ bool is_legal(const position& p, move m) {
 }
 
 TEST(smp, helpers_add_their_nodes_to_every_count) {
+  if (build::thread_ceiling < 4) GTEST_SKIP() << "this build searches on one thread";
   const position p = from_fen(middlegame);
   smp_driver d(4);
   node_watch callback;
@@ -159,7 +162,7 @@ TEST(smp, abort_ends_every_thread) {
 
 TEST(smp, far_more_threads_than_processors_still_stop_on_time) {
   const position p = from_fen(middlegame);
-  smp_driver d(max_pool_threads);
+  smp_driver d(build::thread_ceiling);
   node_watch callback;
   const timestamp before = timestamp::now();
   const calc_result result = d.run(p, 0, callback, duration::milliseconds(200), duration::milliseconds(400));

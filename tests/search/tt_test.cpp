@@ -12,6 +12,7 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "movegen/move_parser.h"
 #include "tests/chess/chess_tables.h"
 
 namespace varnik {

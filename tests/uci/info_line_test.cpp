@@ -58,7 +58,7 @@ TEST(uci_info_line, chess960_castling_is_written_king_to_rook) {
   config conf;
   conf.chess960 = true;
   position root;
-  ASSERT_TRUE(parse_fen(conf, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", root));
+  ASSERT_TRUE(parse_fen(conf.chess960, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", root));
   const move pv[] = {encode_move(4, 6, move_castle), encode_move(60, 59), no_move};
   const info_list info = build_info(conf.chess960, 1, root, 1, 1, 0, 1, duration::milliseconds(1), pv);
   EXPECT_EQ(info.back().second, "e1h1 e8d8 ");

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "chess/piece_values.h"
 #include "chess/position.h"
-#include "eval/eval_values.h"
 #include "tests/chess/start_diagram.h"
 #include "xboard_test_support.h"
 
@@ -81,7 +81,7 @@ TEST(ConsoleCommands, ALineThatIsNeitherMoveNorFenGetsTheParserMessage) {
 TEST(ConsoleCommands, SeeScoresACaptureOrReportsTheMove) {
   transcript t;
   const std::string out = t.run("setboard 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1\nsee exd5\nsee Qxd5\n");
-  EXPECT_EQ(out, "See score: " + std::to_string(eval_values.piece_values[pawn].mg) + "\nIllegal move (not valid): see Qxd5\n");
+  EXPECT_EQ(out, "See score: " + std::to_string(piece_values[pawn].mg) + "\nIllegal move (not valid): see Qxd5\n");
 }
 
 TEST(ConsoleCommands, EvalAndScorePrintTheBreakdown) {

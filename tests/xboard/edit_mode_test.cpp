@@ -67,10 +67,10 @@ TEST(EditMode, CastlingRightsComeFromThePieces) {
     xboard_testing::make_small(conf);
     conf.chess960 = c.chess960;
     position p;
-    ASSERT_TRUE(parse_fen(conf, c.fen, p)) << c.fen;
+    ASSERT_TRUE(parse_fen(conf.chess960, c.fen, p)) << c.fen;
     derive_castling_rights(p, c.chess960);
     update_derived(p);
-    EXPECT_EQ(position_to_fen(conf, p), c.expected) << c.fen;
+    EXPECT_EQ(position_to_fen(conf.chess960, p), c.expected) << c.fen;
   }
 }
 

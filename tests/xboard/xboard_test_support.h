@@ -10,9 +10,9 @@
 
 #include "chess/attacks.h"
 #include "chess/fen.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
 #include "xboard/command_loop.h"
@@ -114,7 +114,7 @@ class transcript {
   }
 
   const game_state& game() const { return loop->game(); }
-  std::string fen() const { return position_to_fen(conf, game().pos()); }
+  std::string fen() const { return position_to_fen(conf.chess960, game().pos()); }
 
   config conf;
   std::ostringstream out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "xboard_test_support.h"
 
@@ -180,7 +181,7 @@ TEST(XboardThread, TheBookMoveComesWithoutASearch) {
   std::size_t at = 0;
   const std::string m = next_move(s, at, 5000);
   const config& conf = s.conf;
-  EXPECT_TRUE(m == move_to_coordinates(conf, position(), legal[4]) || m == move_to_coordinates(conf, position(), legal[0]))
+  EXPECT_TRUE(m == move_to_coordinates(conf.chess960, position(), legal[4]) || m == move_to_coordinates(conf.chess960, position(), legal[0]))
       << m;
   EXPECT_EQ(s.sink.text(), "move " + m + "\n");  // no thinking line
 }

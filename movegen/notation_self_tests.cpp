@@ -1,4 +1,4 @@
-#include "chess/notation_self_tests.h"
+#include "movegen/notation_self_tests.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -6,6 +6,7 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "shell/config.h"
 #include "shell/self_test.h"
 
@@ -41,7 +42,7 @@ void test_disambiguations(config& conf) {
   begin_test("disambiguations");
   for (const disambiguation_case& row : disambiguation_cases) {
     conf.chess960 = row.chess960;
-    const position p = parse_fen_or_abort(conf, row.fen);
+    const position p = parse_fen_or_abort(conf.chess960, row.fen);
     move m = no_move;
     std::string error;
     if (!parse_move(p, row.input, m, error)) {

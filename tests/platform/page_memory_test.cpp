@@ -1,4 +1,4 @@
-#include "search/page_memory.h"
+#include "platform/page_memory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,16 +1,16 @@
-#include "eval/pst.h"
+#include "chess/pst.h"
 
 #include <gtest/gtest.h>
 
 #include "chess/bitboard.h"
-#include "tests/eval/eval_test_support.h"
+#include "tests/chess/chess_tables.h"
 
 namespace varnik {
 namespace {
 
 class Pst : public ::testing::Test {
  protected:
-  void SetUp() override { testing_support::init_eval_tables(); }
+  void SetUp() override { testing_support::init_chess_tables(); }
 };
 
 constexpr square b1 = 1, g1 = 6, c3 = 18, b8 = 57, g8 = 62, e4 = 28;

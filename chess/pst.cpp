@@ -1,4 +1,4 @@
-#include "eval/pst.h"
+#include "chess/pst.h"
 
 #include "chess/bitboard.h"
 

@@ -1,4 +1,4 @@
-#include "eval/score.h"
+#include "eval/game_phase.h"
 
 #include "eval/eval_values.h"
 

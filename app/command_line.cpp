@@ -1,8 +1,8 @@
+#include "app/command_line.h"
+
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
-
-#include "shell/config.h"
 
 namespace varnik {
 

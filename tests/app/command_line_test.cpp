@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "shell/build_constants.h"
 #include "shell/config.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Piece-square tables, [color][piece_type][square], built once at start-up.
-#include "eval/score.h"
+#include "chess/score.h"
 
 namespace varnik {
 

@@ -1,5 +1,6 @@
 #pragma once
-// A midgame/endgame pair of centipawn values; every evaluation term is one.
+// A midgame/endgame pair of centipawn values: material, piece-square values and every
+// evaluation term are one.
 #include <cstdint>
 #include <ostream>
 
@@ -25,9 +26,5 @@ struct score {
 
 // "mg eg", the form every message prints a score in.
 inline std::ostream& operator<<(std::ostream& out, score s) { return out << s.mg << ' ' << s.eg; }
-
-// Blends the two halves by the game phase (sum of both sides' non-pawn midgame material).
-// Truncates toward zero, so scale(-s) == -scale(s) for every phase.
-std::int16_t scale(score s, std::int16_t phase);
 
 }  // namespace varnik

@@ -5,13 +5,14 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
+#include "app/self_test_runner.h"
 #include "chess/attacks.h"
+#include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "eval/pst.h"
 #include "shell/config.h"
 #include "shell/logger.h"
-#include "shell/self_test.h"
 #include "shell/version.h"
 #include "uci/varnik_uci.h"
 #include "xboard/command_loop.h"

@@ -1,0 +1,31 @@
+#pragma once
+// The bounds of every score and the mate scores: a side mated at ply p scores p - 32000, so
+// every score beyond +-30500 is a mate, counted from the root.
+
+namespace varnik {
+
+constexpr int score_infinite = 32000;         // bounds every window; -32000: no score yet
+constexpr int mate_score_threshold = 30500;   // beyond it (either sign) a score is a mate
+constexpr int score_unknown_eval = 32000;     // no static evaluation known yet
+constexpr int score_pruned = -32001;          // a move the move step pruned
+constexpr int window_guard = 30499;           // beyond it null move, razoring, futility are off
+
+// The side to move is mated at this ply.
+constexpr int mated_in(int ply) { return ply - score_infinite; }
+// The side to move mates at this ply.
+constexpr int mate_in(int ply) { return score_infinite - ply; }
+
+constexpr bool is_mate_score(int score) { return score > mate_score_threshold || score < -mate_score_threshold; }
+
+// Moves to mate for the side to move (negative: it is being mated), 0 for an ordinary score.
+// Both divisions truncate toward zero.
+constexpr int mate_distance(int score) {
+  if (score > mate_score_threshold) return (score_infinite + 1 - score) / 2;
+  if (score < -mate_score_threshold) return (-score_infinite - score) / 2;
+  return 0;
+}
+
+static_assert(mate_distance(mate_in(1)) == 1 && mate_distance(mated_in(2)) == -1);
+static_assert(!is_mate_score(mate_score_threshold) && is_mate_score(-mate_score_threshold - 1));
+
+}  // namespace varnik

@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""tools/check_layers.py on small trees of its own: what it must catch, and what it must let be."""
+
+import contextlib
+import importlib.util
+import io
+import os
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "..", "tools", "check_layers.py")
+spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
+check_layers = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check_layers)
+
+# A downward include from each layer, the allowed exceptions, and the sideways tools.
+CLEAN_TREE = {
+    "platform/thread.h": '#include "shell/logger.h"\n',
+    "shell/config.h": '#include "eval/pawn_structure_hash_table.h"\n#include "search/transposition_table.h"\n',
+    "chess/position.h": '#include <cstdint>\n#include "chess/bitboard.h"\n#include "platform/thread.h"\n',
+    "movegen/movegen.cpp": '#include "movegen/movegen.h"\n\n#include "chess/position.h"\n',
+    "eval/evaluate.cpp": '#include "movegen/see.h"\n',
+    "search/search.cpp": '#include "eval/evaluate.h"\n',
+    "uci/engine.cpp": '#include "search/search.h"\n',
+    "xboard/loop.cpp": '#include "search/search.h"\n',
+    "app/main.cpp": '#include "uci/engine.h"\n#include "xboard/loop.h"\n',
+    "book/replay.cpp": '#include "movegen/move_parser.h"\n',
+    "tests/chess/fen_test.cpp": '#include "app/main.h"\n#include "chess_tables.h"\n',
+}
+
+
+def write_tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as out:
+            out.write(text)
+
+
+def run_on(files):
+    """Exit status and printed lines of the checker on a tree of these files."""
+    with tempfile.TemporaryDirectory() as root:
+        write_tree(root, files)
+        printed = io.StringIO()
+        with contextlib.redirect_stdout(printed):
+            status = check_layers.main(["check_layers.py", root])
+        return status, printed.getvalue().splitlines()
+
+
+class CheckLayers(unittest.TestCase):
+    def test_a_clean_tree_passes(self):
+        status, lines = run_on(CLEAN_TREE)
+        self.assertEqual(status, 0, lines)
+        # <cstdint> and "chess_tables.h" name no folder and are not counted.
+        self.assertEqual(lines, ["layers: 15 includes, none runs upward (2 allowed exceptions)"])
+
+    def test_each_upward_include_is_named_with_file_and_line(self):
+        cases = [
+            ("chess/position.h", '#include "chess/bitboard.h"\n#include "eval/score.h"\n', 2, "eval/score.h"),
+            ("movegen/move_generator.cpp", '// phases\n\n#include "search/context.h"\n', 3, "search/context.h"),
+            ("uci/engine.cpp", '#include "xboard/loop.h"\n', 1, "xboard/loop.h"),
+            ("shell/self_test.cpp", '#include "chess/fen.h"\n', 1, "chess/fen.h"),
+            ("book/main.cpp", '#include "eval/eval_values.h"\n', 1, "eval/eval_values.h"),
+            ("eval/evaluate.cpp", '#include "tests/eval/support.h"\n', 1, "tests/eval/support.h"),
+        ]
+        for path, text, line, included in cases:
+            with self.subTest(path=path):
+                status, lines = run_on({**CLEAN_TREE, path: text})
+                self.assertEqual(status, 1)
+                self.assertIn(f'{path}:{line}: #include "{included}" runs upward', lines)
+                self.assertEqual(lines[-1].split()[1], "1", lines)  # that one include alone
+
+    def test_an_exception_holds_for_its_own_file_only(self):
+        status, lines = run_on({**CLEAN_TREE, "shell/logger.h": '#include "search/transposition_table.h"\n'})
+        self.assertEqual(status, 1)
+        self.assertIn('shell/logger.h:1: #include "search/transposition_table.h" runs upward', lines)
+
+    def test_a_stale_exception_is_only_noted(self):
+        status, lines = run_on({**CLEAN_TREE, "shell/config.h": '#include "shell/logger.h"\n'})
+        self.assertEqual(status, 0, lines)
+        self.assertIn('note: the exception shell/config.h -> "search/transposition_table.h" is no longer needed; '
+                      "remove it", lines)
+
+    def test_sources_in_a_folder_without_a_layer_fail(self):
+        status, lines = run_on({**CLEAN_TREE, "engine/core.cpp": "int x;\n", "build/gen.cpp": "int y;\n"})
+        self.assertEqual(status, 1)
+        self.assertIn("engine/: sources in a folder without a layer (give it one in MAY_INCLUDE)", lines)
+        self.assertFalse(any(line.startswith("build/") for line in lines))
+
+
+if __name__ == "__main__":
+    unittest.main()
