@@ -15,7 +15,6 @@
 
 #include "book/book_builder.h"
 #include "chess/fen.h"
-#include "shell/config.h"
 #include "tests/book/book_test_support.h"
 
 namespace varnik {
@@ -150,7 +149,7 @@ TEST_F(Polyglot, built_in_table_gives_the_keys_of_real_books) {
   };
   for (const key_case& c : cases) {
     const position p = after(c.moves);
-    EXPECT_EQ(polyglot_key(standard_polyglot_keys(), p), c.key) << position_to_fen(config(), p);
+    EXPECT_EQ(polyglot_key(standard_polyglot_keys(), p), c.key) << position_to_fen(false, p);
   }
   EXPECT_EQ(polyglot_key(standard_polyglot_keys(), position()), polyglot_standard_start_key);
 }
@@ -160,7 +159,7 @@ TEST_F(Polyglot, built_in_table_gives_the_keys_of_real_books) {
 TEST_F(Polyglot, en_passant_file_counts_only_beside_a_pawn_of_the_side_to_move) {
   const auto key_of_fen = [&](const char* fen) {
     position p;
-    EXPECT_TRUE(parse_fen(config(), fen, p)) << fen;
+    EXPECT_TRUE(parse_fen(false, fen, p)) << fen;
     return key(p);
   };
   // 1.e4 d5: the white pawn on e4 cannot take on d6.
