@@ -37,15 +37,13 @@ void run_self_tests(const std::string& program_dir) {
   // The tests' own configuration: defaults only, whatever the command line said.
   config conf;
   conf.program_dir = program_dir;
-  conf.pawn_tt.set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
-  conf.tt.init(1);
 
   test_static_exchange_evaluation(conf);  // 4: "static exchange evaluation"
   test_disambiguations(conf);  // 5: "disambiguations"
   test_game_phase_scaling();  // 6: "checking smoothness of game phase scaling"
   test_eval_values();  // 7: "evaluation"
   test_endgame_evaluation(conf);  // 8: "endgame evaluation"
-  test_transposition_table(conf);  // 9: "transposition table"
+  test_transposition_table();  // 9: "transposition table"
   test_pst_symmetry();  // 10: "pst symmetry"
   self_test_fen_validation(conf);  // 11: "fen validation"
   check_test_positions(conf);  // 12: no heading

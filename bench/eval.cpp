@@ -52,11 +52,11 @@ const std::vector<position>& positions() {
   return all;
 }
 
-void run_evaluations(benchmark::State& state, pawn_structure_hash_table& table) {
+void run_evaluations(benchmark::State& state, pawn_table_access pawns) {
   const std::vector<position>& all = positions();
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(evaluate(table, all[i]));
+    benchmark::DoNotOptimize(evaluate(pawns, all[i]));
     if (++i == all.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
@@ -67,10 +67,10 @@ void run_evaluations(benchmark::State& state, pawn_structure_hash_table& table) 
 void bm_evaluate_warm_pawn_table(benchmark::State& state) {
   pawn_structure_hash_table table;
   table.set_size(static_cast<std::uint64_t>(state.range(0)), false);
-  for (const position& p : positions()) evaluate(table, p);
-  table.take_stats(true);
-  run_evaluations(state, table);
-  const pawn_structure_hash_table_stats stats = table.take_stats(false);
+  pawn_structure_hash_table_stats warming;
+  for (const position& p : positions()) evaluate({&table, warming}, p);
+  pawn_structure_hash_table_stats stats;
+  run_evaluations(state, {&table, stats});
   const double lookups = static_cast<double>(stats.hits + stats.misses);
   state.counters["pawn_hit_rate"] = lookups > 0 ? static_cast<double>(stats.hits) / lookups : 0.0;
 }
@@ -78,8 +78,8 @@ BENCHMARK(bm_evaluate_warm_pawn_table)->Arg(1)->Arg(16);
 
 // Without a table every evaluation computes the pawn structure afresh.
 void bm_evaluate_without_pawn_table(benchmark::State& state) {
-  pawn_structure_hash_table table;
-  run_evaluations(state, table);
+  pawn_structure_hash_table_stats counts;
+  run_evaluations(state, {nullptr, counts});
 }
 BENCHMARK(bm_evaluate_without_pawn_table);
 

@@ -18,7 +18,8 @@
 #include "movegen/move_generator.h"
 #include "movegen/movegen.h"
 #include "movegen/see.h"
-#include "search/context.h"
+#include "movegen/move_history.h"
+#include "movegen/move_stack.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
 
@@ -96,7 +97,8 @@ BENCHMARK(bm_see_of_captures);
 
 // A whole node drained: every phase, the quiet moves sorted by history.
 void bm_move_generator_full_node(benchmark::State& state) {
-  auto ctx = std::make_unique<context>();
+  auto stack = std::make_unique<move_stack>();
+  auto history = std::make_unique<move_history>();
   const std::vector<position>& positions = samples();
   std::vector<check_map> checks;
   for (const position& p : positions) checks.push_back(calculate_check_map(p));
@@ -105,7 +107,7 @@ void bm_move_generator_full_node(benchmark::State& state) {
   std::int64_t moves = 0;
   for (auto _ : state) {
     const std::size_t k = i++ % positions.size();
-    move_generator gen(ctx->move_stack, ctx->history, positions[k], checks[k], killers);
+    move_generator gen(*stack, *history, positions[k], checks[k], killers);
     for (move m = gen.next(); m != no_move; m = gen.next()) ++moves;
   }
   state.SetItemsProcessed(moves);
@@ -113,14 +115,15 @@ void bm_move_generator_full_node(benchmark::State& state) {
 BENCHMARK(bm_move_generator_full_node);
 
 void bm_qsearch_generator_node(benchmark::State& state) {
-  auto ctx = std::make_unique<context>();
+  auto stack = std::make_unique<move_stack>();
+  auto history = std::make_unique<move_history>();
   const std::vector<position>& positions = samples();
   std::vector<check_map> checks;
   for (const position& p : positions) checks.push_back(calculate_check_map(p));
   std::size_t i = 0;
   for (auto _ : state) {
     const std::size_t k = i++ % positions.size();
-    qsearch_move_generator gen(ctx->move_stack, ctx->history, positions[k], checks[k], false, true);
+    qsearch_move_generator gen(*stack, *history, positions[k], checks[k], false, true);
     for (move m = gen.next(); m != no_move; m = gen.next()) benchmark::DoNotOptimize(m);
   }
   state.SetItemsProcessed(state.iterations());

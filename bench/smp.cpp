@@ -71,8 +71,6 @@ totals search_all(unsigned threads, int depth) {
   for (const char* fen : middlegames) {
     config conf;
     conf.thread_count = threads;
-    conf.tt.init(table_mib);
-    conf.pawn_tt.set_size(1, true);
     position root;
     std::string error;
     if (!parse_fen(conf.chess960, fen, root, &error)) {
@@ -82,6 +80,8 @@ totals search_all(unsigned threads, int depth) {
     seen_positions seen;
     seen.reset(root.hash);
     calc_manager manager(conf);  // the pool is built before the clock starts
+    manager.table().init(table_mib);
+    manager.pawn_table().set_size(1, true);
     null_new_best_move_callback callback;
     const double cpu_before = process_cpu_seconds();
     const timestamp start = timestamp::now();

@@ -133,6 +133,21 @@ void test_endgame_evaluation(config& conf) {
   test_passed();
 }
 
+namespace {
+
+// The self tests evaluate without the pawn cache: its entries only repeat what it computes.
+std::int16_t evaluate_uncached(const position& p) {
+  pawn_structure_hash_table_stats counts;
+  return evaluate({nullptr, counts}, p);
+}
+
+std::string report_uncached(const position& p) {
+  pawn_structure_hash_table_stats counts;
+  return evaluation_report({nullptr, counts}, p);
+}
+
+}  // namespace
+
 void check_evaluation_symmetry(config& conf, const std::string& fen) {
   const std::string twin_fen = mirror_fen(fen);
   const position p = parse_fen_or_abort(conf.chess960, fen);
@@ -148,12 +163,12 @@ void check_evaluation_symmetry(config& conf, const std::string& fen) {
     values << p.base_eval << ' ' << twin.base_eval;
     report_asymmetry("Base evaluation not symmetric: ", values.str(), fen, twin_fen);
   }
-  const std::int16_t value = evaluate(conf.pawn_tt, p);
-  const std::int16_t twin_value = evaluate(conf.pawn_tt, twin);
+  const std::int16_t value = evaluate_uncached(p);
+  const std::int16_t twin_value = evaluate_uncached(twin);
   if (value != twin_value) {
     std::cerr << "Evaluation not symmetric: " << value << ' ' << twin_value << "\nFen: " << fen << '\n'
-              << evaluation_report(conf.pawn_tt, p) << "Flipped: " << twin_fen << '\n'
-              << evaluation_report(conf.pawn_tt, twin) << std::flush;
+              << report_uncached(p) << "Flipped: " << twin_fen << '\n'
+              << report_uncached(twin) << std::flush;
     std::abort();
   }
 }
@@ -169,7 +184,7 @@ void test_lazy_evaluation(config& conf) {
     if (endgame_evaluation(p, endgame_value)) continue;
     const score base = p.side_to_move == white ? p.base_eval : -p.base_eval;
     const int basic = scale(base, game_phase(p));
-    const int full = evaluate(conf.pawn_tt, p);
+    const int full = evaluate_uncached(p);
     const int difference = full > basic ? full - basic : basic - full;
     if (difference >= 981) {
       std::cerr << "Bug in lazy evaluation, full evaluation differs too much from basic evaluation:\n"

@@ -24,21 +24,15 @@ capture_info captured_by(const position& p, move m) { return {captured_kind(p, m
 
 }  // namespace
 
-std::int16_t evaluate(pawn_structure_hash_table& table, const position& p) {
+std::int16_t evaluate(pawn_table_access pawns, const position& p) {
   std::int16_t v = 0;
   if (!endgame_evaluation(p, v)) {
     eval_info info{};
-    full_evaluation<false>(table, p, info);
+    full_evaluation<false>(pawns, p, info);
     const score total = p.base_eval + info.positional[white] - info.positional[black];
     v = adjust_drawish(p, scale(total, game_phase(p)));
   }
   return p.side_to_move == white ? v : static_cast<std::int16_t>(-v);
-}
-
-std::int16_t evaluate(pawn_structure_hash_table* table, const position& p) {
-  if (table != nullptr) return evaluate(*table, p);
-  pawn_structure_hash_table no_table;  // never allocates: every lookup misses
-  return evaluate(no_table, p);
 }
 
 std::int16_t adjust_drawish(const position& p, std::int16_t v) {

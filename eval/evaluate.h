@@ -11,9 +11,7 @@ namespace varnik {
 
 // Centipawns from the side to move's view. No allocation, no lock; a table without entries
 // is simply never hit.
-std::int16_t evaluate(pawn_structure_hash_table& table, const position& p);
-// The same for a context that may hold no table at all (null): evaluates without the cache.
-std::int16_t evaluate(pawn_structure_hash_table* table, const position& p);
+std::int16_t evaluate(pawn_table_access pawns, const position& p);
 
 // Opposite bishops halve the value; a pawnless side ahead by at most a bishop gets little.
 // v and the result are white's view.

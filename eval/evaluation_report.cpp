@@ -44,13 +44,13 @@ score material_line(const position& p, color c) {
 
 }  // namespace
 
-std::string evaluation_report(pawn_structure_hash_table& table, const position& p) {
+std::string evaluation_report(pawn_table_access pawns, const position& p) {
   std::int16_t endgame_value = 0;
   if (endgame_evaluation(p, endgame_value)) return "Endgame: " + std::to_string(endgame_value) + "\n";
 
   clear_report_rows();
   eval_info info{};
-  full_evaluation<true>(table, p, info);
+  full_evaluation<true>(pawns, p, info);
   const score total = p.base_eval + info.positional[white] - info.positional[black];
 
   std::string out;

@@ -9,6 +9,6 @@ namespace varnik {
 
 // The whole report, each line ended by a newline. Writes the process-wide report rows, so
 // it must not run while a search uses the explaining evaluation (the search never does).
-std::string evaluation_report(pawn_structure_hash_table& table, const position& p);
+std::string evaluation_report(pawn_table_access pawns, const position& p);
 
 }  // namespace varnik

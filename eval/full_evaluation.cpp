@@ -9,9 +9,9 @@
 namespace varnik {
 
 template <bool explain>
-void full_evaluation(pawn_structure_hash_table& table, const position& p, eval_info& info) {
+void full_evaluation(pawn_table_access pawns, const position& p, eval_info& info) {
   const eval_parameters& v = eval_values;
-  pawn_structure_term<explain>(table, p, info);
+  pawn_structure_term<explain>(pawns, p, info);
   for (color c : {white, black}) {
     if (popcount(p.bitboards[c][bishop]) >= 2) add_term<explain>(info, c, row_double_bishop, v.double_bishop);
   }
@@ -29,7 +29,7 @@ void full_evaluation(pawn_structure_hash_table& table, const position& p, eval_i
   passed_pawn_term<explain>(p, info);
 }
 
-template void full_evaluation<false>(pawn_structure_hash_table&, const position&, eval_info&);
-template void full_evaluation<true>(pawn_structure_hash_table&, const position&, eval_info&);
+template void full_evaluation<false>(pawn_table_access, const position&, eval_info&);
+template void full_evaluation<true>(pawn_table_access, const position&, eval_info&);
 
 }  // namespace varnik

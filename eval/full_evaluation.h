@@ -10,9 +10,9 @@ namespace varnik {
 // every term in the report rows (console and self tests only, never during a search).
 // info must be zeroed by the caller.
 template <bool explain>
-void full_evaluation(pawn_structure_hash_table& table, const position& p, eval_info& info);
+void full_evaluation(pawn_table_access pawns, const position& p, eval_info& info);
 
-extern template void full_evaluation<false>(pawn_structure_hash_table&, const position&, eval_info&);
-extern template void full_evaluation<true>(pawn_structure_hash_table&, const position&, eval_info&);
+extern template void full_evaluation<false>(pawn_table_access, const position&, eval_info&);
+extern template void full_evaluation<true>(pawn_table_access, const position&, eval_info&);
 
 }  // namespace varnik

@@ -62,11 +62,14 @@ pawn_structure_result evaluate_pawn_structure(const position& p) {
 }
 
 template <bool explain>
-void pawn_structure_term(pawn_structure_hash_table& table, const position& p, eval_info& info) {
+void pawn_structure_term(pawn_table_access pawns, const position& p, eval_info& info) {
   pawn_structure_result result;
-  if (!table.lookup(p.pawn_hash, result.white_score, result.black_score, result.passed)) {
+  if (pawns.table != nullptr && pawns.table->lookup(p.pawn_hash, result.white_score, result.black_score, result.passed)) {
+    ++pawns.counts.hits;
+  } else {
+    ++pawns.counts.misses;
     result = evaluate_pawn_structure(p);
-    table.store(p.pawn_hash, result.white_score, result.black_score, result.passed);
+    if (pawns.table != nullptr) pawns.table->store(p.pawn_hash, result.white_score, result.black_score, result.passed);
   }
   add_term<explain>(info, white, row_pawn_structure, result.white_score);
   add_term<explain>(info, black, row_pawn_structure, result.black_score);
@@ -123,8 +126,8 @@ void pawn_shield_term(const position& p, color c, eval_info& info) {
   info.shield[c] = total.mg;
 }
 
-template void pawn_structure_term<false>(pawn_structure_hash_table&, const position&, eval_info&);
-template void pawn_structure_term<true>(pawn_structure_hash_table&, const position&, eval_info&);
+template void pawn_structure_term<false>(pawn_table_access, const position&, eval_info&);
+template void pawn_structure_term<true>(pawn_table_access, const position&, eval_info&);
 template void passed_pawn_term<false>(const position&, eval_info&);
 template void passed_pawn_term<true>(const position&, eval_info&);
 template void pawn_shield_term<false>(const position&, color, eval_info&);

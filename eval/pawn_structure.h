@@ -19,7 +19,7 @@ pawn_structure_result evaluate_pawn_structure(const position& p);
 
 // Looks the structure up (or computes and stores it) and adds it to the totals.
 template <bool explain>
-void pawn_structure_term(pawn_structure_hash_table& table, const position& p, eval_info& info);
+void pawn_structure_term(pawn_table_access pawns, const position& p, eval_info& info);
 
 // Needs the attack maps of both colours in info.
 template <bool explain>

@@ -52,23 +52,19 @@ bool pawn_structure_hash_table::set_size(std::uint64_t size_mib, bool clear) {
 }
 
 // Slots are shared by the search threads without locks, each word read and written whole; the
-// check word catches torn slots. A count of a caller without a handle of its own may get lost.
-bool pawn_structure_hash_table::lookup(std::uint64_t key, score& white_score, score& black_score, bitboard& passed) {
-  if (has_entries()) {
-    const entry& e = slot(key);
-    const std::uint64_t check = relaxed_load(e.check);
-    const std::uint64_t data = relaxed_load(e.data);
-    const std::uint64_t passed_set = relaxed_load(e.passed);
-    if ((check ^ data ^ passed_set) == key) {
-      white_score = score(field(data, 0), field(data, 32));
-      black_score = score(field(data, 16), field(data, 48));
-      passed = passed_set;
-      relaxed_increment(hits_);
-      return true;
-    }
-  }
-  relaxed_increment(misses_);
-  return false;
+// check word catches torn slots.
+bool pawn_structure_hash_table::lookup(std::uint64_t key, score& white_score, score& black_score,
+                                       bitboard& passed) const {
+  if (!has_entries()) return false;
+  const entry& e = slot(key);
+  const std::uint64_t check = relaxed_load(e.check);
+  const std::uint64_t data = relaxed_load(e.data);
+  const std::uint64_t passed_set = relaxed_load(e.passed);
+  if ((check ^ data ^ passed_set) != key) return false;
+  white_score = score(field(data, 0), field(data, 32));
+  black_score = score(field(data, 16), field(data, 48));
+  passed = passed_set;
+  return true;
 }
 
 void pawn_structure_hash_table::store(std::uint64_t key, score white_score, score black_score, bitboard passed) {
@@ -78,20 +74,6 @@ void pawn_structure_hash_table::store(std::uint64_t key, score white_score, scor
   relaxed_store(e.data, data);
   relaxed_store(e.passed, passed);
   relaxed_store(e.check, key ^ data ^ passed);
-}
-
-pawn_structure_hash_table_stats pawn_structure_hash_table::take_stats(bool reset) {
-  const pawn_structure_hash_table_stats stats{relaxed_load(hits_), relaxed_load(misses_)};
-  if (reset) {
-    relaxed_store(hits_, 0);
-    relaxed_store(misses_, 0);
-  }
-  return stats;
-}
-
-void pawn_structure_hash_table::add_counts(const pawn_structure_hash_table_stats& counts) {
-  relaxed_store(hits_, relaxed_load(hits_) + counts.hits);
-  relaxed_store(misses_, relaxed_load(misses_) + counts.misses);
 }
 
 }  // namespace varnik

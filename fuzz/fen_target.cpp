@@ -35,7 +35,8 @@ void check_accepted(const config& conf, const position& p, std::string_view text
   if (!parse_fen(conf.chess960, written, again, &error)) fail("written FEN not read back (" + error + ")", written);
   if (position_to_fen(conf.chess960, again) != written || again.hash != p.hash) fail("written FEN reads differently", written);
 
-  evaluate(nullptr, p);
+  pawn_structure_hash_table_stats counts;
+  evaluate({nullptr, counts}, p);
   const check_map check = calculate_check_map(p);
   for (const move m : calculate_moves(p)) {
     if (!is_valid_move(p, m, check)) fail("generated move judged invalid: " + move_to_long(p, m, false), written);

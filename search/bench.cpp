@@ -81,8 +81,6 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
     // Fresh table, pawn table, contexts and counters for every position.
     config conf;
     conf.thread_count = 1;
-    conf.tt.init(bench_table_mib);
-    conf.pawn_tt.set_size(bench_pawn_table_mib, true);
     position root;
     std::string error;
     if (!parse_fen(conf.chess960, fen, root, &error)) {
@@ -92,6 +90,8 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
     seen_positions seen;
     seen.reset(root.hash);
     calc_manager manager(conf);
+    manager.table().init(bench_table_mib);
+    manager.pawn_table().set_size(bench_pawn_table_mib, true);
     null_new_best_move_callback callback;
     calc_result result;
     const timestamp start = timestamp::now();

@@ -1,7 +1,6 @@
 #include "search/calc_manager.h"
 
 #include <algorithm>
-#include <utility>
 #include <ostream>
 
 #include "chess/position.h"
@@ -21,7 +20,6 @@ namespace varnik {
 
 namespace {
 
-constexpr int unknown_best_score = -32001;
 // A helper's deeper finished iteration may replace the main result: 4 threads against 1
 // scored about 50 % over 162 games without it and about 54 % over 300 games with it.
 constexpr bool take_deeper_helper_result = true;
@@ -54,7 +52,7 @@ calc_result game_over(const position& root) {
 }  // namespace
 
 struct calc_manager::shared_state {
-  explicit shared_state(config& c) : conf(c), pool(c.tt, c.pawn_tt) {}
+  shared_state() : pool(tt, pawn_tt) {}
 
   // Pool size, history ageing and the table age of this search.
   void prepare_threads(const search_request& request, int search_counter);
@@ -65,10 +63,12 @@ struct calc_manager::shared_state {
   void run_job(stop_conditions& stop);
   // The main result, or a helper's deeper one; reported when it is the helper's.
   const root_record& choose_best(unsigned multipv, new_best_move_callback_base& callback);
-  // Every thread's counters into the pool's record and the tables'; then the report.
+  // Every thread's counts into the driver's record.
   void finish_statistics();
 
-  config& conf;
+  // Declared first, so that the threads that use them are gone before they are.
+  transposition_table tt;
+  pawn_structure_hash_table pawn_tt;
   thread_pool pool;
   search_job job;
   node_statistics stats;
@@ -85,18 +85,23 @@ void calc_manager::shared_state::prepare_threads(const search_request& request, 
 
 int calc_manager::shared_state::prepare_job(const search_request& request, const position& root,
                                             const seen_positions& seen, new_best_move_callback_base& callback) {
-  int first_score = unknown_best_score;
+  node_statistics& counts = pool.main().counters;
+  std::int16_t table_score = 0;
+  std::int16_t table_eval = 0;
+  move table_move = no_move;
+  counts.count_probe(tt.lookup(root.hash, 0, 0, 0, 0, table_score, table_move, table_eval), table_move);
+  bool table_move_first = false;
   job.root = root;
   job.game_seen = seen;
-  job.roots = make_root_list(root, request, conf.tt, first_score);
+  job.roots = make_root_list(root, request, table_move, table_move_first);
   job.lines = std::min(request.multipv, job.roots.count);
   job.depth_limit = request.depth_limit();
   job.start = request.start;
   job.callback = &callback;
   job.pool = &pool;
   job.main_iteration.store(std::min(2, job.depth_limit));
-  if (job.roots.count != 0 && first_score == unknown_best_score) first_score = evaluate(conf.pawn_tt, root);
-  return first_score;
+  if (table_move_first) return table_score;
+  return job.roots.count != 0 ? evaluate({&pawn_tt, counts.pawn_counts()}, root) : 0;
 }
 
 void calc_manager::shared_state::run_job(stop_conditions& stop) {
@@ -129,12 +134,10 @@ void calc_manager::shared_state::finish_statistics() {
   pool.for_each_worker([&](search_worker& w) {
     stats.add_counts(w.counters);
     w.counters.reset(false);
-    conf.tt.add_counts(std::exchange(w.tt_counts, {}));
-    conf.pawn_tt.add_counts(w.pawn_counts.take_stats(true));
   });
 }
 
-calc_manager::calc_manager(config& conf) : state_(std::make_unique<shared_state>(conf)) {
+calc_manager::calc_manager(const config& conf) : state_(std::make_unique<shared_state>()) {
   state_->pool.resize(std::clamp(conf.thread_count, 1u, build::thread_ceiling));
 }
 
@@ -145,6 +148,14 @@ void calc_manager::abort() { state_->pool.abort(); }
 void calc_manager::clear_abort() { state_->pool.clear_abort(); }
 
 node_statistics& calc_manager::stats() { return state_->stats; }
+
+std::uint64_t calc_manager::running_nodes() const { return state_->pool.nodes(); }
+
+transposition_table& calc_manager::table() { return state_->tt; }
+
+const transposition_table& calc_manager::table() const { return state_->tt; }
+
+pawn_structure_hash_table& calc_manager::pawn_table() { return state_->pawn_tt; }
 
 calc_result calc_manager::calc(const search_request& request, const position& root, const seen_positions& seen,
                                int search_counter, new_best_move_callback_base& callback) {
@@ -173,7 +184,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   result.extra_time = stop.extra_time();
 
   const duration elapsed = timestamp::now() - s.job.start;
-  s.stats.report(s.conf, elapsed);
+  s.stats.report(s.tt.capacity(), elapsed);
   s.stats.accumulate(elapsed);
   s.stats.reset(false);
   return result;

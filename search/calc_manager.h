@@ -15,6 +15,8 @@ struct config;
 struct position;
 class seen_positions;
 class node_statistics;
+class transposition_table;
+class pawn_structure_hash_table;
 
 constexpr unsigned max_multipv = 99;
 
@@ -27,7 +29,8 @@ struct calc_result {
 
 class calc_manager {
  public:
-  explicit calc_manager(config& conf);
+  // The pool starts with the configured number of threads; both tables start without memory.
+  explicit calc_manager(const config& conf);
   ~calc_manager();  // aborts a running search and joins every thread
   calc_manager(const calc_manager&) = delete;
   calc_manager& operator=(const calc_manager&) = delete;
@@ -42,6 +45,12 @@ class calc_manager {
   void abort();        // from another thread: stop the running search
   void clear_abort();  // before the next search after an abort
   node_statistics& stats();
+  // Nodes the threads have counted in the running search; 0 between searches.
+  std::uint64_t running_nodes() const;
+  // The tables every search of this driver shares; sized by the front-ends between searches.
+  transposition_table& table();
+  const transposition_table& table() const;
+  pawn_structure_hash_table& pawn_table();
 
   struct shared_state;
 

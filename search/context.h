@@ -13,17 +13,15 @@
 
 namespace varnik {
 
-class thread;
 class transposition_table;
 class pawn_structure_hash_table;
 class node_statistics;
-struct transposition_table_stats;
 
 struct context {
   static constexpr unsigned killer_plies = max_search_ply + 1;
 
-  explicit context(transposition_table* shared_tt = nullptr, pawn_structure_hash_table* shared_pawn_table = nullptr,
-                   thread* owning_thread = nullptr);
+  context(transposition_table* shared_tt, pawn_structure_hash_table* shared_pawn_table, node_statistics* counts)
+      : tt(shared_tt), pawn_table(shared_pawn_table), stats(counts) {}
   context(const context&) = delete;
   context& operator=(const context&) = delete;
 
@@ -36,11 +34,9 @@ struct context {
   move killers[2][killer_plies][2] = {};                 // [side to move][ply][first, second]
   move_history history;
   std::atomic<std::uint8_t> abort{0};                    // set by the driver from another thread
-  thread* owner = nullptr;
-  transposition_table* tt = nullptr;
-  pawn_structure_hash_table* pawn_table = nullptr;
-  node_statistics* stats = nullptr;  // the node counters of the thread pool
-  transposition_table_stats* tt_counts = nullptr;  // this thread's table counters; none: the table's own
+  transposition_table* tt;
+  pawn_structure_hash_table* pawn_table;  // none: the evaluation caches nothing
+  node_statistics* stats;                 // this thread's own counts
   // The main search thread's limits, looked at every poll_interval nodes; none for a helper.
   stop_conditions* limits = nullptr;
   int poll_countdown = stop_conditions::poll_interval;

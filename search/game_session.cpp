@@ -1,19 +1,12 @@
 #include "search/game_session.h"
 
 #include "chess/make_move.h"
-#include "chess/notation.h"
+#include "chess/move_facts.h"
+#include "movegen/movegen.h"
 
 namespace varnik {
 
 namespace {
-
-bool is_capture(const position& p, move m) {
-  return !is_castle(m) && (p.board[move_target(m)] != 0 || is_enpassant(m));
-}
-
-bool is_irreversible(const position& p, move m) {
-  return is_capture(p, m) || kind_of(p.board[move_source(m)]) == pawn;
-}
 
 void record_move(seen_positions& seen, const position& before, move m, const position& after) {
   if (is_irreversible(before, m))

@@ -5,6 +5,7 @@
 #include "chess/make_move.h"
 #include "movegen/check_map.h"
 #include "search/best_move_callback.h"
+#include "search/principal_variation.h"
 #include "search/search.h"
 #include "search/stop_conditions.h"
 #include "search/thread_pool.h"
@@ -65,7 +66,7 @@ void report(search_worker& w, const search_job& job, unsigned moved) {
 
 // The line of a root record from the table, at most as long as the iteration is deep.
 void read_line(search_worker& w, const position& child, root_record& r, int iteration) {
-  w.ctx.tt->get_pv(child, r.m, r.pv, static_cast<unsigned>(std::min(iteration, max_pv_length - 1)));
+  get_pv(*w.ctx.tt, w.counters, child, r.m, r.pv, static_cast<unsigned>(std::min(iteration, max_pv_length - 1)));
 }
 
 // One iteration over the root moves, each searched with depth D = root_depth(iteration). A move
@@ -103,7 +104,7 @@ bool main_iteration_done(search_worker& w, search_job& job, int iteration) {
   const bool go_on = job.stop->after_iteration(best.m, iteration, job.depth_limit);
   position after_first = job.root;
   apply_move(after_first, best.m);
-  w.ctx.tt->put_pv(after_first, best.pv, w.ctx.age);
+  put_pv(*w.ctx.tt, w.counters, after_first, best.pv, w.ctx.age);
   return go_on;
 }
 

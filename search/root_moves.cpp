@@ -8,12 +8,11 @@
 #include "movegen/check_map.h"
 #include "movegen/movegen.h"
 #include "search/search_request.h"
-#include "search/transposition_table.h"
 
 namespace varnik {
 
-root_list make_root_list(const position& root, const search_request& request, transposition_table& tt,
-                         int& table_score) {
+root_list make_root_list(const position& root, const search_request& request, move table_move,
+                         bool& table_move_first) {
   move_info generated[move_list_capacity];
   move_info* generated_end = generated;
   calculate_moves(root, calculate_check_map(root), generated_end);
@@ -26,18 +25,10 @@ root_list make_root_list(const position& root, const search_request& request, tr
     r.m = g->m;
     r.pv[0] = g->m;
   }
-  if (roots.count == 0) return roots;
-
-  std::int16_t score = 0;
-  std::int16_t eval = 0;
-  move table_move = no_move;
-  tt.lookup(root.hash, 0, 0, 0, 0, score, table_move, eval);
   const auto end = roots.records.begin() + roots.count;
   const auto found = std::find_if(roots.records.begin(), end, [&](const root_record& r) { return r.m == table_move; });
-  if (table_move != no_move && found != end) {
-    std::rotate(roots.records.begin(), found, found + 1);
-    table_score = score;
-  }
+  table_move_first = table_move != no_move && found != end;
+  if (table_move_first) std::rotate(roots.records.begin(), found, found + 1);
   return roots;
 }
 

@@ -9,7 +9,6 @@
 namespace varnik {
 
 struct position;
-class transposition_table;
 struct search_request;
 
 constexpr int max_pv_length = 61;  // moves of a line, the ending 0 included
@@ -33,10 +32,8 @@ struct root_list {
 };
 
 // The root records of a search: every legal move the request allows, in root move order, except
-// that the table's move for the root goes first. table_score becomes the table's score for it,
-// or stays as it was when the table has no move among them.
-root_list make_root_list(const position& root, const search_request& request, transposition_table& tt,
-                         int& table_score);
+// that the table's move for the root, when it is among them, goes first; returns whether it was.
+root_list make_root_list(const position& root, const search_request& request, move table_move, bool& table_move_first);
 
 // Moves `updated`, the new record of list index i, up past every record before it, stopping at
 // the top or at a place j <= lines whose predecessor scores at least as much; returns j.

@@ -104,7 +104,25 @@ bool is_dangerous_pawn_move(const position& pos, move m) {
   return (passed_span[us][to] & pos.bitboards[opposite(us)][pawn]) == 0;
 }
 
-int evaluate_for_search(const context& ctx, const position& pos) { return evaluate(*ctx.pawn_table, pos); }
+int evaluate_for_search(context& ctx, const position& pos) {
+  return evaluate({ctx.pawn_table, ctx.stats->pawn_counts()}, pos);
+}
+
+// The table is probed and filled through these, so that the thread counts what it did.
+int probe_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int alpha, int beta,
+                std::int16_t& score, move& found, std::int16_t& eval) {
+  const int bound = ctx.tt->lookup(pos.hash, depth, ply, static_cast<std::int16_t>(alpha),
+                                   static_cast<std::int16_t>(beta), score, found, eval);
+  ctx.stats->count_probe(bound, found);
+  return bound;
+}
+
+void store_in_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int score, int alpha,
+                    int beta, move best_move, int eval) {
+  ctx.stats->count_store(ctx.tt->store(pos.hash, depth, ply, static_cast<std::int16_t>(score),
+                                       static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), best_move,
+                                       ctx.age, static_cast<std::int16_t>(eval)));
+}
 
 void update_killers(context& ctx, int side, int ply, move m) {
   move* pair = ctx.killers[side][ply];
@@ -150,13 +168,12 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   alpha = std::max(alpha, mated_in(ply));
   if (alpha >= beta) return alpha;
 
-  transposition_table& tt = *ctx.tt;
+  const auto table_depth = static_cast<std::uint16_t>(depth);
+  const auto table_ply = static_cast<std::uint8_t>(ply);
   std::int16_t table_score = 0;
   std::int16_t table_eval = score_unknown_eval;
   move table_move = no_move;
-  const int bound = tt.lookup(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
-                              static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), table_score,
-                              table_move, table_eval, ctx.tt_counts);
+  const int bound = probe_table(ctx, pos, table_depth, table_ply, alpha, beta, table_score, table_move, table_eval);
   if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
   if (table_eval != score_unknown_eval) eval = table_eval;
   table_move = checked_table_move(pos, checks, table_move);
@@ -168,7 +185,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     eval = evaluate_for_search(ctx, pos);
     // Cache the evaluation for the next visit of this position.
     if (bound == bound_none && table_move == no_move)
-      tt.store(pos.hash, 0, static_cast<std::uint8_t>(ply), 0, 0, 0, no_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
+      store_in_table(ctx, pos, 0, table_ply, 0, 0, 0, no_move, eval);
   }
 
   const bool beta_in_window = beta >= -window_guard && beta <= window_guard;
@@ -202,9 +219,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     search(ctx, depth - iid_reduction, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
     std::int16_t ignored_score = 0;
     std::int16_t ignored_eval = 0;
-    tt.lookup(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
-              static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), ignored_score, table_move,
-              ignored_eval, ctx.tt_counts);
+    probe_table(ctx, pos, table_depth, table_ply, alpha, beta, ignored_score, table_move, ignored_eval);
     table_move = checked_table_move(pos, checks, table_move);
   }
 
@@ -242,9 +257,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   if (count == 0) return in_check ? mated_in(ply) : 0;
   if (best == -score_infinite) best = entry_alpha;
   if (!aborted(ctx))
-    tt.store(pos.hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
-             static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha), static_cast<std::int16_t>(beta),
-             best_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
+    store_in_table(ctx, pos, table_depth, table_ply, best, entry_alpha, beta, best_move, eval);
   return best;
 }
 
@@ -315,12 +328,10 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
   const int entry_beta = beta;
   const std::uint8_t table_ply = static_cast<std::uint8_t>(std::min(ply, 255));
 
-  transposition_table& tt = *ctx.tt;
   std::int16_t table_score = 0;
   std::int16_t table_eval = score_unknown_eval;
   move table_move = no_move;
-  const int bound = tt.lookup(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(alpha),
-                              static_cast<std::int16_t>(beta), table_score, table_move, table_eval, ctx.tt_counts);
+  const int bound = probe_table(ctx, pos, table_depth, table_ply, alpha, beta, table_score, table_move, table_eval);
   if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
   if (table_eval != score_unknown_eval) eval = table_eval;
   table_move = checked_table_move(pos, checks, table_move);
@@ -331,8 +342,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     if (eval > alpha) {
       if (eval >= beta) {
         if (!aborted(ctx) && bound == bound_none && table_move == no_move)
-          tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(eval), static_cast<std::int16_t>(alpha),
-                   static_cast<std::int16_t>(beta), no_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
+          store_in_table(ctx, pos, table_depth, table_ply, eval, alpha, beta, no_move, eval);
         return eval;
       }
       alpha = eval;
@@ -372,8 +382,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
 
   if (best == -score_infinite && in_check) return mated_in(ply);
   if (!aborted(ctx))
-    tt.store(pos.hash, table_depth, table_ply, static_cast<std::int16_t>(best), static_cast<std::int16_t>(entry_alpha),
-             static_cast<std::int16_t>(entry_beta), best_move, ctx.age, static_cast<std::int16_t>(eval), ctx.tt_counts);
+    store_in_table(ctx, pos, table_depth, table_ply, best, entry_alpha, entry_beta, best_move, eval);
   return best;
 }
 

@@ -27,13 +27,13 @@ class context_isolation_test_thread final : public thread {
   void run() override {
     config conf;
     conf.thread_count = 1;
-    conf.tt.init(1);
-    conf.pawn_tt.set_size(1, true);
     const position start;
     seen_positions seen;
     seen.reset(start.hash);
     null_new_best_move_callback callback;
     calc_manager manager(conf);
+    manager.table().init(1);
+    manager.pawn_table().set_size(1, true);
     search_request request = request_with_settings(conf);
     request.depth = isolation_depth;
     manager.calc(request, start, seen, 0, callback);

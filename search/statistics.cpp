@@ -4,9 +4,6 @@
 #include <iomanip>
 #include <numeric>
 
-#include "eval/pawn_structure_hash_table.h"
-#include "search/transposition_table.h"
-#include "shell/config.h"
 #include "shell/logger.h"
 
 namespace varnik {
@@ -57,10 +54,16 @@ void node_statistics::add_counts(const node_statistics& other) {
   for (int ply = 0; ply < ply_count; ++ply)
     full_width_by_ply_[static_cast<unsigned>(ply)] += other.full_width_at(ply);
   quiescence_nodes_ += other.quiescence_nodes();
+  table_.entries += other.table_.entries;
+  table_.hits += other.table_.hits;
+  table_.best_moves += other.table_.best_moves;
+  table_.misses += other.table_.misses;
+  table_.index_collisions += other.table_.index_collisions;
+  pawns_.hits += other.pawns_.hits;
+  pawns_.misses += other.pawns_.misses;
 }
 
-std::string node_statistics::report_text(transposition_table& tt, pawn_structure_hash_table& pawn_tt,
-                                         duration elapsed) {
+std::string node_statistics::report_text(std::uint64_t capacity, duration elapsed) {
   text_.str("");
   text_.clear();
   std::ostream& out = text_;
@@ -78,12 +81,12 @@ std::string node_statistics::report_text(transposition_table& tt, pawn_structure
     out << "  Time per node:     " << std::setw(8) << elapsed.nanoseconds() / static_cast<std::int64_t>(all)
         << " ns\n";
 
-  const transposition_table_stats t = tt.take_stats(true);
-  const std::uint64_t capacity = tt.capacity();
+  const transposition_table_stats& t = table_;
+  const std::uint64_t entries = total_entries_ + t.entries;
   const std::uint64_t lookups = t.hits + t.misses + t.best_moves;
   out << "\nTransposition table stats:\n";
-  out << "- Number of entries: " << std::setw(11) << t.entries;
-  percentage(out, std::min(t.entries, capacity), capacity);
+  out << "- Number of entries: " << std::setw(11) << entries;
+  percentage(out, std::min(entries, capacity), capacity);
   out << "\n- Lookup misses:     " << std::setw(11) << t.misses;
   percentage(out, t.misses, lookups);
   out << "\n- Lookup hits:       " << std::setw(11) << t.hits;
@@ -92,7 +95,7 @@ std::string node_statistics::report_text(transposition_table& tt, pawn_structure
   percentage(out, t.best_moves, lookups);
   out << "\n- Index collisions:  " << std::setw(11) << t.index_collisions << "\n";
 
-  const pawn_structure_hash_table_stats p = pawn_tt.take_stats(true);
+  const pawn_structure_hash_table_stats& p = pawns_;
   out << "\nPawn structure hash table stats:\n";
   out << "- Hits:     " << std::setw(11) << p.hits;
   percentage(out, p.hits, p.hits + p.misses);
@@ -102,13 +105,14 @@ std::string node_statistics::report_text(transposition_table& tt, pawn_structure
   return text_.str();
 }
 
-void node_statistics::report(config& conf, duration elapsed) {
+void node_statistics::report(std::uint64_t capacity, duration elapsed) {
   std::ostream& out = logger::debug_stream();
-  out << report_text(conf.tt, conf.pawn_tt, elapsed);
+  out << report_text(capacity, elapsed);
   out.flush();
 }
 
 void node_statistics::accumulate(duration elapsed) {
+  total_entries_ += table_.entries;
   total_full_width_ += full_width();
   total_quiescence_ += quiescence_nodes_;
   total_time_ += elapsed;
@@ -117,7 +121,10 @@ void node_statistics::accumulate(duration elapsed) {
 void node_statistics::reset(bool all) {
   full_width_by_ply_.fill(0);
   quiescence_nodes_ = 0;
+  table_ = {};
+  pawns_ = {};
   if (all) {
+    total_entries_ = 0;
     total_full_width_ = 0;
     total_quiescence_ = 0;
     total_time_ = duration();

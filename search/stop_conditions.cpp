@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "search/search.h"
+#include "chess/score_bounds.h"
 #include "search/search_request.h"
 #include "search/thread_pool.h"
 #include "search/time_management.h"
@@ -10,16 +10,6 @@
 
 namespace varnik {
 
-namespace {
-
-// Moves to mate for the side to move; 0 for a score that is no mate.
-int mate_distance(int score) {
-  if (score > mate_score_threshold) return (score_infinite + 1 - score) / 2;
-  if (score < -mate_score_threshold) return (-score_infinite - score) / 2;
-  return 0;
-}
-
-}  // namespace
 
 stop_conditions::stop_conditions(const search_request& request, thread_pool& pool, move first_best)
     : pool_(pool),

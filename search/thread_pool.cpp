@@ -5,11 +5,7 @@
 namespace varnik {
 
 search_worker::search_worker(unsigned pool_index, transposition_table& tt, pawn_structure_hash_table& pawn_tt)
-    : index(pool_index), ctx(&tt, &pawn_tt), pawn_counts(pawn_tt) {
-  ctx.stats = &counters;
-  ctx.tt_counts = &tt_counts;
-  ctx.pawn_table = &pawn_counts;
-}
+    : index(pool_index), ctx(&tt, &pawn_tt, &counters) {}
 
 thread_pool::helper_thread::helper_thread(thread_pool& pool, unsigned index)
     : worker(index, pool.tt_, pool.pawn_tt_), pool_(pool) {}

@@ -34,10 +34,8 @@ struct search_worker {
   bool is_main() const { return index == 0; }
 
   unsigned index;
+  node_statistics counters;  // this thread's counts of the current search
   context ctx;
-  node_statistics counters;               // this thread's nodes of the current search
-  transposition_table_stats tt_counts;    // this thread's table probes of the current search
-  pawn_structure_hash_table pawn_counts;  // the shared pawn table, counted for this thread
   root_list roots;
   // A helper's last iteration that ran to its end (0: none) and its best record, line included.
   int completed_iteration = 0;

@@ -2,11 +2,7 @@
 
 #include <iostream>
 
-#include "chess/make_move.h"
-#include "chess/position.h"
 #include "chess/score_bounds.h"
-#include "movegen/check_map.h"
-#include "movegen/move_validity.h"
 #include "platform/page_memory.h"
 #include "platform/relaxed_word.h"
 
@@ -19,7 +15,6 @@ constexpr std::uint64_t eval_mask = 0xffff;
 
 // Slots are shared by every search thread without locks: each word is read and written whole,
 // so a slot can only tear between its two words, which the key check catches.
-// Counts of callers without a record of their own may get lost in a race.
 static_assert(relaxed_word_ref::is_always_lock_free, "table words must be read and written whole");
 
 unsigned entry_age(std::uint64_t data) { return static_cast<unsigned>(data & 0xff); }
@@ -96,11 +91,9 @@ bool transposition_table::init(std::uint32_t size_mb) {
 }
 
 int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha,
-                                std::int16_t beta, std::int16_t& score, move& best_move, std::int16_t& eval,
-                                transposition_table_stats* counts) {
+                                std::int16_t beta, std::int16_t& score, move& best_move, std::int16_t& eval) const {
   if (data_ == nullptr) return bound_none;
-  transposition_table_stats& tally = counts != nullptr ? *counts : counts_;
-  tt_entry* bucket = bucket_of(hash);
+  const tt_entry* bucket = bucket_of(hash);
   for (unsigned i = 0; i < slots_per_bucket; ++i) {
     const std::uint64_t data = relaxed_load(bucket[i].data);
     const std::uint64_t key = relaxed_load(bucket[i].key);
@@ -108,27 +101,21 @@ int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::ui
 
     eval = static_cast<std::int16_t>(key & eval_mask);
     best_move = entry_move(data);
-    if (entry_depth(data) >= depth) {
-      const std::int16_t stored = from_table(entry_score(data), ply);
-      score = stored;
-      const int bound = entry_bound(data);
-      if (bound == bound_exact || (bound == bound_lower && stored >= beta) ||
-          (bound == bound_upper && stored <= alpha)) {
-        relaxed_increment(tally.hits);
-        return bound;
-      }
-    }
-    relaxed_increment(best_move != no_move ? tally.best_moves : tally.misses);
-    return bound_none;
+    if (entry_depth(data) < depth) return bound_none;
+    const std::int16_t stored = from_table(entry_score(data), ply);
+    score = stored;
+    const int bound = entry_bound(data);
+    const bool usable = bound == bound_exact || (bound == bound_lower && stored >= beta) ||
+                        (bound == bound_upper && stored <= alpha);
+    return usable ? bound : bound_none;
   }
-  relaxed_increment(tally.misses);
   return bound_none;
 }
 
-void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t score,
-                                std::int16_t alpha, std::int16_t beta, move best_move, std::uint8_t age,
-                                std::int16_t eval, transposition_table_stats* counts) {
-  if (data_ == nullptr) return;
+tt_store_result transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply,
+                                           std::int16_t score, std::int16_t alpha, std::int16_t beta, move best_move,
+                                           std::uint8_t age, std::int16_t eval) {
+  if (data_ == nullptr) return tt_store_result::nothing;
   const int bound = score >= beta ? bound_lower : score <= alpha ? bound_upper : bound_exact;
   // Depths beyond the nine-bit field would run into the move bits.
   const unsigned stored_depth = depth > max_depth ? max_depth : depth;
@@ -141,7 +128,7 @@ void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::ui
     const std::uint64_t new_data = with_move(data, best_move != no_move ? best_move : entry_move(old_data));
     relaxed_store(bucket[i].data, new_data);
     relaxed_store(bucket[i].key, make_key(hash, new_data, eval));
-    return;
+    return tt_store_result::same_position;
   }
 
   // Entries of earlier searches go first, the shallowest of them; else the shallowest of all.
@@ -172,69 +159,7 @@ void transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::ui
   const std::uint64_t new_data = with_move(data, best_move);
   relaxed_store(slot.data, new_data);
   relaxed_store(slot.key, make_key(hash, new_data, eval));
-  transposition_table_stats& tally = counts != nullptr ? *counts : counts_;
-  relaxed_increment(was_empty ? tally.entries : tally.index_collisions);
-}
-
-transposition_table_stats transposition_table::take_stats(bool reset) {
-  transposition_table_stats stats;
-  stats.entries = relaxed_load(counts_.entries);
-  stats.hits = relaxed_load(counts_.hits);
-  stats.best_moves = relaxed_load(counts_.best_moves);
-  stats.misses = relaxed_load(counts_.misses);
-  stats.index_collisions = relaxed_load(counts_.index_collisions);
-  if (reset) {
-    relaxed_store(counts_.hits, 0);
-    relaxed_store(counts_.best_moves, 0);
-    relaxed_store(counts_.misses, 0);
-    relaxed_store(counts_.index_collisions, 0);
-  }
-  return stats;
-}
-
-void transposition_table::add_counts(const transposition_table_stats& counts) {
-  relaxed_store(counts_.entries, relaxed_load(counts_.entries) + counts.entries);
-  relaxed_store(counts_.hits, relaxed_load(counts_.hits) + counts.hits);
-  relaxed_store(counts_.best_moves, relaxed_load(counts_.best_moves) + counts.best_moves);
-  relaxed_store(counts_.misses, relaxed_load(counts_.misses) + counts.misses);
-  relaxed_store(counts_.index_collisions, relaxed_load(counts_.index_collisions) + counts.index_collisions);
-}
-
-unsigned transposition_table::get_pv(const position& after_first, move first_move, move* line, unsigned max_length) {
-  unsigned length = 0;
-  if (max_length == 0 || first_move == no_move) {
-    line[0] = no_move;
-    return 0;
-  }
-  line[length++] = first_move;
-  position current = after_first;
-  while (length < max_length) {
-    std::int16_t score = 0;
-    std::int16_t eval = 0;
-    move next = no_move;
-    lookup(current.hash, 0, 0, -score_infinite, score_infinite, score, next, eval);
-    if (next == no_move || !is_valid_move(current, next, calculate_check_map(current))) break;
-    line[length++] = next;
-    apply_move(current, next);
-  }
-  line[length] = no_move;
-  return length;
-}
-
-void transposition_table::put_pv(const position& after_first, const move* line, std::uint8_t age) {
-  if (line[0] == no_move) return;
-  position current = after_first;
-  for (unsigned index = 1; line[index] != no_move; ++index) {
-    const move wanted = line[index];
-    // A line that no longer fits the position is not written on.
-    if (!is_valid_move(current, wanted, calculate_check_map(current))) return;
-    std::int16_t score = 0;
-    std::int16_t eval = 0;
-    move stored = no_move;
-    lookup(current.hash, 0, 0, -score_infinite, score_infinite, score, stored, eval);
-    if (stored != wanted) store(current.hash, 0, static_cast<std::uint8_t>(index), 0, 0, 0, wanted, age, score_unknown_eval);
-    apply_move(current, wanted);
-  }
+  return was_empty ? tt_store_result::empty_slot : tt_store_result::other_position;
 }
 
 }  // namespace varnik

@@ -4,14 +4,14 @@
 
 #include "chess/random_generator.h"
 #include "search/transposition_table.h"
-#include "shell/config.h"
 #include "shell/self_test.h"
 
 namespace varnik {
 
-void test_transposition_table(config& conf) {
+void test_transposition_table() {
   begin_test("transposition table");
-  transposition_table& tt = conf.tt;
+  transposition_table tt;
+  tt.init(1);
   random_generator random;
   const std::uint64_t hash = random.next();
   const char* mismatch = "Looked up transposition table entry doesn't match stored one.";

@@ -3,10 +3,8 @@
 
 namespace varnik {
 
-struct config;
-
 // "transposition table": an entry stored under a random key is found again unchanged, and a
 // second store without a move keeps the first one's move.
-void test_transposition_table(config& conf);
+void test_transposition_table();
 
 }  // namespace varnik

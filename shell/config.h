@@ -1,12 +1,8 @@
 #pragma once
-// The one configuration record of a run: command-line options, protocol settings,
-// and the two hash tables that live as long as the run.
+// The one configuration record of a run: command-line options and protocol settings.
 
 #include <cstdint>
 #include <string>
-
-#include "eval/pawn_structure_hash_table.h"
-#include "search/transposition_table.h"
 
 namespace varnik {
 
@@ -29,9 +25,6 @@ struct config {
   unsigned multipv = 1;  // principal variations a search reports
   std::int32_t max_depth = -1;  // -1 = the standard limit
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
-  // Declared last so that they are released first: pawn_tt, then tt.
-  transposition_table tt;
-  pawn_structure_hash_table pawn_tt;
 
   static constexpr std::int32_t depth_limit = 60;
 

@@ -43,13 +43,9 @@ MAY_INCLUDE = {
     "tests": EVERYTHING,
 }
 
-# Includes that run upward and are allowed for now, as (file, included path).
-EXCEPTIONS = {
-    # The configuration still owns the two hash tables that live as long as the run; these go
-    # once the tables move out of it.
-    ("shell/config.h", "eval/pawn_structure_hash_table.h"),
-    ("shell/config.h", "search/transposition_table.h"),
-}
+# Includes allowed to run upward, as (file, included path), each with the reason it must stay.
+# None today.
+EXCEPTIONS = set()
 
 SOURCE_SUFFIXES = (".h", ".cpp")
 # Top-level folders that hold no sources of the project's own.

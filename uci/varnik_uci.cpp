@@ -14,6 +14,7 @@
 #include "platform/thread.h"
 #include "search/calc_manager.h"
 #include "search/game_session.h"
+#include "eval/pawn_structure_hash_table.h"
 #include "search/time_management.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
@@ -101,13 +102,13 @@ void varnik_uci::impl::abort_and_join() {
 
 void varnik_uci::impl::size_pawn_table() {
   if (pawn_table_sized_) return;
-  conf_->pawn_tt.set_size(static_cast<std::uint64_t>(conf_->effective_pawn_hash_size()), false);
+  calc_.pawn_table().set_size(static_cast<std::uint64_t>(conf_->effective_pawn_hash_size()), false);
   pawn_table_sized_ = true;
 }
 
 void varnik_uci::impl::size_tables() {
   size_pawn_table();
-  conf_->tt.init(static_cast<std::uint32_t>(conf_->memory));
+  calc_.table().init(static_cast<std::uint32_t>(conf_->memory));
 }
 
 void varnik_uci::impl::start_search() {

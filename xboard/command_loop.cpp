@@ -120,7 +120,7 @@ bool command_loop::handle_without_stopping(const command& c) {
   } else if (c.word == ".") {
     game_.out << "Error (unknown command): .\n";
   } else if (c.word == "hint") {
-    print_hint(game_);
+    print_hint(game_, thinker_.table());
   } else {
     return false;
   }
@@ -174,7 +174,7 @@ bool command_loop::cmd_fen(const command&) {
 }
 
 bool command_loop::cmd_eval(const command&) {
-  print_evaluation(game_);
+  print_evaluation(game_, thinker_.pawn_table());
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "movegen/perft.h"
 #include "movegen/see.h"
 #include "search/bench.h"
+#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
@@ -33,7 +34,10 @@ void print_moves(game_state& game, std::string_view form) {
   game.out << text;
 }
 
-void print_evaluation(game_state& game) { game.out << evaluation_report(game.conf.pawn_tt, game.pos()); }
+void print_evaluation(game_state& game, pawn_structure_hash_table& pawns) {
+  pawn_structure_hash_table_stats counts;
+  game.out << evaluation_report({&pawns, counts}, game.pos());
+}
 
 void print_see(game_state& game, std::string_view move_text, std::string_view line) {
   move m = no_move;
@@ -47,11 +51,11 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
 
 void print_board(game_state& game) { game.out << board_to_string(game.pos()); }
 
-void print_hint(game_state& game) {
+void print_hint(game_state& game, const transposition_table& tt) {
   std::int16_t score = 0;
   std::int16_t eval = 0;
   move m = no_move;
-  game.conf.tt.lookup(game.pos().hash, 0, 0, -score_infinite, score_infinite, score, m, eval);
+  tt.lookup(game.pos().hash, 0, 0, -score_infinite, score_infinite, score, m, eval);
   // A table move may belong to another position with the same key bits.
   if (m == no_move || !is_legal_by_generation(game.pos(), m)) return;
   game.out << "Hint: " + move_to_output(game.conf, game.pos(), m) + "\n";

@@ -13,10 +13,12 @@
 #include "movegen/movegen.h"
 #include "platform/duration.h"
 #include "platform/timestamp.h"
+#include "eval/pawn_structure_hash_table.h"
 #include "search/calc_manager.h"
 #include "search/game_session.h"
 #include "search/search_request.h"
 #include "search/statistics.h"
+#include "search/transposition_table.h"
 #include "shell/config.h"
 
 namespace varnik {
@@ -28,9 +30,8 @@ constexpr std::uint64_t seconds_per_move = 900;
 
 enum class game_end { finished, illegal_move, draw };
 
-game_end play_game(config& conf, timestamp start) {
+game_end play_game(config& conf, calc_manager& calc, timestamp start) {
   game_session game;
-  calc_manager calc(conf);
   def_new_best_move_callback callback;
   game_end end = game_end::finished;
   for (int n = 1;;) {
@@ -90,11 +91,15 @@ void def_new_best_move_callback::on_new_best_move(unsigned, const position& pos,
 }
 
 void run_self_play(config& conf) {
-  conf.tt.init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));
-  conf.pawn_tt.set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
-  const timestamp start = timestamp::now();
+  game_end end;
+  {
+    calc_manager calc(conf);
+    calc.table().init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));
+    calc.pawn_table().set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
+    end = play_game(conf, calc, timestamp::now());
+  }
   // The search threads are joined before the process may end early.
-  if (play_game(conf, start) != game_end::finished) std::exit(1);
+  if (end != game_end::finished) std::exit(1);
 }
 
 }  // namespace varnik

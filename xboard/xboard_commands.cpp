@@ -6,10 +6,12 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "eval/pawn_structure_hash_table.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
 #include "search/time_management.h"
+#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "shell/version.h"
@@ -237,9 +239,9 @@ bool command_loop::cmd_sd(const command& c) {
 }
 
 void command_loop::resize_tables() {
-  config& conf = game_.conf;
-  conf.tt.init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));
-  conf.pawn_tt.set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
+  const config& conf = game_.conf;
+  thinker_.table().init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));
+  thinker_.pawn_table().set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
 }
 
 bool command_loop::cmd_memory(const command& c) {

@@ -35,6 +35,11 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   // line reported for the engine's own move, 0 if none.
   move stop_thinking();
 
+  // The tables of the searches; sized, and read by the console, only while nothing thinks.
+  transposition_table& table() { return calc_.table(); }
+  const transposition_table& table() const { return calc_.table(); }
+  pawn_structure_hash_table& pawn_table() { return calc_.pawn_table(); }
+
   // Depth limit of the searches for a move ("sd"); -1 = none. Under the state mutex.
   void set_depth_limit(int depth) { depth_limit_ = depth; }
   int depth_limit() const { return depth_limit_; }

@@ -56,10 +56,10 @@ struct explained {
 };
 
 inline explained explain(const position& p) {
-  pawn_structure_hash_table no_table;  // computed from scratch every time
+  pawn_structure_hash_table_stats counts;  // no table: computed from scratch every time
   explained result{};
   clear_report_rows();
-  full_evaluation<true>(no_table, p, result.info);
+  full_evaluation<true>({nullptr, counts}, p, result.info);
   for (int row = 0; row < report_row_count; ++row) {
     result.rows[row][white] = report_rows[row][white];
     result.rows[row][black] = report_rows[row][black];

@@ -29,6 +29,8 @@ class Evaluate : public ::testing::Test {
     ASSERT_TRUE(table.set_size(1, false));
   }
   pawn_structure_hash_table table;
+  pawn_structure_hash_table_stats counts;
+  pawn_table_access pawns{&table, counts};
 };
 
 TEST_F(Evaluate, OppositeBishopsHalve) {
@@ -54,8 +56,8 @@ TEST_F(Evaluate, PawnlessLeader) {
 }
 
 TEST_F(Evaluate, KnownEndingsComeFromTheirRuleForEitherSide) {
-  EXPECT_EQ(evaluate(table, from_fen("k7/8/7p/8/8/8/8/1K6 b - - 1 1")), 30502);
-  EXPECT_EQ(evaluate(table, from_fen("8/3k4/8/8/5K2/8/8/8 w - - 0 1")), 0);
+  EXPECT_EQ(evaluate(pawns, from_fen("k7/8/7p/8/8/8/8/1K6 b - - 1 1")), 30502);
+  EXPECT_EQ(evaluate(pawns, from_fen("8/3k4/8/8/5K2/8/8/8 w - - 0 1")), 0);
 }
 
 TEST_F(Evaluate, WithoutAPawnTableTheValueIsTheSame) {
@@ -66,9 +68,9 @@ TEST_F(Evaluate, WithoutAPawnTableTheValueIsTheSame) {
                         "4k3/p1p3pp/1p2p3/3pP3/2PP4/1P4P1/P6P/4K3 w - - 0 1"};
   for (const char* fen : fens) {
     const position p = from_fen(fen);
-    EXPECT_EQ(evaluate(none, p), evaluate(table, p)) << fen;
-    EXPECT_EQ(evaluate(static_cast<pawn_structure_hash_table*>(nullptr), p), evaluate(table, p)) << fen;
-    EXPECT_EQ(evaluate(table, p), evaluate(table, p)) << fen;  // warm
+    EXPECT_EQ(evaluate({&none, counts}, p), evaluate(pawns, p)) << fen;
+    EXPECT_EQ(evaluate({nullptr, counts}, p), evaluate(pawns, p)) << fen;
+    EXPECT_EQ(evaluate(pawns, p), evaluate(pawns, p)) << fen;  // warm
   }
 }
 
@@ -91,10 +93,10 @@ TEST_F(Evaluate, OddMaterialStaysDefined) {
       std::cout << "rejected: " << fen << ": " << error << "\n";
       continue;
     }
-    const int value = evaluate(table, p);
+    const int value = evaluate(pawns, p);
     EXPECT_GE(value, -32000) << fen;
     EXPECT_LE(value, 32000) << fen;
-    EXPECT_FALSE(evaluation_report(table, p).empty()) << fen;
+    EXPECT_FALSE(evaluation_report(pawns, p).empty()) << fen;
   }
 }
 
@@ -163,9 +165,9 @@ TEST_F(Evaluate, SymmetricOverTestPositions) {
     const position p = from_fen(fen);
     const position twin = from_fen(mirror_fen(fen));
     ASSERT_EQ(p.base_eval, -twin.base_eval) << fen;
-    ASSERT_EQ(evaluate(table, p), evaluate(table, twin)) << fen << "\n"
-                                                          << evaluation_report(table, p) << mirror_fen(fen) << "\n"
-                                                          << evaluation_report(table, twin);
+    ASSERT_EQ(evaluate(pawns, p), evaluate(pawns, twin)) << fen << "\n"
+                                                          << evaluation_report(pawns, p) << mirror_fen(fen) << "\n"
+                                                          << evaluation_report(pawns, twin);
     ++count;
   }
   EXPECT_GT(count, 0);

@@ -27,6 +27,8 @@ class EvaluationReport : public ::testing::Test {
     ASSERT_TRUE(table.set_size(1, false));
   }
   pawn_structure_hash_table table;
+  pawn_structure_hash_table_stats counts;
+  pawn_table_access pawns{&table, counts};
 };
 
 TEST_F(EvaluationReport, StartPositionLineForLine) {
@@ -47,7 +49,7 @@ TEST_F(EvaluationReport, StartPositionLineForLine) {
       "===================================================================",
       "              Total |             |             |     9     0     9",
   };
-  const std::string report = evaluation_report(table, position());
+  const std::string report = evaluation_report(pawns, position());
   EXPECT_EQ(lines_of(report), expected);
   EXPECT_EQ(report.back(), '\n');
   for (const std::string& line : lines_of(report)) {
@@ -59,32 +61,32 @@ TEST_F(EvaluationReport, StartPositionLineForLine) {
 
 TEST_F(EvaluationReport, SameFiguresFromTheTableAsFromScratch) {
   const position start;
-  const std::string cold = evaluation_report(table, start);
-  EXPECT_EQ(evaluation_report(table, start), cold);  // second run hits the pawn table
+  const std::string cold = evaluation_report(pawns, start);
+  EXPECT_EQ(evaluation_report(pawns, start), cold);  // second run hits the pawn table
   pawn_structure_hash_table none;
-  EXPECT_EQ(evaluation_report(none, start), cold);
+  EXPECT_EQ(evaluation_report({&none, counts}, start), cold);
 }
 
 TEST_F(EvaluationReport, StartPositionEvaluatesToTheSideToMoveBonus) {
-  EXPECT_EQ(evaluate(table, position()), 9);
-  EXPECT_EQ(evaluate(table, testing_support::from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1")), 9);
+  EXPECT_EQ(evaluate(pawns, position()), 9);
+  EXPECT_EQ(evaluate(pawns, testing_support::from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1")), 9);
 }
 
 TEST_F(EvaluationReport, KnownEndingPrintsOnlyItsValue) {
   const position p = testing_support::from_fen("8/5K2/6R1/2r5/1k6/8/8/8 w - - 0 1");
   std::int16_t value = 0;
   ASSERT_TRUE(endgame_evaluation(p, value));
-  EXPECT_EQ(evaluation_report(table, p), "Endgame: " + std::to_string(value) + "\n");
+  EXPECT_EQ(evaluation_report(pawns, p), "Endgame: " + std::to_string(value) + "\n");
 }
 
 TEST_F(EvaluationReport, ImbalanceAndSilentTermsFollowTheirRules) {
   // White has an extra knight: an Imbalance line appears, Absolute pins stays away.
   const position p = testing_support::from_fen("r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-  const std::string report = evaluation_report(table, p);
+  const std::string report = evaluation_report(pawns, p);
   EXPECT_NE(report.find("          Imbalance |             |             |    57    31"), std::string::npos) << report;
   EXPECT_EQ(report.find("Absolute pins"), std::string::npos);
-  EXPECT_NE(evaluation_report(table, position()).find("PST"), std::string::npos);
-  EXPECT_EQ(evaluation_report(table, position()).find("Imbalance"), std::string::npos);
+  EXPECT_NE(evaluation_report(pawns, position()).find("PST"), std::string::npos);
+  EXPECT_EQ(evaluation_report(pawns, position()).find("Imbalance"), std::string::npos);
 }
 
 TEST_F(EvaluationReport, TotalLineMatchesEvaluate) {
@@ -95,11 +97,11 @@ TEST_F(EvaluationReport, TotalLineMatchesEvaluate) {
   };
   for (const char* fen : fens) {
     const position p = testing_support::from_fen(fen);
-    const std::vector<std::string> lines = lines_of(evaluation_report(table, p));
+    const std::vector<std::string> lines = lines_of(evaluation_report(pawns, p));
     ASSERT_FALSE(lines.empty());
     const std::string& total = lines.back();
     const int scaled = std::stoi(total.substr(total.size() - 5));
-    const int expected = p.side_to_move == white ? evaluate(table, p) : -evaluate(table, p);
+    const int expected = p.side_to_move == white ? evaluate(pawns, p) : -evaluate(pawns, p);
     EXPECT_EQ(scaled, expected) << fen;
   }
 }

@@ -134,10 +134,6 @@ TEST(PawnStructureHashTable, StoreLookupAndCollisions) {
   EXPECT_EQ(passed, 0x0000100000000800ULL);
   ASSERT_TRUE(table.lookup(12345, w, b, passed));
   EXPECT_FALSE(table.lookup(12345 + 32768, w, b, passed));  // same slot, other key
-  const auto stats = table.take_stats(true);
-  EXPECT_EQ(stats.hits, 2u);
-  EXPECT_EQ(stats.misses, 2u);
-  EXPECT_EQ(table.take_stats(false).hits, 0u);
   // The same size keeps the entries, clearing or resizing drops them.
   ASSERT_TRUE(table.set_size(1, false));
   EXPECT_TRUE(table.lookup(12345, w, b, passed));
@@ -149,33 +145,6 @@ TEST(PawnStructureHashTable, StoreLookupAndCollisions) {
   EXPECT_FALSE(table.lookup(7, w, b, passed));
 }
 
-TEST(PawnStructureHashTable, AThreadsHandleSharesTheEntriesButCountsItself) {
-  pawn_structure_hash_table table;
-  pawn_structure_hash_table handle(table);
-  EXPECT_FALSE(handle.has_entries());
-  ASSERT_TRUE(table.set_size(1, false));  // the handle follows the shared table's memory
-  EXPECT_TRUE(handle.has_entries());
-  EXPECT_EQ(handle.entry_count(), 32768u);
-  score w, b;
-  bitboard passed = 0;
-  EXPECT_FALSE(handle.lookup(77, w, b, passed));
-  handle.store(77, score(5, 6), score(7, 8), 9);
-  ASSERT_TRUE(table.lookup(77, w, b, passed));
-  EXPECT_EQ(b, score(7, 8));
-  ASSERT_TRUE(handle.lookup(77, w, b, passed));
-  EXPECT_EQ(w, score(5, 6));
-  EXPECT_EQ(passed, 9u);
-
-  const pawn_structure_hash_table_stats own = handle.take_stats(true);
-  EXPECT_EQ(own.hits, 1u);
-  EXPECT_EQ(own.misses, 1u);
-  EXPECT_EQ(handle.take_stats(false).misses, 0u);
-  table.add_counts(own);
-  const pawn_structure_hash_table_stats shared = table.take_stats(true);
-  EXPECT_EQ(shared.hits, 2u);
-  EXPECT_EQ(shared.misses, 1u);
-}
-
 TEST(PawnStructureHashTable, WithoutEntriesEveryLookupMisses) {
   pawn_structure_hash_table table;
   EXPECT_FALSE(table.set_size(0, false));
@@ -185,7 +154,6 @@ TEST(PawnStructureHashTable, WithoutEntriesEveryLookupMisses) {
   bitboard passed = 0;
   EXPECT_FALSE(table.lookup(1, w, b, passed));
   EXPECT_FALSE(table.lookup(0, w, b, passed));
-  EXPECT_EQ(table.take_stats(false).misses, 2u);
 }
 
 std::uint64_t mix(std::uint64_t x) {
@@ -232,11 +200,19 @@ TEST(PawnStructureTerm, TableResultEqualsComputedResult) {
   pawn_structure_hash_table table;
   ASSERT_TRUE(table.set_size(1, false));
   const position p = from_fen("4k3/p1p3pp/1p2p3/3pP3/2PP4/1P4P1/P6P/4K3 w - - 0 1");
+  pawn_structure_hash_table_stats counts;
   eval_info first{};
-  pawn_structure_term<false>(table, p, first);
+  pawn_structure_term<false>({&table, counts}, p, first);
   eval_info second{};
-  pawn_structure_term<false>(table, p, second);
-  EXPECT_EQ(table.take_stats(false).hits, 1u);
+  pawn_structure_term<false>({&table, counts}, p, second);
+  // The evaluating thread counts its own hits and misses.
+  EXPECT_EQ(counts.hits, 1u);
+  EXPECT_EQ(counts.misses, 1u);
+  // Without a table every lookup misses and nothing is kept.
+  eval_info uncached{};
+  pawn_structure_term<false>({nullptr, counts}, p, uncached);
+  EXPECT_EQ(counts.misses, 2u);
+  EXPECT_EQ(uncached.positional[white], first.positional[white]);
   EXPECT_EQ(first.positional[white], second.positional[white]);
   EXPECT_EQ(first.positional[black], second.positional[black]);
   EXPECT_EQ(first.passed, second.passed);

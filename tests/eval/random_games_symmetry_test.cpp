@@ -20,6 +20,7 @@ TEST(RandomGames, EvaluationIsColourSymmetric) {
   testing_support::init_all_tables();
   const config conf;
   pawn_structure_hash_table table;
+  pawn_structure_hash_table_stats counts;
   ASSERT_TRUE(table.set_size(1, false));
   std::mt19937 random(7);
   int checked = 0;
@@ -29,7 +30,7 @@ TEST(RandomGames, EvaluationIsColourSymmetric) {
     for (int ply = 0; ply < 200; ++ply) {
       const std::string fen = position_to_fen(conf.chess960, p);
       const position twin = testing_support::from_fen(mirror_fen(fen));
-      ASSERT_EQ(evaluate(table, p), evaluate(table, twin)) << fen;
+      ASSERT_EQ(evaluate({&table, counts}, p), evaluate({&table, counts}, twin)) << fen;
       std::int16_t value = 0;
       if (endgame_evaluation(p, value)) ++endings;
       ++checked;

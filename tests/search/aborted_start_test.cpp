@@ -45,9 +45,9 @@ TEST(AbortedStart, AnswersWithAMoveOfItsOwnRoot) {
   for (const unsigned threads : {2u, 4u}) {
     config conf;
     conf.thread_count = threads;
-    conf.tt.init(4);
-    conf.pawn_tt.set_size(1, true);
     calc_manager manager(conf);
+    manager.table().init(4);
+    manager.pawn_table().set_size(1, true);
     for (int round = 0; round < 3; ++round) {
       // A search ended by its clock leaves the helpers with finished iterations deeper than one.
       const calc_result previous = search(manager, threads, first, 0, 2 * round + 1, duration::milliseconds(30));

@@ -50,8 +50,8 @@ struct driver {
   driver() {
     testing_support::init_tables_once();
     conf.thread_count = 1;
-    conf.tt.init(4);
-    conf.pawn_tt.set_size(1, true);
+    manager.table().init(4);
+    manager.pawn_table().set_size(1, true);
   }
 
   // An untimed request for the depth, starting now.
@@ -278,13 +278,13 @@ TEST(calc_manager, destruction_while_idle_and_pool_resizing) {
   testing_support::init_tables_once();
   config conf;
   conf.thread_count = 4;
-  conf.tt.init(4);
-  conf.pawn_tt.set_size(1, true);
   const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   seen_positions seen;
   seen.reset(p.hash);
   null_new_best_move_callback callback;
   calc_manager manager(conf);
+  manager.table().init(4);
+  manager.pawn_table().set_size(1, true);
   search_request request = request_with_settings(conf);
   request.depth = 3;
   ::testing::internal::CaptureStderr();

@@ -34,14 +34,13 @@ inline position from_fen(const std::string& fen) {
 struct search_bench {
   search_bench() {
     init_tables_once();
-    conf.tt.init(4);
-    conf.pawn_tt.set_size(1, true);
-    ctx = std::make_unique<context>(&conf.tt, &conf.pawn_tt);
-    ctx->stats = &stats;
+    tt.init(4);
+    pawn_tt.set_size(1, true);
   }
-  config conf;
+  transposition_table tt;
+  pawn_structure_hash_table pawn_tt;
   node_statistics stats;
-  std::unique_ptr<context> ctx;
+  std::unique_ptr<context> ctx = std::make_unique<context>(&tt, &pawn_tt, &stats);
 };
 
 }  // namespace varnik::testing_support

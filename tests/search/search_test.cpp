@@ -109,7 +109,7 @@ bool tried_null_move(const char* fen, int alpha, int beta, bool null_done = fals
   std::int16_t score = 0;
   std::int16_t eval = 12345;  // lookup hands out the cached evaluation of any entry it finds
   move m = no_move;
-  b.conf.tt.lookup(passed.hash, 0, 2, -score_infinite, score_infinite, score, m, eval);
+  b.tt.lookup(passed.hash, 0, 2, -score_infinite, score_infinite, score, m, eval);
   return eval != 12345;
 }
 
@@ -128,7 +128,7 @@ TEST(search, aborted_search_returns_at_once_and_stores_nothing) {
   b.ctx->abort.store(1);
   const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
   EXPECT_EQ(run_search(b, p, root_depth(8), 1), -score_infinite);
-  EXPECT_EQ(b.conf.tt.take_stats(false).entries, 0u);
+  EXPECT_EQ(b.stats.table_counts().entries, 0u);
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ struct smp_driver {
   explicit smp_driver(unsigned threads, std::uint32_t table_mib = 4) {
     testing_support::init_tables_once();
     conf.thread_count = threads;
-    conf.tt.init(table_mib);
-    conf.pawn_tt.set_size(1, true);
+    manager.table().init(table_mib);
+    manager.pawn_table().set_size(1, true);
   }
 
   calc_result run(const position& p, int depth, new_best_move_callback_base& callback,
@@ -72,11 +72,6 @@ struct smp_driver {
     const calc_result result = manager.calc(request, p, seen, ++searches, callback);
     ::testing::internal::GetCapturedStderr();
     return result;
-  }
-
-  std::uint64_t table_lookups() {
-    const transposition_table_stats t = conf.tt.take_stats(false);
-    return t.hits + t.misses + t.best_moves;
   }
 
   config conf;
@@ -130,10 +125,11 @@ TEST(smp, one_thread_counts_the_same_nodes_every_time) {
 }
 
 // After calc returns no thread may still probe the shared table.
+// Between searches no thread counts a node: one that did would have outlived its search.
 void expect_table_quiet(smp_driver& d) {
-  const std::uint64_t before = d.table_lookups();
+  EXPECT_EQ(d.manager.running_nodes(), 0u) << "a search thread outlived its search";
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(d.table_lookups(), before) << "a search thread outlived its search";
+  EXPECT_EQ(d.manager.running_nodes(), 0u) << "a search thread outlived its search";
 }
 
 TEST(smp, abort_ends_every_thread) {

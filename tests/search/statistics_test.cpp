@@ -25,7 +25,8 @@ TEST(node_statistics, derived_values) {
   EXPECT_EQ(stats.seldepth(), 3);
 }
 
-// The pool's report is the sum of the threads' own counters, ply by ply, read while they count.
+// The driver's report is the sum of the threads' own counts, nodes ply by ply, table and pawn
+// table counts alike.
 TEST(node_statistics, counts_of_several_threads_add_up_by_ply) {
   node_statistics pool;
   node_statistics master;
@@ -35,8 +36,18 @@ TEST(node_statistics, counts_of_several_threads_add_up_by_ply) {
   for (int i = 0; i < 6; ++i) helper.count_full_width(2);
   helper.count_full_width(9);
   for (int i = 0; i < 3; ++i) helper.count_quiescence();
+  master.count_store(tt_store_result::empty_slot);
+  helper.count_store(tt_store_result::other_position);
+  helper.count_probe(bound_exact, 5);
+  helper.pawn_counts().hits += 2;
+  master.pawn_counts().misses += 1;
   pool.add_counts(master);
   pool.add_counts(helper);
+  EXPECT_EQ(pool.table_counts().entries, 1u);
+  EXPECT_EQ(pool.table_counts().index_collisions, 1u);
+  EXPECT_EQ(pool.table_counts().hits, 1u);
+  EXPECT_EQ(pool.pawn_counts().hits, 2u);
+  EXPECT_EQ(pool.pawn_counts().misses, 1u);
   EXPECT_EQ(pool.full_width_at(1), 4u);
   EXPECT_EQ(pool.full_width_at(2), 7u);
   EXPECT_EQ(pool.full_width(), 12u);
@@ -51,11 +62,9 @@ TEST(node_statistics, counts_of_several_threads_add_up_by_ply) {
 
 TEST(node_statistics, report_lines) {
   node_statistics stats;
-  transposition_table tt;
-  pawn_structure_hash_table pawn_tt;
   for (int i = 0; i < 400000; ++i) stats.count_full_width(2);
   for (int i = 0; i < 600000; ++i) stats.count_quiescence();
-  const std::string text = stats.report_text(tt, pawn_tt, duration::seconds(2));
+  const std::string text = stats.report_text(0, duration::seconds(2));
   EXPECT_EQ(text,
             "\nNode stats:\n"
             "  Total:                 1000000\n"
@@ -76,38 +85,29 @@ TEST(node_statistics, report_lines) {
 }
 
 TEST(node_statistics, quiescence_only_and_empty_searches) {
-  transposition_table tt;
-  pawn_structure_hash_table pawn_tt;
   node_statistics stats;
   stats.count_quiescence();
-  std::string text = stats.report_text(tt, pawn_tt, duration::milliseconds(1));
+  std::string text = stats.report_text(0, duration::milliseconds(1));
   EXPECT_NE(text.find("  Busiest/max depth:      0 /  0\n"), std::string::npos);
   EXPECT_NE(text.find("  Nodes per second:  "), std::string::npos);
   EXPECT_NE(text.find("  Time per node:     "), std::string::npos);
   stats.reset(false);
-  text = stats.report_text(tt, pawn_tt, duration::milliseconds(1));
+  text = stats.report_text(0, duration::milliseconds(1));
   EXPECT_EQ(text.find("  Nodes per second:  "), std::string::npos);
   EXPECT_EQ(text.find("  Time per node:     "), std::string::npos);
 }
 
 TEST(node_statistics, table_percentages_and_totals) {
-  transposition_table tt;
-  ASSERT_TRUE(tt.init(4));
-  pawn_structure_hash_table pawn_tt;
-  std::int16_t score = 0, eval = 0;
-  move m = 0;
-  tt.store(0x123456789abcdefULL, 6, 0, 10, -5, 5, 77, 1, 3);
-  EXPECT_NE(tt.lookup(0x123456789abcdefULL, 6, 0, -5, 5, score, m, eval), 0);
-  EXPECT_EQ(tt.lookup(0x7777777777770000ULL, 6, 0, -5, 5, score, m, eval), 0);
   node_statistics stats;
+  stats.count_store(tt_store_result::empty_slot);
+  stats.count_probe(bound_lower, 77);
+  stats.count_probe(bound_none, no_move);
   stats.count_full_width(1);
-  const std::string text = stats.report_text(tt, pawn_tt, duration::milliseconds(1));
+  const std::string text = stats.report_text(262144, duration::milliseconds(1));
   EXPECT_NE(text.find("- Number of entries:           1 ("), std::string::npos) << text;
   EXPECT_NE(text.find("- Lookup misses:               1 (50%)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("- Lookup hits:                 1 (50%)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("- Lookup best moves:           0 (0%)\n"), std::string::npos) << text;
-  // The counters were taken with reset.
-  EXPECT_EQ(tt.take_stats(false).hits, 0u);
 
   stats.accumulate(duration::seconds(1));
   stats.reset(false);

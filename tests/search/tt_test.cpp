@@ -13,6 +13,8 @@
 #include "chess/notation.h"
 #include "chess/position.h"
 #include "movegen/move_parser.h"
+#include "search/principal_variation.h"
+#include "search/statistics.h"
 #include "tests/chess/chess_tables.h"
 
 namespace varnik {
@@ -35,17 +37,23 @@ class TranspositionTable : public testing::Test {
     result.bound = tt.lookup(hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
                              static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), result.score,
                              result.best, result.eval);
+    counts.count_probe(result.bound, result.best);
     return result;
   }
-  void put(std::uint64_t hash, int depth, int ply, int score, int alpha, int beta, move m, int age, int eval) {
-    tt.store(hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply), static_cast<std::int16_t>(score),
-             static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), m, static_cast<std::uint8_t>(age),
-             static_cast<std::int16_t>(eval));
+  tt_store_result put(std::uint64_t hash, int depth, int ply, int score, int alpha, int beta, move m, int age,
+                      int eval) {
+    const tt_store_result result =
+        tt.store(hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
+                 static_cast<std::int16_t>(score), static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), m,
+                 static_cast<std::uint8_t>(age), static_cast<std::int16_t>(eval));
+    counts.count_store(result);
+    return result;
   }
   // Four distinct positions that share one bucket.
   std::uint64_t same_bucket(unsigned i) const { return 12345 + (std::uint64_t{i} + 1) * (tt.capacity() / 4) * 977; }
 
   transposition_table tt;
+  node_statistics counts;  // what the probes and stores of a test did, as a search thread counts them
 };
 
 TEST_F(TranspositionTable, StoredEntryIsFoundAgainAndASecondStoreKeepsTheMove) {
@@ -84,9 +92,8 @@ TEST_F(TranspositionTable, TooShallowEntryStillGivesMoveAndEvalButNoScore) {
   EXPECT_EQ(p.eval, 88);
   EXPECT_EQ(p.score, 999);
 
-  transposition_table_stats stats = tt.take_stats(false);
-  EXPECT_EQ(stats.best_moves, 1u);
-  EXPECT_EQ(stats.hits, 0u);
+  EXPECT_EQ(counts.table_counts().best_moves, 1u);
+  EXPECT_EQ(counts.table_counts().hits, 0u);
 }
 
 TEST_F(TranspositionTable, MateScoresCountFromTheNode) {
@@ -130,8 +137,8 @@ TEST_F(TranspositionTable, ReplacementPrefersOlderSearchesThenShallowerEntries) 
   EXPECT_EQ(look(same_bucket(1), 0, 0, -1, 1).best, 0);  // first of the two shallowest
   EXPECT_EQ(look(same_bucket(3), 0, 0, -1, 1).best, 103);
   EXPECT_EQ(look(same_bucket(4), 0, 0, -1, 1).best, 104);
-  EXPECT_EQ(tt.take_stats(false).index_collisions, 1u);
-  EXPECT_EQ(tt.take_stats(false).entries, 4u);
+  EXPECT_EQ(counts.table_counts().index_collisions, 1u);
+  EXPECT_EQ(counts.table_counts().entries, 4u);
 
   // An entry of an older search goes first even when it is the deepest.
   ASSERT_TRUE(tt.init(8));  // new memory
@@ -141,36 +148,21 @@ TEST_F(TranspositionTable, ReplacementPrefersOlderSearchesThenShallowerEntries) 
   for (unsigned i : {0u, 1u, 3u, 4u}) EXPECT_EQ(look(same_bucket(i), 0, 0, -1, 1).best, 100 + i);
 }
 
-TEST_F(TranspositionTable, AThreadsOwnRecordTakesItsCountsUntilAddedToTheTable) {
-  transposition_table_stats own;
-  std::int16_t score = 0;
-  std::int16_t eval = 0;
-  move found = no_move;
-  for (unsigned i = 0; i < 5; ++i) tt.store(same_bucket(i), 30, 0, 5, 0, 10, 200 + i, 1, 0, &own);
-  EXPECT_EQ(tt.lookup(same_bucket(4), 30, 0, 0, 10, score, found, eval, &own), bound_exact);  // hit
-  tt.lookup(same_bucket(4), 60, 0, 0, 10, score, found, eval, &own);                          // move only
-  tt.lookup(99, 30, 0, 0, 10, score, found, eval, &own);                                       // miss
-  EXPECT_EQ(own.entries, 4u);
-  EXPECT_EQ(own.index_collisions, 1u);
-  EXPECT_EQ(own.hits, 1u);
-  EXPECT_EQ(own.best_moves, 1u);
-  EXPECT_EQ(own.misses, 1u);
-
-  tt.lookup(98, 30, 0, 0, 10, score, found, eval);  // a caller without a record counts in the table
-  transposition_table_stats shared = tt.take_stats(false);
-  EXPECT_EQ(shared.entries + shared.hits + shared.best_moves + shared.index_collisions, 0u);
-  EXPECT_EQ(shared.misses, 1u);
-
-  tt.add_counts(own);
-  tt.add_counts(own);
-  shared = tt.take_stats(true);
-  EXPECT_EQ(shared.entries, 8u);
-  EXPECT_EQ(shared.index_collisions, 2u);
-  EXPECT_EQ(shared.hits, 2u);
-  EXPECT_EQ(shared.best_moves, 2u);
-  EXPECT_EQ(shared.misses, 3u);
-  EXPECT_EQ(tt.take_stats(false).entries, 8u);  // a reset keeps the entry count
-  EXPECT_EQ(tt.take_stats(false).misses, 0u);
+TEST_F(TranspositionTable, StoresAndLookupsTellWhatTheyDid) {
+  for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(put(same_bucket(i), 30, 0, 5, 0, 10, 200 + i, 1, 0), tt_store_result::empty_slot);
+  EXPECT_EQ(put(same_bucket(4), 30, 0, 5, 0, 10, 204, 1, 0), tt_store_result::other_position);
+  EXPECT_EQ(put(same_bucket(4), 31, 0, 5, 0, 10, 205, 1, 0), tt_store_result::same_position);
+  EXPECT_EQ(look(same_bucket(4), 30, 0, 0, 10).bound, bound_exact);  // hit
+  EXPECT_EQ(look(same_bucket(4), 60, 0, 0, 10).best, 205);           // too shallow: the move only
+  EXPECT_EQ(look(99, 30, 0, 0, 10).bound, bound_none);                // miss
+  const transposition_table_stats& t = counts.table_counts();
+  EXPECT_EQ(t.entries, 4u);
+  EXPECT_EQ(t.index_collisions, 1u);
+  EXPECT_EQ(t.hits, 1u);
+  EXPECT_EQ(t.best_moves, 1u);
+  EXPECT_EQ(t.misses, 1u);
+  transposition_table none;
+  EXPECT_EQ(none.store(1, 6, 0, 1, 0, 2, 3, 0, 0), tt_store_result::nothing);
 }
 
 TEST_F(TranspositionTable, SamePositionIsOverwrittenWhateverItsDepth) {
@@ -180,23 +172,25 @@ TEST_F(TranspositionTable, SamePositionIsOverwrittenWhateverItsDepth) {
   EXPECT_EQ(look(hash, 6, 0, -32000, 32000).score, 20);
   EXPECT_EQ(look(hash, 7, 0, -32000, 32000).bound, 0);
   EXPECT_EQ(look(hash, 0, 0, -32000, 32000).best, 66);
-  EXPECT_EQ(tt.take_stats(false).entries, 1u);
+  EXPECT_EQ(counts.table_counts().entries, 1u);
 }
 
-TEST_F(TranspositionTable, StatsCountAndResetAllButEntries) {
+TEST_F(TranspositionTable, ReportCountsOneSearchButEntriesOverAll) {
   const std::uint64_t stored = 0x8000000000000001ULL, absent = 0x8000000000000002ULL;
   put(stored, 10, 0, 0, -5, 5, 9, 0, 0);
   look(stored, 10, 0, -5, 5);  // hit
   look(absent, 10, 0, -5, 5);  // miss
   look(stored, 11, 0, -5, 5);  // best move
-  transposition_table_stats s = tt.take_stats(true);
+  const transposition_table_stats& s = counts.table_counts();
   EXPECT_EQ(s.entries, 1u);
   EXPECT_EQ(s.hits, 1u);
   EXPECT_EQ(s.misses, 1u);
   EXPECT_EQ(s.best_moves, 1u);
-  s = tt.take_stats(false);
-  EXPECT_EQ(s.entries, 1u);
-  EXPECT_EQ(s.hits + s.misses + s.best_moves + s.index_collisions, 0u);
+  counts.accumulate(duration::seconds(1));
+  counts.reset(false);
+  EXPECT_EQ(s.entries + s.hits + s.misses + s.best_moves + s.index_collisions, 0u);
+  EXPECT_NE(counts.report_text(tt.capacity(), duration::seconds(1)).find("- Number of entries:           1 ("),
+            std::string::npos);
 }
 
 TEST(TranspositionTableSize, SizesArePowersOfTwoOfAtLeastFourMiB) {
@@ -244,7 +238,6 @@ TEST(TranspositionTableSize, WithoutMemoryLookupsMissAndStoresAreIgnored) {
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   zero.store(42, 6, 0, 1, 0, 2, 321, 0, 0);
   EXPECT_EQ(zero.lookup(42, 0, 0, -32000, 32000, score, m, eval), 0);
-  EXPECT_EQ(zero.take_stats(false).entries, 0u);
 }
 
 TEST(TranspositionTableSize, MoreThanTheMachineHasGivesTheLargestMappableTable) {
@@ -322,12 +315,13 @@ class PrincipalVariation : public testing::Test {
   }
   std::vector<move> walk(unsigned max_length) {
     move out[64];
-    const unsigned length = tt.get_pv(positions[1], line[0], out, max_length);
+    const unsigned length = get_pv(tt, counts, positions[1], line[0], out, max_length);
     EXPECT_EQ(out[length], no_move);
     return std::vector<move>(out, out + length);
   }
 
   transposition_table tt;
+  node_statistics counts;
   std::vector<move> line;
   std::vector<position> positions;
 };
@@ -347,7 +341,7 @@ TEST_F(PrincipalVariation, PuttingALineBackMakesTheWalkReturnIt) {
   put_move(1, line[1], 40);  // the line's own move for the position before e5
   std::vector<move> full = line;
   full.push_back(no_move);
-  tt.put_pv(positions[1], full.data(), 9);
+  put_pv(tt, counts, positions[1], full.data(), 9);
   EXPECT_EQ(walk(10), line);
 
   std::int16_t score = 0, eval = 0;

@@ -14,10 +14,10 @@ spec = importlib.util.spec_from_file_location("check_layers", SCRIPT)
 check_layers = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(check_layers)
 
-# A downward include from each layer, the allowed exceptions, and the sideways tools.
+# A downward include from each layer and the sideways tools.
 CLEAN_TREE = {
     "platform/thread.h": '#include "shell/logger.h"\n',
-    "shell/config.h": '#include "eval/pawn_structure_hash_table.h"\n#include "search/transposition_table.h"\n',
+    "shell/config.h": '#include "shell/build_constants.h"\n',
     "chess/position.h": '#include <cstdint>\n#include "chess/bitboard.h"\n#include "platform/thread.h"\n',
     "movegen/movegen.cpp": '#include "movegen/movegen.h"\n\n#include "chess/position.h"\n',
     "eval/evaluate.cpp": '#include "movegen/see.h"\n',
@@ -38,6 +38,17 @@ def write_tree(root, files):
             out.write(text)
 
 
+@contextlib.contextmanager
+def allowed(exceptions):
+    """The checker with these exceptions in place of its own."""
+    kept = check_layers.EXCEPTIONS
+    check_layers.EXCEPTIONS = exceptions
+    try:
+        yield
+    finally:
+        check_layers.EXCEPTIONS = kept
+
+
 def run_on(files):
     """Exit status and printed lines of the checker on a tree of these files."""
     with tempfile.TemporaryDirectory() as root:
@@ -53,7 +64,7 @@ class CheckLayers(unittest.TestCase):
         status, lines = run_on(CLEAN_TREE)
         self.assertEqual(status, 0, lines)
         # <cstdint> and "chess_tables.h" name no folder and are not counted.
-        self.assertEqual(lines, ["layers: 15 includes, none runs upward (2 allowed exceptions)"])
+        self.assertEqual(lines, ["layers: 14 includes, none runs upward (0 allowed exceptions)"])
 
     def test_each_upward_include_is_named_with_file_and_line(self):
         cases = [
@@ -72,12 +83,17 @@ class CheckLayers(unittest.TestCase):
                 self.assertEqual(lines[-1].split()[1], "1", lines)  # that one include alone
 
     def test_an_exception_holds_for_its_own_file_only(self):
-        status, lines = run_on({**CLEAN_TREE, "shell/logger.h": '#include "search/transposition_table.h"\n'})
-        self.assertEqual(status, 1)
-        self.assertIn('shell/logger.h:1: #include "search/transposition_table.h" runs upward', lines)
+        with allowed({("shell/config.h", "search/transposition_table.h")}):
+            status, lines = run_on({**CLEAN_TREE, "shell/config.h": '#include "search/transposition_table.h"\n'})
+            self.assertEqual(status, 0, lines)
+            self.assertEqual(lines, ["layers: 14 includes, none runs upward (1 allowed exceptions)"])
+            status, lines = run_on({**CLEAN_TREE, "shell/logger.h": '#include "search/transposition_table.h"\n'})
+            self.assertEqual(status, 1)
+            self.assertIn('shell/logger.h:1: #include "search/transposition_table.h" runs upward', lines)
 
     def test_a_stale_exception_is_only_noted(self):
-        status, lines = run_on({**CLEAN_TREE, "shell/config.h": '#include "shell/logger.h"\n'})
+        with allowed({("shell/config.h", "search/transposition_table.h")}):
+            status, lines = run_on(CLEAN_TREE)
         self.assertEqual(status, 0, lines)
         self.assertIn('note: the exception shell/config.h -> "search/transposition_table.h" is no longer needed; '
                       "remove it", lines)

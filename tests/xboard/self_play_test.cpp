@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chess/make_move.h"
-#include "chess/notation.h"
+#include "movegen/move_parser.h"
 #include "tests/xboard/xboard_test_support.h"
 
 namespace varnik {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "movegen/movegen.h"
+#include "search/transposition_table.h"
 #include "shell/version.h"
 #include "xboard_test_support.h"
 
@@ -217,7 +218,7 @@ TEST(XboardCommands, MemoryAndCoresChangeTheConfig) {
   t.run("memory 8\ncores 100000\n");
   EXPECT_EQ(t.conf.memory, 8);
   EXPECT_EQ(t.conf.thread_count, max_thread_count());
-  EXPECT_EQ(t.conf.tt.size_bytes(), 8u << 20);
+  EXPECT_EQ(t.loop->thinker().table().size_bytes(), 8u << 20);
 }
 
 }  // namespace
