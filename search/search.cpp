@@ -108,13 +108,25 @@ int evaluate_for_search(context& ctx, const position& pos) {
   return evaluate({ctx.pawn_table, ctx.stats->pawn_counts()}, pos);
 }
 
+// What the table holds for a node.
+struct table_entry {
+  int bound = bound_none;  // a usable bound for the window, or none
+  std::int16_t score = 0;
+  move best = no_move;     // a hint only: not yet checked against the position
+  std::int16_t eval = score_unknown_eval;
+
+  // A usable bound ends the node; at a pv node only an exact one does.
+  bool ends_node(bool pv) const { return bound != bound_none && (!pv || bound == bound_exact); }
+};
+
 // The table is probed and filled through these, so that the thread counts what it did.
-int probe_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int alpha, int beta,
-                std::int16_t& score, move& found, std::int16_t& eval) {
-  const int bound = ctx.tt->lookup(pos.hash, depth, ply, static_cast<std::int16_t>(alpha),
-                                   static_cast<std::int16_t>(beta), score, found, eval);
-  ctx.stats->count_probe(bound, found);
-  return bound;
+table_entry probe_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int alpha,
+                        int beta) {
+  table_entry entry;
+  entry.bound = ctx.tt->lookup(pos.hash, depth, ply, static_cast<std::int16_t>(alpha),
+                               static_cast<std::int16_t>(beta), entry.score, entry.best, entry.eval);
+  ctx.stats->count_probe(entry.bound, entry.best);
+  return entry;
 }
 
 void store_in_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int score, int alpha,
@@ -170,13 +182,10 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
 
   const auto table_depth = static_cast<std::uint16_t>(depth);
   const auto table_ply = static_cast<std::uint8_t>(ply);
-  std::int16_t table_score = 0;
-  std::int16_t table_eval = score_unknown_eval;
-  move table_move = no_move;
-  const int bound = probe_table(ctx, pos, table_depth, table_ply, alpha, beta, table_score, table_move, table_eval);
-  if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
-  if (table_eval != score_unknown_eval) eval = table_eval;
-  table_move = checked_table_move(pos, checks, table_move);
+  const table_entry entry = probe_table(ctx, pos, table_depth, table_ply, alpha, beta);
+  if (entry.ends_node(pv)) return entry.score;
+  if (entry.eval != score_unknown_eval) eval = entry.eval;
+  move table_move = checked_table_move(pos, checks, entry.best);
 
   const int plies_left = (depth - plies_left_base) / depth_per_ply;
   const int side = pos.side_to_move;
@@ -184,7 +193,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   if (!pv && !in_check && eval == score_unknown_eval) {
     eval = evaluate_for_search(ctx, pos);
     // Cache the evaluation for the next visit of this position.
-    if (bound == bound_none && table_move == no_move)
+    if (entry.bound == bound_none && table_move == no_move)
       store_in_table(ctx, pos, 0, table_ply, 0, 0, 0, no_move, eval);
   }
 
@@ -217,10 +226,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
 
   if (table_move == no_move && depth > iid_min_depth) {
     search(ctx, depth - iid_reduction, ply, pos, checks, alpha, beta, true, eval, last_capture_square);
-    std::int16_t ignored_score = 0;
-    std::int16_t ignored_eval = 0;
-    probe_table(ctx, pos, table_depth, table_ply, alpha, beta, ignored_score, table_move, ignored_eval);
-    table_move = checked_table_move(pos, checks, table_move);
+    table_move = checked_table_move(pos, checks, probe_table(ctx, pos, table_depth, table_ply, alpha, beta).best);
   }
 
   move_generator generator(ctx.move_stack, ctx.history, pos, checks, ctx.killers[side][ply]);
@@ -328,20 +334,17 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
   const int entry_beta = beta;
   const std::uint8_t table_ply = static_cast<std::uint8_t>(std::min(ply, 255));
 
-  std::int16_t table_score = 0;
-  std::int16_t table_eval = score_unknown_eval;
-  move table_move = no_move;
-  const int bound = probe_table(ctx, pos, table_depth, table_ply, alpha, beta, table_score, table_move, table_eval);
-  if (bound != bound_none && (!pv || bound == bound_exact)) return table_score;
-  if (table_eval != score_unknown_eval) eval = table_eval;
-  table_move = checked_table_move(pos, checks, table_move);
+  const table_entry entry = probe_table(ctx, pos, table_depth, table_ply, alpha, beta);
+  if (entry.ends_node(pv)) return entry.score;
+  if (entry.eval != score_unknown_eval) eval = entry.eval;
+  move table_move = checked_table_move(pos, checks, entry.best);
 
   int best = -score_infinite;
   if (!in_check) {
     if (eval == score_unknown_eval) eval = evaluate_for_search(ctx, pos);
     if (eval > alpha) {
       if (eval >= beta) {
-        if (!aborted(ctx) && bound == bound_none && table_move == no_move)
+        if (!aborted(ctx) && entry.bound == bound_none && table_move == no_move)
           store_in_table(ctx, pos, table_depth, table_ply, eval, alpha, beta, no_move, eval);
         return eval;
       }
