@@ -31,7 +31,9 @@ MIDDLEGAMES = [
     "r1b2rk1/2q1bppp/p2ppn2/1p6/3BPP2/2N2B2/PPPQ2PP/R4R1K w - - 0 14",
 ]
 PERFT6_LEAVES = 119060324
-BENCH_SIGNATURE = 4359603
+# The recorded signature, kept in one place beside this script.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "signature.txt")) as _signature:
+    BENCH_SIGNATURE = int(_signature.read().split()[0])
 BUSY_LOAD = 8.0
 ROWS = ["perft6", "perft-suite", "nps", "bench", "threads"]
 # Each row's target for the ratio Varnik / peer: (limit, whether the ratio must stay at or below it).

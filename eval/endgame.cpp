@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chess/piece_values.h"
 #include "eval/pawn_masks.h"
 
 namespace varnik {
@@ -160,6 +161,12 @@ bool krpkr(const position& p, color s, std::int16_t& value) {
   return false;
 }
 
+// Steps from the square to the nearest edge of the board, 0 to 3.
+int edge_distance(square sq) {
+  auto edge = [](int x) { return x > 3 ? 7 - x : x; };
+  return std::min(edge(static_cast<int>(file_of(sq))), edge(static_cast<int>(rank_of(sq))));
+}
+
 // King, bishop and knight against king: S's value, growing as the lonely king nears the
 // corner of the bishop's colour.
 int kbnk(const position& p, color s) {
@@ -169,12 +176,21 @@ int kbnk(const position& p, color s) {
   const square corner_a = light_bishop ? 56 : 0;  // a8 or a1
   const square corner_b = light_bishop ? 7 : 63;  // h1 or h8
   const int d_corner = std::min(distance[lonely][corner_a], distance[lonely][corner_b]);
-  auto edge = [](int x) { return x > 3 ? 7 - x : x; };
-  const int d_edge = std::min(edge(static_cast<int>(file_of(lonely))), edge(static_cast<int>(rank_of(lonely))));
+  const int d_edge = edge_distance(lonely);
   const int d_kings = distance[v.strong_king][lonely];
   const int d_knight = distance[first_square(v.strong[knight])][lonely];
-  return 20000 + 45 * (7 - d_corner) + 55 * (3 - d_edge) + 5 * (7 - d_kings) + (7 - d_knight);
+  return won_ending_value + 45 * (7 - d_corner) + 55 * (3 - d_edge) + 5 * (7 - d_kings) + (7 - d_knight);
 }
+
+// A queen or a rook against the bare king: S's value, growing as the lonely king is driven to
+// the edge and the kings close in, which is how these mates are forced.
+int lone_king(const position& p, color s, piece_type kind) {
+  const square lonely = first_square(p.bitboards[opposite(s)][king]);
+  const square own = first_square(p.bitboards[s][king]);
+  return lone_king_value + piece_values[kind].eg + 40 * (3 - edge_distance(lonely)) +
+         10 * (7 - distance[own][lonely]);
+}
+static_assert(lone_king_value + piece_values[queen].eg + 40 * 3 + 10 * 6 <= largest_won_ending_value);
 
 // Pawns and piece-square values of the endgame half, white's view.
 int positional_eg(const position& p) { return p.base_eval.eg - p.material[white].eg + p.material[black].eg; }
@@ -208,6 +224,14 @@ bool endgame_evaluation(const position& p, std::int16_t& value) {
       return set(value, kbnk(p, white));
     case bn + bb:
       return set(value, -kbnk(p, black));
+    case wq:
+      return set(value, lone_king(p, white, queen));
+    case wr:
+      return set(value, lone_king(p, white, rook));
+    case bq:
+      return set(value, -lone_king(p, black, queen));
+    case br:
+      return set(value, -lone_king(p, black, rook));
     case wp:
       return kpk(p, white, value);
     case bp:

@@ -3,11 +3,19 @@
 #include <cstdint>
 
 #include "chess/position.h"
+#include "chess/score_bounds.h"
 
 namespace varnik {
 
-// Value of an unstoppable pawn: this plus the pawn's rank from its own side.
-inline constexpr int unstoppable_pawn_value = 30500;
+// Won endings, for the winning side: above every material balance and below the mate scores,
+// so that the search plays for them and nothing reads one as a proven mate. A promoted pawn
+// must be worth more than the pawn was, so the queen or rook against the bare king ranks
+// above the unstoppable pawn.
+inline constexpr int won_ending_value = 20000;        // the least: king, bishop and knight against king
+inline constexpr int unstoppable_pawn_value = 24000;  // plus the pawn's rank from its own side
+inline constexpr int lone_king_value = 26000;         // plus the piece's endgame value and the mating drive
+inline constexpr int largest_won_ending_value = 27500;
+static_assert(largest_won_ending_value < window_guard);
 
 // True when the ending is known; value is then white's view. Otherwise value is unspecified.
 bool endgame_evaluation(const position& p, std::int16_t& value);

@@ -71,8 +71,8 @@ void check_outcome(const position& p, expected_outcome outcome) {
   std::int16_t value = 0;
   const bool recognized = endgame_evaluation(p, value);
   if (recognized != (outcome != expected_outcome::not_recognized)) std::abort();
-  if (outcome == expected_outcome::white_wins && value < 30500) std::abort();
-  if (outcome == expected_outcome::black_wins && value >= -30500) std::abort();
+  if (outcome == expected_outcome::white_wins && value < won_ending_value) std::abort();
+  if (outcome == expected_outcome::black_wins && value > -won_ending_value) std::abort();
 }
 
 expected_outcome reversed(expected_outcome outcome) {
@@ -178,7 +178,7 @@ void test_lazy_evaluation(config& conf) {
   int max_difference = 0;
   for (const std::string& fen : read_test_lines(conf, "test/testpositions.txt")) {
     const position p = parse_fen_or_abort(conf.chess960, fen);
-    // A known ending is valued by its rule (a won pawn ending is worth 30500 and more), not by
+    // A known ending is valued by its rule (a won pawn ending is worth 24000 and more), not by
     // positional terms: there is no lazy value to compare it with.
     std::int16_t endgame_value = 0;
     if (endgame_evaluation(p, endgame_value)) continue;

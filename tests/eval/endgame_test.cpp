@@ -71,12 +71,12 @@ const endgame_case endgame_cases[] = {
     {"5B2/8/8/2n5/8/8/2k4K/8 w - - 0 1", rule::draw},
     {"5b2/8/8/2B5/8/8/2k4K/8 w - - 0 1", rule::draw},
     // King and pawn against king.
-    {"k7/8/7p/8/8/8/8/1K6 b - - 1 1", rule::exact, -30502},  // outside the square
+    {"k7/8/7p/8/8/8/8/1K6 b - - 1 1", rule::exact, -24002},  // outside the square
     {"k7/8/7p/8/8/8/8/1K6 w - - 1 1", rule::not_recognized},
     {"8/7k/8/8/8/7P/7K/8 w - - 0 1", rule::draw},              // king in front of the rook pawn
     {"4k3/8/3KP3/8/8/8/8/8 w - - 0 1", rule::not_recognized},  // white wins
     {"4k3/8/3KP3/8/8/8/8/8 b - - 0 1", rule::draw},
-    {"7k/8/8/1p6/8/8/8/6K1 b - - 0 1", rule::exact, -30503},
+    {"7k/8/8/1p6/8/8/8/6K1 b - - 0 1", rule::exact, -24003},
     // Bishop and rook pawn with the wrong bishop.
     {"8/7k/8/8/8/1B5P/7K/8 w - - 0 1", rule::draw},
     {"8/7k/8/8/8/B6P/7K/8 w - - 0 1", rule::not_recognized},
@@ -109,9 +109,12 @@ const endgame_case endgame_cases[] = {
     {"4k3/4P3/3K4/8/8/8/7R/r7 b - - 0 1", rule::draw},
     // King, bishop and knight: 20000 + 45 * 7 + 55 * 3 + 5 * (7 - 5) + (7 - 7).
     {"k7/8/8/8/8/3K4/2B5/6N1 w - - 0 1", rule::exact, 20490},
+    // A queen or rook against the bare king: 26000 + the piece + 40 * (3 - edge) + 10 * (7 - kings).
+    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", rule::exact, 26000 + 624 + 120 + 0},
+    {"8/8/8/3k4/8/8/8/1Q5K b - - 0 1", rule::exact, 26000 + 1168 + 0 + 30},
     // Anything else is left to the full evaluation.
     {"4k3/8/8/8/8/8/PP6/4K3 w - - 0 1", rule::not_recognized},
-    {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", rule::not_recognized},
+    {"4k3/8/8/8/8/8/8/RR2K3 w - - 0 1", rule::not_recognized},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Endgame, ::testing::ValuesIn(endgame_cases));
@@ -125,6 +128,19 @@ TEST(EndgameKbnk, GrowsTowardsTheBishopsCorner) {
   EXPECT_GT(*right_corner, *centre);
   EXPECT_GT(*centre, 19000);
   EXPECT_LT(*right_corner, 30500);
+}
+
+// Won endings are decisive yet no mate: the search must neither take them for a proven mate nor
+// prefer keeping a pawn to promoting it.
+TEST(EndgameWon, BelowTheMateScoresAndPromotingGains) {
+  const auto pawn_on_seventh = recognized(from_fen("8/P6k/8/8/8/8/8/K7 b - - 0 1"));
+  const auto queened = recognized(from_fen("Q7/7k/8/8/8/8/8/K7 b - - 0 1"));
+  const auto rook = recognized(from_fen("R7/7k/8/8/8/8/8/K7 b - - 0 1"));
+  ASSERT_TRUE(pawn_on_seventh && queened && rook);
+  EXPECT_GT(*pawn_on_seventh, 20000);
+  EXPECT_GT(*rook, *pawn_on_seventh);
+  EXPECT_GT(*queened, *rook);
+  EXPECT_LT(*queened, window_guard);
 }
 
 }  // namespace

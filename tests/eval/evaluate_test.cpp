@@ -56,7 +56,7 @@ TEST_F(Evaluate, PawnlessLeader) {
 }
 
 TEST_F(Evaluate, KnownEndingsComeFromTheirRuleForEitherSide) {
-  EXPECT_EQ(evaluate(pawns, from_fen("k7/8/7p/8/8/8/8/1K6 b - - 1 1")), 30502);
+  EXPECT_EQ(evaluate(pawns, from_fen("k7/8/7p/8/8/8/8/1K6 b - - 1 1")), 24002);
   EXPECT_EQ(evaluate(pawns, from_fen("8/3k4/8/8/5K2/8/8/8 w - - 0 1")), 0);
 }
 

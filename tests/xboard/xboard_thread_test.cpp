@@ -132,7 +132,9 @@ TEST(XboardThread, ThePlannedRecaptureIsPlayedWithoutASearch) {
   live_session s;
   s.send("new");
   s.send("force");
-  s.send("setboard 4k3/8/1n6/3p4/8/2N5/8/3RK3 w - - 0 1");
+  // Pawns on the h-file keep the trade out of the won ending against the bare king, so that the
+  // line expects the recapture.
+  s.send("setboard 4k3/7p/1n6/3p4/8/2N5/7P/3RK3 w - - 0 1");
   s.send("post");
   s.send("sd 5");
   s.send("go");
