@@ -15,7 +15,7 @@ game_state::game_state(config& conf_, std::ostream& out_) : conf(conf_), out(out
 void make_game_move(game_state& game, move m) {
   game.session.play(m);
   game.ply_count += 1;
-  if (game.session.reversible_positions() > draw_claim_positions) game.out << "1/2-1/2 (Draw)\n";
+  if (game.session.reversible_positions() > draw_claim_positions) game.out << draw_line;
   game.excluded_moves.clear();
 }
 

@@ -18,6 +18,11 @@ struct config;
 
 enum class game_mode { force = 0, play = 1, analyze = 2, edit = 3 };
 
+// Result lines as CECP reads them: the result, then its comment in braces.
+inline constexpr const char* white_wins_line = "1-0 {White wins}\n";
+inline constexpr const char* black_wins_line = "0-1 {Black wins}\n";
+inline constexpr const char* draw_line = "1/2-1/2 {Draw}\n";
+
 struct game_state {
   game_state(config& conf, std::ostream& out);
 

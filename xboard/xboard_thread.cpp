@@ -104,11 +104,11 @@ void xboard_thread::finish_search(const calc_result& result) {
   } else if (m != no_move) {
     logger::debug_stream() << "Search returned a move that is not legal here; it is not played\n";
   } else if (result.score == score_infinite) {
-    g.out << "1-0 (White wins)\n";
+    g.out << white_wins_line;
   } else if (result.score == -score_infinite) {
-    g.out << "0-1 (Black wins)\n";
+    g.out << black_wins_line;
   } else {
-    g.out << "1/2-1/2 (Draw)\n";
+    g.out << draw_line;
   }
   best_so_far_ = no_move;  // the game has moved on
   const duration elapsed = timestamp::now() - request_.start;

@@ -131,7 +131,7 @@ def test_exclude_all_then_go_draws():
         s.send("new")
         s.send("exclude all")
         s.send("go")
-        s.expect(r"^1/2-1/2 \(Draw\)$", timeout=30)
+        s.expect(r"^1/2-1/2 \{Draw\}$", timeout=30)
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 

@@ -52,10 +52,10 @@ TEST(XboardThread, NoRootMoveGivesAResultLine) {
     const char* line;
   };
   const result_case cases[] = {
-      {"exclude all", "1/2-1/2 (Draw)\n"},
-      {"setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 (Draw)\n"},
-      {"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "1-0 (White wins)\n"},
-      {"setboard 8/8/8/8/8/6k1/8/5q1K w - - 0 1", "0-1 (Black wins)\n"},
+      {"exclude all", "1/2-1/2 {Draw}\n"},
+      {"setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Draw}\n"},
+      {"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "1-0 {White wins}\n"},
+      {"setboard 8/8/8/8/8/6k1/8/5q1K w - - 0 1", "0-1 {Black wins}\n"},
   };
   for (const auto& c : cases) {
     live_session s;
@@ -156,7 +156,7 @@ TEST(XboardThread, DrawLineAfterMoreThan109PositionsWithoutProgress) {
   for (int i = 0; i < 109; ++i) s.send(shuffle[i % 4]);
   EXPECT_EQ(s.sink.text(), "");
   s.send(shuffle[109 % 4]);
-  EXPECT_EQ(s.sink.text(), "1/2-1/2 (Draw)\n");
+  EXPECT_EQ(s.sink.text(), "1/2-1/2 {Draw}\n");
 }
 
 TEST(XboardThread, TheBookMoveComesWithoutASearch) {
