@@ -119,7 +119,7 @@ const root_record& calc_manager::shared_state::choose_best(unsigned multipv,
   const root_record* best = &pool.main().roots.front();
   if (take_deeper_helper_result && multipv == 1) {
     pool.for_each_worker([&](const search_worker& w) {
-      if (!w.is_main() && w.completed_iteration > best->depth && w.completed_best.score != -score_infinite)
+      if (!w.is_main() && w.completed_iteration > best->depth && has_score(w.completed_best))
         best = &w.completed_best;
     });
   }
@@ -179,7 +179,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
 
   const root_record& best = s.choose_best(request.multipv, callback);
   result.best_move = best.m;
-  if (best.score != -score_infinite) result.score = static_cast<std::int16_t>(best.score);
+  if (has_score(best)) result.score = static_cast<std::int16_t>(best.score);
   result.ponder_move = best.pv[0] != no_move ? best.pv[1] : no_move;
   result.extra_time = stop.extra_time();
 

@@ -48,7 +48,8 @@ int search_root_move(context& ctx, const position& child, const seen_positions& 
                  no_capture_square);
 }
 
-// The main thread's report of the line it just placed at index moved, or of every line.
+// The main thread's report of the line it just placed at index moved, or of every line that
+// has a score from this search.
 void report(search_worker& w, const search_job& job, unsigned moved) {
   const std::uint64_t nodes = job.pool->nodes();
   const duration elapsed = timestamp::now() - job.start;
@@ -60,13 +61,16 @@ void report(search_worker& w, const search_job& job, unsigned moved) {
   if (job.callback->print_only_updates()) {
     report_line(moved);
   } else {
-    for (unsigned i = 0; i < job.lines; ++i) report_line(i);
+    for (unsigned i = 0; i < job.lines; ++i)
+      if (has_score(w.roots.records[i])) report_line(i);
   }
 }
 
-// The line of a root record from the table, at most as long as the iteration is deep.
-void read_line(search_worker& w, const position& child, root_record& r, int iteration) {
+// The line of a root record from the table, at most as long as the iteration is deep and
+// ending where the game would end by rule.
+void read_line(search_worker& w, const search_job& job, const position& child, root_record& r, int iteration) {
   get_pv(*w.ctx.tt, w.counters, child, r.m, r.pv, static_cast<unsigned>(std::min(iteration, max_pv_length - 1)));
+  end_line_at_draw(job.root, job.game_seen, r.pv);
 }
 
 // One iteration over the root moves, each searched with depth D = root_depth(iteration). A move
@@ -86,7 +90,7 @@ void search_iteration(search_worker& w, search_job& job, int iteration) {
     updated.depth = iteration;
     if (w.is_main()) {
       updated.seldepth = w.counters.seldepth();
-      read_line(w, child, updated, iteration);
+      read_line(w, job, child, updated, iteration);
     }
     const unsigned j = place_record(roots, i, updated, job.lines);
     if (w.is_main()) {
@@ -116,7 +120,7 @@ void helper_iteration_done(search_worker& w, const search_job& job, int iteratio
   w.completed_best.seldepth = w.counters.seldepth();
   position child = job.root;
   apply_move(child, w.completed_best.m);
-  read_line(w, child, w.completed_best, iteration);
+  read_line(w, job, child, w.completed_best, iteration);
 }
 
 // Odd helpers run one iteration ahead of the main thread, even ones at its depth; both follow it

@@ -1,10 +1,16 @@
 #include "search/principal_variation.h"
 
+#include <algorithm>
+
 #include "chess/make_move.h"
+#include "chess/move_facts.h"
 #include "chess/position.h"
 #include "chess/score_bounds.h"
 #include "movegen/check_map.h"
 #include "movegen/move_validity.h"
+#include "search/draw_rules.h"
+#include "search/root_moves.h"
+#include "search/seen_positions.h"
 #include "search/statistics.h"
 #include "search/transposition_table.h"
 
@@ -18,6 +24,13 @@ move table_move(const transposition_table& tt, node_statistics& counts, const po
   std::int16_t eval = 0;
   move found = no_move;
   counts.count_probe(tt.lookup(p.hash, 0, 0, -score_infinite, score_infinite, score, found, eval), found);
+  return found;
+}
+
+// How often the game's record holds the position.
+unsigned game_occurrences(const seen_positions& game_seen, std::uint64_t hash) {
+  unsigned found = 0;
+  for (unsigned i = 0; i <= game_seen.count(); ++i) found += game_seen.slot(i) == hash ? 1 : 0;
   return found;
 }
 
@@ -54,6 +67,28 @@ void put_pv(transposition_table& tt, node_statistics& counts, const position& af
       counts.count_store(tt.store(current.hash, 0, static_cast<std::uint8_t>(index), 0, 0, 0, wanted, age,
                                   score_unknown_eval));
     apply_move(current, wanted);
+  }
+}
+
+void end_line_at_draw(const position& root, const seen_positions& game_seen, move* line) {
+  constexpr unsigned repetition_draw = 3;
+  std::uint64_t reached[max_pv_length];  // after each move of the line since its last capture or pawn move
+  unsigned reached_count = 0;
+  bool game_counts = true;  // no capture or pawn move in the line yet: the game's positions can recur
+  position current = root;
+  for (unsigned i = 0; i + 1 < max_pv_length && line[i] != no_move; ++i) {
+    if (is_irreversible(current, line[i])) {
+      reached_count = 0;
+      game_counts = false;
+    }
+    apply_move(current, line[i]);
+    unsigned occurrences = 1 + static_cast<unsigned>(std::count(reached, reached + reached_count, current.hash));
+    if (game_counts) occurrences += game_occurrences(game_seen, current.hash);
+    reached[reached_count++] = current.hash;
+    if (occurrences >= repetition_draw || fifty_moves_passed(current) || bare_material(current)) {
+      line[i + 1] = no_move;
+      return;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 namespace varnik {
 
 struct position;
+class seen_positions;
 class transposition_table;
 class node_statistics;
 
@@ -20,5 +21,11 @@ unsigned get_pv(const transposition_table& tt, node_statistics& counts, const po
 // table so that every position along it holds the line's move.
 void put_pv(transposition_table& tt, node_statistics& counts, const position& after_first, const move* line,
             std::uint8_t age);
+
+// Ends a line played from root after its first move that draws by rule: the fifty-move limit,
+// bare material, or a position on the board for the third time, counting the game's positions
+// since its last capture or pawn move (game_seen, which ends with root). A game ends there, so
+// nothing after it belongs to the line.
+void end_line_at_draw(const position& root, const seen_positions& game_seen, move* line);
 
 }  // namespace varnik

@@ -22,6 +22,9 @@ struct root_record {
   std::int32_t seldepth = 1;
 };
 
+// Whether the record's score comes from this search (a root move that never raised alpha has none).
+inline bool has_score(const root_record& r) { return r.score != -score_infinite; }
+
 // Fixed size, so that a search allocates nothing.
 struct root_list {
   std::array<root_record, move_list_capacity> records;

@@ -16,6 +16,7 @@
 #include "movegen/movegen.h"
 #include "movegen/see.h"
 #include "search/context.h"
+#include "search/draw_rules.h"
 #include "search/statistics.h"
 #include "search/stop_conditions.h"
 #include "search/transposition_table.h"
@@ -44,7 +45,6 @@ constexpr int lmr_reduction_pv = 6;                     // one ply
 constexpr int lmr_reduction = 12;                       // two plies
 constexpr int lmr_moves_per_extra_unit = 5;             // one unit more for every five moves beyond the third
 constexpr int delta_margin = 50;                        // a capture whose value and this stay at alpha is skipped
-constexpr int fifty_move_plies = 100;                   // the half-move clock that ends the game
 constexpr std::uint16_t first_quiescence_table_depth = 2;  // the first quiescence ply, which also tries checks
 constexpr std::uint16_t quiescence_table_depth = 1;
 
@@ -71,17 +71,14 @@ bool has_legal_move(const position& pos, const check_map& checks) {
 
 // The fifty-move rule and bare material end the game at once; returns whether v was set.
 bool is_drawn_by_rule(const position& pos, const check_map& checks, int ply, int& v) {
-  if (pos.halfmove_clock >= fifty_move_plies) {
+  if (fifty_moves_passed(pos)) {
     // A mate on the hundredth half-move still counts as a mate.
     v = checks.in_check() && !has_legal_move(pos, checks) ? mated_in(ply) : 0;
     return true;
   }
-  if ((pos.bitboards[white][pawn] | pos.bitboards[black][pawn]) == 0) {
-    const int minor = std::max(piece_values[knight].eg, piece_values[bishop].eg);
-    if (pos.material[white].eg + pos.material[black].eg <= minor) {
-      v = 0;
-      return true;
-    }
+  if (bare_material(pos)) {
+    v = 0;
+    return true;
   }
   return false;
 }

@@ -171,6 +171,21 @@ TEST(calc_manager, multipv_keeps_the_best_three_on_top) {
   for (std::size_t i = 1; i < updates.count; ++i) EXPECT_LE(updates.reports[i].multipv, 3u);
 }
 
+TEST(calc_manager, multipv_reports_only_lines_with_a_score_from_the_search) {
+  driver d;
+  search_request three_lines = d.request(4);
+  three_lines.multipv = 3;
+  recording_callback callback;
+  d.run(position(), three_lines, callback);
+  ASSERT_GE(callback.count, 3u);
+  bool third_line = false;
+  for (std::size_t i = 0; i < callback.count; ++i) {
+    EXPECT_NE(callback.reports[i].score, -score_infinite) << "report " << i;
+    third_line = third_line || callback.reports[i].multipv == 3;
+  }
+  EXPECT_TRUE(third_line);
+}
+
 TEST(calc_manager, search_and_excluded_moves_restrict_the_root) {
   driver d;
   const position p = from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
