@@ -25,6 +25,15 @@ constexpr int mate_distance(int score) {
   return 0;
 }
 
+// A score counted from the root, counted instead from a node ply plies below it (a negative ply
+// counts back up): a mate lies that much nearer; any other score stays.
+constexpr int score_from_ply(int score, int ply) {
+  if (score > mate_score_threshold) return score + ply;
+  if (score < -mate_score_threshold) return score - ply;
+  return score;
+}
+
+static_assert(score_from_ply(mate_in(5), 2) == mate_in(3) && score_from_ply(mated_in(6), 2) == mated_in(4));
 static_assert(mate_distance(mate_in(1)) == 1 && mate_distance(mated_in(2)) == -1);
 static_assert(!is_mate_score(mate_score_threshold) && is_mate_score(-mate_score_threshold - 1));
 

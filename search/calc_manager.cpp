@@ -72,11 +72,12 @@ struct calc_manager::shared_state {
   thread_pool pool;
   search_job job;
   node_statistics stats;
+  std::uint8_t age = 0;  // of the running search's table entries
 };
 
 void calc_manager::shared_state::prepare_threads(const search_request& request, int search_counter) {
   pool.resize(std::clamp(request.threads, 1u, build::thread_ceiling));
-  const std::uint8_t age = static_cast<std::uint8_t>(search_counter % 256);
+  age = static_cast<std::uint8_t>(search_counter % 256);
   pool.for_each_worker([&](search_worker& w) {
     w.ctx.age_history();
     w.ctx.age = age;
@@ -156,6 +157,8 @@ transposition_table& calc_manager::table() { return state_->tt; }
 const transposition_table& calc_manager::table() const { return state_->tt; }
 
 pawn_structure_hash_table& calc_manager::pawn_table() { return state_->pawn_tt; }
+
+unsigned calc_manager::hashfull() const { return state_->tt.permille_in_use(state_->age); }
 
 calc_result calc_manager::calc(const search_request& request, const position& root, const seen_positions& seen,
                                int search_counter, new_best_move_callback_base& callback) {

@@ -51,6 +51,8 @@ class calc_manager {
   transposition_table& table();
   const transposition_table& table() const;
   pawn_structure_hash_table& pawn_table();
+  // Permille of the table holding entries of the running (or last) search, from a small sample.
+  unsigned hashfull() const;
 
   struct shared_state;
 

@@ -1,5 +1,6 @@
 #include "search/transposition_table.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "chess/score_bounds.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr std::uint64_t one_mib = 1024 * 1024;
 constexpr std::uint64_t smallest_table_bytes = transposition_table::min_size_mb * one_mib;
 constexpr std::uint64_t eval_mask = 0xffff;
+constexpr std::uint64_t in_use_sample_slots = 1000;
 
 // Slots are shared by every search thread without locks: each word is read and written whole,
 // so a slot can only tear between its two words, which the key check catches.
@@ -39,15 +41,9 @@ bool matches(std::uint64_t data, std::uint64_t key, std::uint64_t hash) {
 }
 
 // Mate scores count from the root in the search and from the node in the table.
-std::int16_t to_table(std::int16_t score, std::uint8_t ply) {
-  if (score > mate_score_threshold) return static_cast<std::int16_t>(score + ply);
-  if (score < -mate_score_threshold) return static_cast<std::int16_t>(score - ply);
-  return score;
-}
+std::int16_t to_table(std::int16_t score, std::uint8_t ply) { return static_cast<std::int16_t>(score_from_ply(score, ply)); }
 std::int16_t from_table(std::int16_t score, std::uint8_t ply) {
-  if (score > mate_score_threshold) return static_cast<std::int16_t>(score - ply);
-  if (score < -mate_score_threshold) return static_cast<std::int16_t>(score + ply);
-  return score;
+  return static_cast<std::int16_t>(score_from_ply(score, -static_cast<int>(ply)));
 }
 
 }  // namespace
@@ -160,6 +156,17 @@ tt_store_result transposition_table::store(std::uint64_t hash, std::uint16_t dep
   relaxed_store(slot.data, new_data);
   relaxed_store(slot.key, make_key(hash, new_data, eval));
   return was_empty ? tt_store_result::empty_slot : tt_store_result::other_position;
+}
+
+unsigned transposition_table::permille_in_use(std::uint8_t age) const {
+  const std::uint64_t sampled = std::min(in_use_sample_slots, capacity());
+  if (sampled == 0) return 0;
+  std::uint64_t in_use = 0;
+  for (std::uint64_t i = 0; i < sampled; ++i) {
+    // An empty slot is all zero; its age field would read as age 0.
+    if (relaxed_load(data_[i].key) != 0 && entry_age(relaxed_load(data_[i].data)) == age) ++in_use;
+  }
+  return static_cast<unsigned>(in_use * 1000 / sampled);
 }
 
 }  // namespace varnik

@@ -51,6 +51,10 @@ class transposition_table {
   tt_store_result store(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t score,
                         std::int16_t alpha, std::int16_t beta, move best_move, std::uint8_t age, std::int16_t eval);
 
+  // Permille of the first slots (a fixed sample, cheap enough for every report) that hold an
+  // entry of this age; 0 without memory.
+  unsigned permille_in_use(std::uint8_t age) const;
+
   std::uint64_t capacity() const { return bucket_count_ * slots_per_bucket; }
   bool has_memory() const { return data_ != nullptr; }
   std::uint64_t size_bytes() const { return size_bytes_; }

@@ -114,6 +114,17 @@ TEST_F(TranspositionTable, MateScoresCountFromTheNode) {
   EXPECT_EQ(look(plain, 20, 0, -32000, 32000).score, 30500);
 }
 
+TEST_F(TranspositionTable, TheFillSampleCountsEntriesOfTheSearchesAgeOnly) {
+  EXPECT_EQ(tt.permille_in_use(0), 0u);  // empty slots read as age 0, yet are not in use
+  // Hashes 0 ... 249 fall into the first 250 buckets, one slot each: a quarter of the sample.
+  for (std::uint64_t hash = 0; hash < 250; ++hash) put(hash, 12, 0, 5, -100, 100, 0, 7, 0);
+  EXPECT_EQ(tt.permille_in_use(7), 250u);
+  EXPECT_EQ(tt.permille_in_use(8), 0u);
+  // Slots beyond the sample do not count.
+  put(tt.capacity() / transposition_table::slots_per_bucket - 1, 12, 0, 5, -100, 100, 0, 7, 0);
+  EXPECT_EQ(tt.permille_in_use(7), 250u);
+}
+
 TEST_F(TranspositionTable, NegativeScoresAndEvalsSurviveThePacking) {
   const int scores[] = {-32000, -30501, -1, 0, 1, 32000};
   const int evals[] = {-32000, -1, 0, 32000};
