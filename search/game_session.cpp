@@ -1,6 +1,9 @@
 #include "search/game_session.h"
 
+#include <algorithm>
+
 #include "chess/make_move.h"
+#include "chess/score_bounds.h"
 #include "chess/move_facts.h"
 #include "movegen/movegen.h"
 
@@ -59,7 +62,8 @@ move game_session::book_move() {
   return m != no_move && is_legal_by_generation(pos_, m) ? m : no_move;
 }
 
-void game_session::plan_recapture(const position& root, const move* pv) {
+void game_session::plan_recapture(const position& root, const move* pv, int depth, std::int16_t score) {
+  constexpr int planned_plies = 2;  // our move and the reply: the plan starts after them
   if (pv[0] == no_move || pv[1] == no_move || pv[2] == no_move) {
     plan_.planned = planned_recapture{};
     return;
@@ -70,16 +74,22 @@ void game_session::plan_recapture(const position& root, const move* pv) {
   plan_.after_reply = plan_.after_own;
   apply_move(plan_.after_reply, pv[1]);
   plan_.hash = plan_.after_reply.hash;
-  plan_.planned = planned_recapture{pv[2], pv[3]};
+  planned_recapture& planned = plan_.planned;
+  unsigned length = 0;
+  for (const move* m = pv + planned_plies; *m != no_move && length + 1 < max_pv_length; ++m) planned.line[length++] = *m;
+  planned.line[length] = no_move;
+  planned.depth = std::max(1, depth - planned_plies);
+  planned.score = static_cast<std::int16_t>(score_from_ply(score, planned_plies));
 }
 
 game_session::planned_recapture game_session::take_recapture() {
   const planned_recapture planned = plan_.planned;
-  if (planned.answer == no_move || plan_.hash != pos_.hash) return {};
+  if (planned.answer() == no_move || plan_.hash != pos_.hash) return {};
   plan_.planned = planned_recapture{};
-  const bool recaptures = is_capture(plan_.after_own, plan_.reply) && is_capture(plan_.after_reply, planned.answer) &&
-                          move_target(plan_.reply) == move_target(planned.answer);
-  if (!recaptures || !is_legal_by_generation(pos_, planned.answer)) return {};
+  const move answer = planned.answer();
+  const bool recaptures = is_capture(plan_.after_own, plan_.reply) && is_capture(plan_.after_reply, answer) &&
+                          move_target(plan_.reply) == move_target(answer);
+  if (!recaptures || !is_legal_by_generation(pos_, answer)) return {};
   return planned;
 }
 

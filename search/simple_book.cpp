@@ -34,6 +34,7 @@ void simple_book::close() {
   entries_per_row_ = 0;
   row_size_ = 0;
   row_count_ = 0;
+  path_.clear();
 }
 
 bool simple_book::open(const std::string& directory) {
@@ -70,6 +71,7 @@ bool simple_book::open(const std::string& directory) {
   entries_per_row_ = entries_per_row;
   row_size_ = row_size;
   row_count_ = (file_size - header_size) / row_size;
+  path_ = directory + book_file_name;
   open_ = true;
   return true;
 }

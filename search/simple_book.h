@@ -33,6 +33,8 @@ class simple_book {
   // Closes any open book, then opens directory + "varnik.book" and checks its header.
   bool open(const std::string& directory);
   bool is_open() const { return open_; }
+  // The file of the open book; empty when none is open.
+  const std::string& path() const { return path_; }
   void close();
 
   // The book's moves for the position, best first; empty when it has none. Every move is legal.
@@ -47,6 +49,7 @@ class simple_book {
   unsigned entries_per_row_ = 0;
   std::uint64_t row_size_ = 0;
   std::uint64_t row_count_ = 0;
+  std::string path_;
 };
 
 // The choice rule the front-ends share: the first entry plus every further entry whose value is

@@ -10,7 +10,8 @@
 namespace varnik::uci {
 
 info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
-                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
+                     std::int16_t score, std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull,
+                     const move* pv) {
   info_list info;
   info.emplace_back("depth", std::to_string(depth));
   info.emplace_back("seldepth", std::to_string(seldepth));
@@ -24,6 +25,7 @@ info_list build_info(bool chess960, unsigned multipv, const position& root, int 
   info.emplace_back("time", std::to_string(elapsed.milliseconds()));
   // A wall clock set back gives a negative span, which has no meaningful rate either.
   if (elapsed.ticks() > 0) info.emplace_back("nps", std::to_string(elapsed.get_items_per_second(nodes)));
+  if (hashfull) info.emplace_back("hashfull", std::to_string(*hashfull));
   std::string line;
   position walk = root;
   for (const move* m = pv; *m != no_move; ++m) {
@@ -33,5 +35,11 @@ info_list build_info(bool chess960, unsigned multipv, const position& root, int 
   info.emplace_back("pv", line);
   return info;
 }
+
+info_list game_over_info(bool mated) {
+  return {{"depth", "0"}, {mated ? "score mate" : "score cp", "0"}};
+}
+
+info_list info_text(const std::string& text) { return {{"string", text}}; }
 
 }  // namespace varnik::uci

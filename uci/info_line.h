@@ -1,6 +1,9 @@
 #pragma once
-// The pairs of one UCI "info" line for a principal variation reported by the search.
+// The pairs of UCI "info" lines: a principal variation reported by the search, the end of a
+// game at the root, a book move.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "chess/move.h"
 #include "platform/duration.h"
@@ -13,9 +16,16 @@ struct position;
 namespace varnik::uci {
 
 // depth, seldepth, nodes, multipv, "score mate" or "score cp", time, nps (only for a positive
-// elapsed time) and pv: the line's moves in coordinate notation (castling as Chess960 writes it
-// when chess960), each followed by a blank.
+// elapsed time), hashfull (when given, permille) and pv: the line's moves in coordinate notation
+// (castling as Chess960 writes it when chess960), each followed by a blank.
 info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
-                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv);
+                     std::int16_t score, std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull,
+                     const move* pv);
+
+// A root without moves: the side to move is mated ("score mate 0") or the game is drawn.
+info_list game_over_info(bool mated);
+
+// "info string" and the text.
+info_list info_text(const std::string& text);
 
 }  // namespace varnik::uci

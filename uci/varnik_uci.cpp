@@ -9,12 +9,13 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "eval/evaluate.h"
+#include "eval/pawn_structure_hash_table.h"
 #include "movegen/move_parser.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
 #include "search/calc_manager.h"
 #include "search/game_session.h"
-#include "eval/pawn_structure_hash_table.h"
 #include "search/time_management.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
@@ -27,6 +28,7 @@ namespace varnik::uci {
 namespace {
 
 constexpr int last_book_ply = 29;
+constexpr const char* null_move_text = "0000";  // the answer when there is no move to play
 
 std::vector<std::string> split_tokens(const std::string& text) {
   std::vector<std::string> tokens;
@@ -77,8 +79,12 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   bool try_book_move();
   bool try_recapture();
   void tell_best_move(move best, move ponder);
-  // What the search found: reported now, or held back for "stop".
+  // The answer to a "go": the move found, or the null move when the root has none.
+  void tell_result(const calc_result& result);
+  // What the search for the move found: reported now, or held back for "stop".
   void finish_search(const calc_result& result);
+  // The table's fill, sampled once per iteration.
+  unsigned hashfull(int depth);
 
   config* conf_;
   std::shared_ptr<gui_interface> gui_;
@@ -89,14 +95,15 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   search_request request_;  // of the running search, or the last one
   bool pondering_ = false;
   calc_result pending_;
-  bool search_active_ = false;
+  bool holding_ = false;  // pending_ answers the last "go" at the next "stop"
   bool pawn_table_sized_ = false;
+  int hashfull_depth_ = -1;  // the iteration hashfull_ was sampled in
+  unsigned hashfull_ = 0;
 };
 
 void varnik_uci::impl::abort_and_join() {
   calc_.abort();
   join();
-  search_active_ = false;
   pondering_ = false;  // a ponder search that was ended can no longer be hit
 }
 
@@ -112,7 +119,7 @@ void varnik_uci::impl::size_tables() {
 }
 
 void varnik_uci::impl::start_search() {
-  search_active_ = true;
+  hashfull_depth_ = -1;
   spawn();
 }
 
@@ -125,43 +132,67 @@ void varnik_uci::impl::tell_best_move(move best, move ponder) {
                        ponder == no_move ? std::string() : move_to_coordinates(chess960, after_best, ponder));
 }
 
+void varnik_uci::impl::tell_result(const calc_result& result) {
+  if (result.best_move == no_move)
+    gui_->tell_best_move(null_move_text, "");
+  else
+    tell_best_move(result.best_move, result.ponder_move);
+}
+
+// A book move has no search behind it: the line names the book, and the report gives the
+// move with the static evaluation after it, at depth 0.
 bool varnik_uci::impl::try_book_move() {
   if (!conf_->use_book || game_.plies_played() > last_book_ply || !game_.from_start()) return false;
   const move chosen = game_.book_move();
   if (chosen == no_move) return false;
+  const position& p = game_.current();
+  gui_->tell_info(info_text("book move " + move_to_coordinates(request_.chess960, p, chosen) + " from " +
+                            game_.book().path()));
+  position after = p;
+  apply_move(after, chosen);
+  pawn_structure_hash_table_stats counts;
+  const auto score = static_cast<std::int16_t>(-evaluate({&calc_.pawn_table(), counts}, after));
+  const move line[] = {chosen, no_move};
+  gui_->tell_info(build_info(request_.chess960, 1, p, 0, 0, score, 0, duration(), std::nullopt, line));
   tell_best_move(chosen, no_move);
   return true;
 }
 
+// A prepared recapture reports what the search that planned it knew of this position.
 bool varnik_uci::impl::try_recapture() {
   const game_session::planned_recapture planned = game_.take_recapture();
-  if (planned.answer == no_move) return false;
-  tell_best_move(planned.answer, planned.ponder);
+  if (planned.answer() == no_move) return false;
+  gui_->tell_info(build_info(request_.chess960, 1, game_.current(), planned.depth, 0, planned.score, 0, duration(),
+                             std::nullopt, planned.line));
+  tell_best_move(planned.answer(), planned.ponder());
   return true;
 }
 
 void varnik_uci::impl::run() {
-  if (pondering_) {
-    gui_->complain("Pondering...");
-    const calc_result result =
-        calc_.calc(ponder_search(request_), game_.current(), game_.seen(), game_.plies_played(), *this);
-    scoped_lock lock(mutex_);
-    if (result.best_move != no_move) pending_ = result;
+  const bool pondering = pondering_;
+  if (pondering) gui_->complain("Pondering...");
+  const search_request request = pondering ? ponder_search(request_) : request_;
+  const calc_result result = calc_.calc(request, game_.current(), game_.seen(), game_.plies_played(), *this);
+  // No root move: the result's score is white's view, and any score but 0 is a mate.
+  if (result.best_move == no_move) gui_->tell_info(game_over_info(result.score != 0));
+  scoped_lock lock(mutex_);
+  if (pondering) {
+    // "ponderhit" or "stop" decides.
+    pending_ = result;
+    holding_ = true;
     return;
   }
-  const calc_result result = calc_.calc(request_, game_.current(), game_.seen(), game_.plies_played(), *this);
-  scoped_lock lock(mutex_);
   finish_search(result);
 }
 
 void varnik_uci::impl::finish_search(const calc_result& result) {
-  if (result.best_move == no_move) return;
   if (request_.infinite) {
     pending_ = result;
+    holding_ = true;
   } else {
-    tell_best_move(result.best_move, result.ponder_move);
-    pending_ = calc_result{};
+    tell_result(result);
   }
+  if (result.best_move == no_move) return;  // nothing was timed
   const duration elapsed = timestamp::now() - request_.start;
   gui_->complain("Elapsed: " + std::to_string(elapsed.milliseconds()) + " ms");
   std::ostringstream overhead_line;
@@ -173,10 +204,20 @@ void varnik_uci::impl::finish_search(const calc_result& result) {
   }
 }
 
+unsigned varnik_uci::impl::hashfull(int depth) {
+  if (depth != hashfull_depth_) {
+    hashfull_ = calc_.hashfull();
+    hashfull_depth_ = depth;
+  }
+  return hashfull_;
+}
+
 void varnik_uci::impl::on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth,
                                         std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
-  gui_->tell_info(build_info(request_.chess960, multipv, root, depth, seldepth, score, nodes, elapsed, pv));
-  if (multipv == 1) game_.plan_recapture(root, pv);  // the plan follows the best line only
+  gui_->tell_info(build_info(request_.chess960, multipv, root, depth, seldepth, score, nodes, elapsed,
+                             hashfull(depth), pv));
+  // The plan follows the best line only.
+  if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
 }
 
 varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
@@ -240,7 +281,7 @@ void varnik_uci::go(const search_request& request) {
   d.abort_and_join();
   d.size_tables();
   scoped_lock lock(d.mutex_);
-  d.pending_ = calc_result{};
+  d.holding_ = false;
   d.calc_.clear_abort();
   d.request_ = request;
   d.pondering_ = request.ponder;
@@ -260,26 +301,22 @@ void varnik_uci::ponder_hit() {
   d.abort_and_join();
   d.size_tables();
   scoped_lock lock(d.mutex_);
-  d.pending_ = calc_result{};
+  d.holding_ = false;  // the ponder search's result is no answer any more: the search goes on
   d.calc_.clear_abort();
   // The depth, the time budget and the search moves of the ponder search stay in force.
   d.request_.start = timestamp::now();
   d.start_search();
 }
 
+// Every "go" gets one answer; an infinite or ponder search gives it here, the null move when
+// the root had none (a GUI stepping through a finished game waits for it all the same).
 void varnik_uci::stop() {
   impl& d = *impl_;
-  const bool ended_ponder_search = d.pondering_ && d.search_active_;
   d.abort_and_join();
   scoped_lock lock(d.mutex_);
-  if (d.pending_.best_move == no_move) {
-    // Pondering on a reply that mates us leaves no move, yet the GUI waits for the answer to its
-    // "go ponder" after a miss: the null move is that answer.
-    if (ended_ponder_search) d.gui_->tell_best_move("0000", "");
-    return;
-  }
-  d.tell_best_move(d.pending_.best_move, d.pending_.ponder_move);
-  d.pending_ = calc_result{};
+  if (!d.holding_) return;
+  d.holding_ = false;
+  d.tell_result(d.pending_);
 }
 
 void varnik_uci::quit() { impl_->calc_.abort(); }

@@ -146,7 +146,7 @@ bool command_loop::try_book_move() {
 }
 
 bool command_loop::try_recapture() {
-  const move answer = game_.session.take_recapture().answer;
+  const move answer = game_.session.take_recapture().answer();
   if (answer == no_move) return false;
   play_quick_move(answer);
   return true;

@@ -146,7 +146,7 @@ void xboard_thread::on_new_best_move(unsigned, const position& root, int depth, 
   // Lines of pondering and analysis are no moves of the engine and plan no recapture.
   if (infinite_) return;
   best_so_far_ = pv[0];
-  game_.session.plan_recapture(root, pv);
+  game_.session.plan_recapture(root, pv, depth, score);
 }
 
 }  // namespace varnik

@@ -2,6 +2,7 @@
 from the book; with OwnBook off or after a position by FEN the engine searches."""
 
 import os
+import re
 import time
 
 from varnik_e2e import Session, binary, check, check_equal, main
@@ -38,14 +39,23 @@ def best_move(lines):
     return lines[-1].split()[1]
 
 
+def searched(lines):
+    """A search reports depths from 1 on; a book move is reported at depth 0 after a line naming the book."""
+    return any(re.match(r"info depth [1-9]", line) for line in lines)
+
+
+def from_book(lines):
+    return not searched(lines) and any(line.startswith("info string book move ") for line in lines)
+
+
 def test_timed_go_from_the_start_plays_from_the_book():
     with started() as s:
         lines, seconds = timed_search(s, "position startpos")
-        check(not any(line.startswith("info") for line in lines), "no search: %r" % lines)
+        check(from_book(lines), "no search: %r" % lines)
         check(best_move(lines) in START_BOOK_MOVES, "a book move: %r" % lines)
         check(seconds < 1.0, "answered at once: %.2f s" % seconds)
         lines, seconds = timed_search(s, "position startpos moves e2e4")
-        check(not any(line.startswith("info") for line in lines), "no search after 1.e4: %r" % lines)
+        check(from_book(lines), "no search after 1.e4: %r" % lines)
         check(best_move(lines) in E4_BOOK_REPLIES, "a book reply to 1.e4: %r" % lines)
         s.send("quit")
         check_equal(s.wait(), 0, "status")
@@ -55,10 +65,10 @@ def test_own_book_off_searches():
     with started() as s:
         s.send("setoption name OwnBook value false")
         lines, _ = timed_search(s, "position startpos")
-        check(any(line.startswith("info depth") for line in lines), "searched: %r" % lines)
+        check(searched(lines), "searched: %r" % lines)
         s.send("setoption name OwnBook value true")
         lines, _ = timed_search(s, "position startpos")
-        check(not any(line.startswith("info") for line in lines), "the book again: %r" % lines)
+        check(from_book(lines), "the book again: %r" % lines)
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 
@@ -66,7 +76,7 @@ def test_own_book_off_searches():
 def test_position_by_fen_searches():
     with started() as s:
         lines, _ = timed_search(s, "position fen " + START_FEN)
-        check(any(line.startswith("info depth") for line in lines), "a FEN is never played from the book: %r" % lines)
+        check(searched(lines), "a FEN is never played from the book: %r" % lines)
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 

@@ -1,5 +1,5 @@
-"""UCI engine behaviour through pipes: info lines, mate scores, mated roots, searchmoves, Chess960,
-the node and mate limits and timed searches."""
+"""UCI engine behaviour through pipes: info lines, mate scores, finished games, searchmoves, Chess960,
+the node and mate limits, timed searches, book moves and prepared recaptures."""
 
 import os
 import re
@@ -11,7 +11,12 @@ ENGINE_ARGS = ["--threads", "1", "--memory", "8", "--nobook"]
 SEARCH_TIMEOUT = 60
 
 INFO = re.compile(r"^info depth (-?\d+) seldepth (-?\d+) nodes (\d+) multipv (\d+) "
-                  r"score (cp|mate) (-?\d+) time (-?\d+) (?:nps (\d+) )?pv ((?:[a-h][1-8][a-h][1-8][nbrq]? )*) $")
+                  r"score (cp|mate) (-?\d+) time (-?\d+) (?:nps (\d+) )?(?:hashfull (\d+) )?"
+                  r"pv ((?:[a-h][1-8][a-h][1-8][nbrq]? )*) $")
+PV = 10  # the group of the line's moves
+# The lines that report no line of a search: a finished game, a book move.
+GAME_OVER = re.compile(r"^info depth 0 score (mate|cp) 0 $")
+BOOK = re.compile(r"^info string book move ([a-h][1-8][a-h][1-8]) from .*varnik\.book $")
 
 
 def start(s):
@@ -26,7 +31,7 @@ def search(s, *commands):
     lines = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
     infos = [l for l in lines if l.startswith("info ")]
     for l in infos:
-        check(INFO.match(l), "info line format: %r" % l)
+        check(INFO.match(l) or GAME_OVER.match(l) or BOOK.match(l), "info line format: %r" % l)
     return infos, lines[-1]
 
 
@@ -37,7 +42,7 @@ def test_info_lines_and_bestmove_with_ponder():
         check(infos, "info lines")
         last = INFO.match(infos[-1])
         check_equal(last.group(1), "5", "depth of the last line")
-        pv = last.group(9).split()
+        pv = last.group(PV).split()
         m = re.fullmatch(r"bestmove (\S+)(?: ponder (\S+))?", best)
         check(m, best)
         check_equal(m.group(1), pv[0], "best move is the first move of the line")
@@ -46,6 +51,7 @@ def test_info_lines_and_bestmove_with_ponder():
         for l in infos:
             mt = INFO.match(l)
             check((mt.group(8) is None) == (mt.group(7) == "0"), "nps exactly when time is not zero: " + l)
+            check(mt.group(9) is not None and 0 <= int(mt.group(9)) <= 1000, "hashfull in permille: " + l)
         s.expect(r"^Elapsed: \d+ ms$", stream="stderr")
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
@@ -64,22 +70,47 @@ def test_mate_scores():
         check_equal(s.wait(), 0, "exit status")
 
 
-def test_no_bestmove_for_a_mated_root():
+def test_a_finished_game_answers_every_go_with_the_null_move():
+    mated = "position startpos moves f2f3 e7e5 g2g4 d8h4"
+    stalemated = "position fen 7k/8/6QK/8/8/8/8/8 b - - 0 1"
+    # (position, commands, the score line): an infinite or ponder search answers on "stop" or
+    # after "ponderhit", the others at once.
+    cases = [
+        (mated, ["go depth 3"], "score mate 0"),
+        (mated, ["go movetime 100"], "score mate 0"),
+        (mated, ["go wtime 100 btime 100"], "score mate 0"),
+        (stalemated, ["go depth 3"], "score cp 0"),
+        (stalemated, ["go infinite", "stop"], "score cp 0"),
+        (mated, ["go infinite", "stop"], "score mate 0"),
+        (mated, ["go ponder wtime 1000 btime 1000", "stop"], "score mate 0"),
+        (mated, ["go ponder wtime 1000 btime 1000", "ponderhit"], "score mate 0"),
+    ]
     with Session(binary(), ENGINE_ARGS) as s:
         start(s)
-        s.send("position startpos moves f2f3 e7e5 g2g4 d8h4")
-        s.send("go depth 3")
-        s.send("isready")
-        s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
-        s.send("go movetime 100")
-        time.sleep(0.5)
-        s.send("go infinite")
-        time.sleep(0.2)
-        s.send("stop")
-        s.send("isready")
-        s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
-        check("bestmove" not in s.stdout, "no bestmove for a mated root: %r" % s.stdout)
-        infos, best = search(s, "position startpos", "go depth 1")
+        for position, commands, score in cases:
+            s.send(position)
+            *first, last = commands
+            held = []
+            for c in first:
+                s.send(c)
+            if first:
+                s.send("isready")
+                held = s.lines_until(r"^readyok$", timeout=SEARCH_TIMEOUT)
+                time.sleep(0.3)
+                s.send("isready")
+                held += s.lines_until(r"^readyok$", timeout=SEARCH_TIMEOUT)
+                check(not any(l.startswith("bestmove") for l in held), "no answer before %r" % last)
+            before = time.monotonic()
+            infos, best = search(s, last)
+            infos = [l for l in held if l.startswith("info ")] + infos
+            check(time.monotonic() - before < 2, "%r answered promptly" % commands)
+            check_equal(best, "bestmove 0000", "the answer to %r" % commands)
+            # One report for each search (the ponder search and the one after the hit report both).
+            check(infos and set(infos) == {"info depth 0 %s " % score}, "the reports of %r: %r" % (commands, infos))
+            s.send("stop")  # nothing is held back any more: no second answer
+            s.send("isready")
+            s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
+            check("bestmove" not in s.drain(0.2), "one answer to %r" % commands)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 
@@ -90,7 +121,7 @@ def test_searchmoves_restrict_the_root():
         infos, best = search(s, "position startpos", "go depth 4 searchmoves a2a3 h2h3")
         check(best.split()[1] in ("a2a3", "h2h3"), best)
         for l in infos:
-            check(INFO.match(l).group(9).split()[0] in ("a2a3", "h2h3"), l)
+            check(INFO.match(l).group(PV).split()[0] in ("a2a3", "h2h3"), l)
         infos, best = search(s, "go searchmoves g1f3 depth 3")
         check_equal(best.split()[1], "g1f3", "the only allowed move")
         s.send("quit")
@@ -150,7 +181,7 @@ def test_prepared_recapture_answers_at_once():
     with Session(binary(), ENGINE_ARGS) as s:
         start(s)
         infos, best = search(s, "position fen " + fen, "go depth 6")
-        pv = INFO.match(infos[-1]).group(9).split()
+        pv = INFO.match(infos[-1]).group(PV).split()
         check_equal(pv[:3], ["c3d5", "e6d5", "d1d5"], "the exchange on d5")
         s.expect(r"^Elapsed: ", stream="stderr")
         s.drain(0.2, stream="stderr")
@@ -158,7 +189,12 @@ def test_prepared_recapture_answers_at_once():
         infos, best = search(s, "position fen %s moves c3d5 e6d5" % fen, "go wtime 60000 btime 60000")
         expected = "bestmove d1d5" + (" ponder " + pv[3] if len(pv) > 3 else "")
         check_equal(best, expected, "the prepared recapture")
-        check_equal(infos, [], "no search for the prepared recapture")
+        # Its report is the planned line: two plies less deep, from the recapture on.
+        check_equal(len(infos), 1, "one report for the prepared recapture")
+        report = INFO.match(infos[0])
+        check_equal(report.group(PV).split(), pv[2:], "the planned line")
+        check_equal(report.group(3), "0", "no nodes searched")
+        check_equal(int(report.group(1)), 6 - 2, "the depth left in the planned line")
         s.send("isready")
         s.expect(r"^readyok$")
         check("Elapsed" not in s.drain(0.2, stream="stderr"), "no search for the prepared recapture")
@@ -176,15 +212,21 @@ def test_book_move_from_the_start_position():
     with Session(binary(), ["--threads", "1", "--memory", "8"]) as s:
         s.send("uci")
         check("option name OwnBook type check default true" in s.lines_until(r"^uciok$"), "OwnBook on")
-        infos, best = search(s, "position startpos", "go wtime 4000 btime 4000")
-        check_equal(infos, [], "no search for a book move")
-        check(re.fullmatch(r"bestmove [a-h][1-8][a-h][1-8]", best), best)
+        # As a match runner's compliance check sends it: a report comes before the book move.
+        infos, best = search(s, "ucinewgame", "position startpos", "go wtime 100 btime 100")
+        m = re.fullmatch(r"bestmove ([a-h][1-8][a-h][1-8])", best)
+        check(m, best)
+        check_equal(len(infos), 2, "the book line and the move's report: %r" % infos)
+        check_equal(BOOK.match(infos[0]).group(1), m.group(1), "the book line names the move")
+        report = INFO.match(infos[1])
+        check_equal((report.group(1), report.group(3), report.group(PV)), ("0", "0", m.group(1) + " "),
+                    "the book move's report: depth 0, no nodes, the move")
         # Not after a FEN, not with the book switched off, not for an infinite search.
         for commands in (["position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                           "go wtime 4000 btime 4000"],
                          ["setoption name OwnBook value false", "position startpos", "go wtime 4000 btime 4000"]):
             infos, best = search(s, *commands)
-            check(infos, "a search for %r" % commands)
+            check(infos and not any(BOOK.match(l) for l in infos), "a search for %r" % commands)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 

@@ -217,13 +217,52 @@ TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
   EXPECT_EQ(gui_->best_moves().size(), 2u);
 }
 
-TEST_F(uci_adapter, mated_root_reports_no_best_move) {
-  engine_->set_position("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
-  go_depth(3);
-  go_depth(2, true);
-  std::this_thread::sleep_for(200ms);
-  engine_->stop();
-  EXPECT_TRUE(gui_->best_moves().empty());
+// A finished game: every "go" gets the null move once, at once or (infinite, pondering) on
+// "stop" or "ponderhit", after one report of the result.
+TEST_F(uci_adapter, a_root_without_moves_answers_every_go_with_the_null_move) {
+  const std::pair<const char*, const char*> roots[] = {
+      {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "score mate"},  // mated
+      {"7k/8/6QK/8/8/8/8/8 b - - 0 1", "score cp"},                                   // stalemated
+  };
+  for (const auto& [fen, score_key] : roots) {
+    SCOPED_TRACE(fen);
+    engine_->set_position(fen);
+    std::size_t answers = gui_->best_moves().size();
+    const std::size_t reports = gui_->infos().size();
+    auto answered = [&](const char* how) {
+      ++answers;
+      EXPECT_EQ(gui_->wait_for_best_moves(answers, 5s).size(), answers) << how;
+    };
+    auto held_back = [&](const char* how) {
+      std::this_thread::sleep_for(100ms);
+      EXPECT_EQ(gui_->best_moves().size(), answers) << how;
+    };
+    go_depth(3);
+    answered("depth");
+    engine_->go(clock_request(100));
+    answered("clock");
+    go_depth(0, true);
+    held_back("infinite");
+    engine_->stop();
+    answered("infinite, stop");
+    engine_->go(clock_request(1000, true));
+    held_back("ponder");
+    engine_->stop();
+    answered("ponder, stop");
+    engine_->go(clock_request(1000, true));
+    held_back("ponder");
+    engine_->ponder_hit();
+    answered("ponder, ponderhit");
+    engine_->stop();
+    EXPECT_EQ(gui_->best_moves().size(), answers) << "one answer for each go";
+    for (const std::string& best : gui_->best_moves()) EXPECT_EQ(best, "0000");
+    const auto infos = gui_->infos();
+    ASSERT_EQ(infos.size(), reports + 6);  // one per search; the ponderhit searched twice
+    for (std::size_t i = reports; i < infos.size(); ++i) {
+      EXPECT_EQ(value_of(infos[i], "depth"), "0");
+      EXPECT_EQ(value_of(infos[i], score_key), "0");
+    }
+  }
 }
 
 TEST_F(uci_adapter, searchmoves_restrict_the_root) {
@@ -308,7 +347,14 @@ TEST_F(uci_adapter_with_book, start_position_answers_from_the_book) {
   const auto best = gui_->best_moves();  // written before go returns
   ASSERT_EQ(best.size(), 1u);
   EXPECT_TRUE(best[0] == "e2e4" || best[0] == "d2d4") << best[0];
-  EXPECT_TRUE(gui_->infos().empty());
+  // No search: a line naming the book, then the move's report at depth 0.
+  const auto infos = gui_->infos();
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_EQ(value_of(infos[0], "string"), "book move " + best[0] + " from " + dir_ + "varnik.book");
+  EXPECT_EQ(value_of(infos[1], "depth"), "0");
+  EXPECT_EQ(value_of(infos[1], "nodes"), "0");
+  EXPECT_EQ(value_of(infos[1], "pv"), best[0] + " ");
+  EXPECT_NE(value_of(infos[1], "score cp"), "");
 }
 
 TEST_F(uci_adapter_with_book, book_only_early_in_a_game_from_the_start) {
@@ -322,17 +368,26 @@ TEST_F(uci_adapter_with_book, book_only_early_in_a_game_from_the_start) {
   timed_go();
   EXPECT_EQ(gui_->best_moves().size(), 1u);
 
+  // A search reports from depth 1 on; a book move at depth 0.
+  auto search_reports = [&] {
+    const auto infos = gui_->infos();
+    return std::count_if(infos.begin(), infos.end(), [](const info_list& info) {
+      const std::string depth = value_of(info, "depth");
+      return !depth.empty() && depth != "0";
+    });
+  };
+  EXPECT_EQ(search_reports(), 0);
   engine_->set_position("");
   engine_->make_moves(eight_cycles);
   timed_go();
   engine_->stop();
-  EXPECT_FALSE(gui_->infos().empty());  // searched, not taken from the book
+  EXPECT_GT(search_reports(), 0);  // searched, not taken from the book
 
-  const std::size_t infos_before = gui_->infos().size();
+  const auto reports_before = search_reports();
   engine_->set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   timed_go();
   engine_->stop();
-  EXPECT_GT(gui_->infos().size(), infos_before);  // a FEN never uses the book
+  EXPECT_GT(search_reports(), reports_before);  // a FEN never uses the book
 
   engine_->set_use_book(false);
   EXPECT_FALSE(engine_->use_book());
