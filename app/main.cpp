@@ -12,6 +12,7 @@
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
 #include "shell/config.h"
+#include "shell/input_line.h"
 #include "shell/logger.h"
 #include "shell/version.h"
 #include "uci/varnik_uci.h"
@@ -46,7 +47,7 @@ void dispatch(config& conf, const std::string& command, bool from_stdin) {
 
 // The first non-empty input line; false when standard input ends first.
 bool read_first_command(std::string& command) {
-  while (std::getline(std::cin, command)) {
+  while (read_input_line(std::cin, command)) {
     if (!command.empty()) {
       logger::log_input(command);
       return true;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
-#include <sstream>
 
 #include "search/calc_manager.h"
+#include "shell/input_line.h"
 #include "shell/logger.h"
 
 namespace varnik::uci {
@@ -59,6 +59,23 @@ std::uint64_t clamp_option(std::int64_t value, std::uint64_t low, std::uint64_t 
   return static_cast<std::uint64_t>(value);
 }
 
+bool is_separator(char c) { return c == ' ' || c == '\t'; }
+
+// The text after the first token, from its first character that is no separator.
+std::string text_after_first_token(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size() && is_separator(line[i])) ++i;
+  while (i < line.size() && !is_separator(line[i])) ++i;
+  while (i < line.size() && is_separator(line[i])) ++i;
+  return line.substr(i);
+}
+
+std::string joined(const std::vector<std::string>& tokens, std::size_t begin, std::size_t end) {
+  std::string text;
+  for (std::size_t i = begin; i < end; ++i) text += (i == begin ? "" : " ") + tokens[i];
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parse_option_number(const std::string& token) {
@@ -68,6 +85,18 @@ std::optional<std::int64_t> parse_option_number(const std::string& token) {
   const long long value = std::strtoll(begin, &end, 0);
   if (end == begin) return std::nullopt;
   return static_cast<std::int64_t>(value);  // out of range saturates, and is clamped later
+}
+
+std::vector<std::string> split_uci_tokens(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_separator(line[i])) ++i;
+    const std::size_t begin = i;
+    while (i < line.size() && !is_separator(line[i])) ++i;
+    if (i > begin) tokens.push_back(line.substr(begin, i - begin));
+  }
+  return tokens;
 }
 
 std::optional<bool> parse_option_bool(const std::string& token) {
@@ -129,7 +158,7 @@ void minimalistic_uci_protocol::init() {
 void minimalistic_uci_protocol::run(bool uci_already_received) {
   if (uci_already_received) init();
   std::string line;
-  while (std::getline(in_, line)) {
+  while (read_input_line(in_, line)) {
     logger::log_input(line);
     if (connected_) {
       if (!handle_connected(line)) break;
@@ -140,16 +169,17 @@ void minimalistic_uci_protocol::run(bool uci_already_received) {
 }
 
 void minimalistic_uci_protocol::handle_not_connected(const std::string& line) {
-  if (line == "uci")
+  const std::vector<std::string> tokens = split_uci_tokens(line);
+  if (!tokens.empty() && tokens[0] == "uci")
     init();
   else
     complain("unknown command when not connected: " + line);
 }
 
 bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
-  const std::size_t blank = line.find(' ');
-  const std::string command = line.substr(0, blank);
-  const std::string args = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+  const std::vector<std::string> tokens = split_uci_tokens(line);
+  const std::string command = tokens.empty() ? std::string() : tokens[0];
+  const std::vector<std::string> arguments(tokens.begin() + (tokens.empty() ? 0 : 1), tokens.end());
 
   if (command == "isready") {
     write_line("readyok");
@@ -162,52 +192,60 @@ bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
   } else if (command == "ucinewgame") {
     callbacks_->new_game();
   } else if (command == "position") {
-    handle_position(args);
+    handle_position(arguments, text_after_first_token(line));
   } else if (command == "go") {
-    handle_go(args);
+    handle_go(arguments);
   } else if (command == "ponderhit") {
     callbacks_->ponder_hit();
   } else if (command == "setoption") {
-    handle_setoption(args);
+    handle_setoption(arguments, text_after_first_token(line));
+  } else if (command == "uci") {
+    init();  // a GUI that restarts its session asks again
   } else {
     complain("unknown command when connected: " + line);
   }
   return true;
 }
 
-void minimalistic_uci_protocol::handle_position(const std::string& args) {
-  static const std::string moves_keyword = "moves ";
-  const std::size_t moves_at = args.find(moves_keyword);
+void minimalistic_uci_protocol::handle_position(const std::vector<std::string>& tokens, const std::string& text) {
+  const auto moves_at = std::find(tokens.begin(), tokens.end(), "moves");
+  const std::size_t moves_index = static_cast<std::size_t>(moves_at - tokens.begin());
+  const std::string kind = tokens.empty() ? std::string() : tokens[0];
 
-  if (args.compare(0, 3, "fen") == 0) {
-    const std::size_t fen_end = moves_at == std::string::npos ? args.size() : moves_at;
-    const std::string fen = fen_end > 4 ? args.substr(4, fen_end - 4) : std::string();
-    // An empty text would mean the starting position, so a missing FEN is refused here.
+  if (kind == "fen") {
+    // The FEN's fields, single blanks between them. An empty text would mean the starting
+    // position, so a missing FEN is refused here.
+    const std::string fen = moves_index > 1 ? joined(tokens, 1, moves_index) : std::string();
     if (fen.empty())
       complain("failed to set position");
     else
       callbacks_->set_position(fen);
-  } else if (args.compare(0, 8, "startpos") == 0) {
+  } else if (kind == "startpos") {
     callbacks_->set_position("");
   } else {
-    complain("unknown parameter with position command: " + args);
+    complain("unknown parameter with position command: " + text);
   }
 
-  if (moves_at != std::string::npos) callbacks_->make_moves(args.substr(moves_at + moves_keyword.size()));
+  if (moves_at != tokens.end()) callbacks_->make_moves(joined(tokens, moves_index + 1, tokens.size()));
 }
 
-void minimalistic_uci_protocol::handle_go(const std::string& args) {
+void minimalistic_uci_protocol::handle_go(const std::vector<std::string>& tokens) {
   search_request request = callbacks_->new_request();
   request.start = timestamp::now();
 
-  std::istringstream tokens(args);
+  std::size_t next = 0;
   std::string token;
-  bool have_token = static_cast<bool>(tokens >> token);
+  auto read = [&] {
+    if (next == tokens.size()) return false;
+    token = tokens[next++];
+    return true;
+  };
+  bool have_token = read();
   while (have_token) {
     const std::string keyword = token;
     have_token = false;
     if (keyword == "searchmoves") {
-      while ((have_token = static_cast<bool>(tokens >> token))) {
+      while ((have_token = read())) {
         const move m = callbacks_->to_move(token);
         if (m == no_move) break;
         request.search_moves.insert(m);
@@ -222,7 +260,7 @@ void minimalistic_uci_protocol::handle_go(const std::string& args) {
                keyword == "movetime" || keyword == "movestogo" || keyword == "depth" || keyword == "nodes" ||
                keyword == "mate") {
       std::optional<std::int64_t> value;
-      if (tokens >> token) value = parse_go_integer(token);
+      if (read()) value = parse_go_integer(token);
       if (!value) break;  // the rest of the line is ignored
       if (keyword == "wtime") request.wtime = clock_milliseconds(*value);
       else if (keyword == "btime") request.btime = clock_milliseconds(*value);
@@ -236,17 +274,17 @@ void minimalistic_uci_protocol::handle_go(const std::string& args) {
       else if (keyword == "nodes") request.nodes = std::max<std::uint64_t>(1, non_negative(*value));
       else request.mate = clamp_to_int(std::max<std::int64_t>(1, *value));
     }
-    have_token = static_cast<bool>(tokens >> token);
+    have_token = read();
   }
 
   callbacks_->go(request);
 }
 
-void minimalistic_uci_protocol::handle_setoption(const std::string& args) {
-  std::istringstream tokens(args);
-  std::string name_keyword, name, value_keyword, value;
-  const bool complete = static_cast<bool>(tokens >> name_keyword >> name >> value_keyword >> value);
-  const std::string malformed = "malformed setoption: " + args;
+void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>& tokens, const std::string& text) {
+  auto token = [&](std::size_t i) { return i < tokens.size() ? tokens[i] : std::string(); };
+  const std::string name_keyword = token(0), name = token(1), value_keyword = token(2), value = token(3);
+  const bool complete = tokens.size() >= 4;
+  const std::string malformed = "malformed setoption: " + text;
   if (!complete || name_keyword != "name" || value_keyword != "value") complain(malformed);
 
   auto number = [&](std::uint64_t low, std::uint64_t high) -> std::optional<std::uint64_t> {
@@ -276,7 +314,7 @@ void minimalistic_uci_protocol::handle_setoption(const std::string& args) {
   } else if (name == "UCI_Chess960") {
     if (auto enabled = boolean()) callbacks_->set_chess960(*enabled);
   } else {
-    complain("Unknown option: " + args);
+    complain("Unknown option: " + text);
   }
 }
 

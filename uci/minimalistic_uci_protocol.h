@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/mutex.h"
 #include "uci/engine_interface.h"
@@ -34,9 +35,10 @@ class minimalistic_uci_protocol : public gui_interface {
   // Returns false when the loop must end ("quit").
   bool handle_connected(const std::string& line);
   void handle_not_connected(const std::string& line);
-  void handle_position(const std::string& args);
-  void handle_go(const std::string& args);
-  void handle_setoption(const std::string& args);
+  // tokens: those after the command word; text: the line after the command word, as given.
+  void handle_position(const std::vector<std::string>& tokens, const std::string& text);
+  void handle_go(const std::vector<std::string>& tokens);
+  void handle_setoption(const std::vector<std::string>& tokens, const std::string& text);
 
   void write_line(const std::string& line);  // one whole reply on the output stream
 
@@ -49,6 +51,8 @@ class minimalistic_uci_protocol : public gui_interface {
   mutex write_mutex_;  // held only while one line is written
 };
 
+// The tokens of a command line: any run of blanks and tabs separates two.
+std::vector<std::string> split_uci_tokens(const std::string& line);
 // Number of an option value: "0x" hexadecimal, leading "0" octal, else decimal; leading blanks
 // skipped, trailing characters ignored. Empty when the token starts with no number.
 std::optional<std::int64_t> parse_option_number(const std::string& token);

@@ -12,6 +12,7 @@
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
 #include "shell/config.h"
+#include "shell/input_line.h"
 #include "shell/logger.h"
 #include "xboard/console_commands.h"
 #include "xboard/edit_mode.h"
@@ -71,7 +72,7 @@ void command_loop::stop() { thinker_.stop_thinking(); }
 void command_loop::run(std::istream& in, const std::string& first_command) {
   if (!first_command.empty() && !handle_line(first_command)) return stop();
   std::string line;
-  while (std::getline(in, line)) {
+  while (read_input_line(in, line)) {
     logger::log_input(line);
     if (!handle_line(line)) return stop();
   }

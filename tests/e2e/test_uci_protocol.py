@@ -51,9 +51,11 @@ def test_unknown_commands_before_and_after_uci():
     r = run(binary(), ENGINE_ARGS + ["uci"], "go\nuci\nuci\nfoo bar\nIsReady\nisready\n", timeout=30)
     check_equal(r.status, 0, "exit status")
     errors = [line for line in r.stderr_lines if "unknown command" in line]
-    check_equal(errors, ["unknown command when not connected: go", "unknown command when connected: uci",
-                         "unknown command when connected: foo bar", "unknown command when connected: IsReady"],
-                "complaints")
+    check_equal(errors, ["unknown command when not connected: go", "unknown command when connected: foo bar",
+                         "unknown command when connected: IsReady"], "complaints")
+    # The second "uci" is answered as the first.
+    check_equal(r.stdout_lines.count("uciok"), 2, "uciok lines in %r" % r.stdout)
+    check_equal(r.stdout_lines.count("id author Quelmor"), 2, "id lines in %r" % r.stdout)
     check_equal(r.stdout_lines[-1], "readyok", "last reply")
 
 

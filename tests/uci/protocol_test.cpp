@@ -81,24 +81,39 @@ TEST(uci_protocol, option_lines_follow_the_engine) {
 }
 
 TEST(uci_protocol, commands_before_uci_are_refused) {
-  transcript t("isready\ngo\n\nuci \nuci\n");
+  transcript t("isready\ngo\n\nUCI\nuci\n");
   EXPECT_EQ(t.err, (std::vector<std::string>{"unknown command when not connected: isready",
                                              "unknown command when not connected: go",
                                              "unknown command when not connected: ",
-                                             "unknown command when not connected: uci "}));
+                                             "unknown command when not connected: UCI"}));
   EXPECT_EQ(t.out, uci_answer);
   EXPECT_TRUE(t.engine.calls.empty());
 }
 
 TEST(uci_protocol, unknown_commands_when_connected) {
-  transcript t("uci\nuci\nIsReady\nisready now\nisready\r\nfoo bar baz\nisready\n");
-  EXPECT_EQ(t.err, (std::vector<std::string>{"unknown command when connected: uci",
-                                             "unknown command when connected: IsReady",
-                                             "unknown command when connected: isready\r",
+  transcript t("uci\nIsReady\nisready now\nfoo bar baz\nisready\n");
+  EXPECT_EQ(t.err, (std::vector<std::string>{"unknown command when connected: IsReady",
                                              "unknown command when connected: foo bar baz"}));
   // "isready now" is isready with an ignored argument.
   EXPECT_EQ(std::vector<std::string>(t.out.end() - 2, t.out.end()),
             (std::vector<std::string>{"readyok", "readyok"}));
+}
+
+// Lines as GUIs send them: CR LF endings, runs of blanks and tabs, "uci" again to start over.
+TEST(uci_protocol, tolerant_input) {
+  transcript t("uci \r\nisready\r\n\t isready\t\nuci\nposition\t startpos  moves\te2e4  e7e5\r\n"
+               "go\tdepth\t\t3\nsetoption\tname  Hash\tvalue 64\r\n");
+  EXPECT_TRUE(t.err.empty());
+  std::vector<std::string> expected = uci_answer;
+  expected.push_back("readyok");
+  expected.push_back("readyok");
+  expected.insert(expected.end(), uci_answer.begin(), uci_answer.end());
+  EXPECT_EQ(t.out, expected);
+  ASSERT_EQ(t.engine.calls.size(), 5u);
+  EXPECT_EQ(t.engine.calls[0], "set_position ''");
+  EXPECT_EQ(t.engine.calls[1], "make_moves 'e2e4 e7e5'");
+  EXPECT_NE(t.engine.calls[3].find(" depth 3 "), std::string::npos) << t.engine.calls[3];
+  EXPECT_EQ(t.engine.calls[4], "set_hash_size 64");
 }
 
 TEST(uci_protocol, simple_commands_reach_the_engine) {
@@ -130,16 +145,17 @@ TEST(uci_protocol, position_commands) {
       {"position startpos moves e2e4 e7e5", {"set_position ''", "make_moves 'e2e4 e7e5'"}, {}},
       {"position startpos", {"set_position ''"}, {}},
       {"position startpos moves e2e4 e2e4", {"set_position ''", "make_moves 'e2e4 e2e4'"}, {}},
-      {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2",
-       {"set_position '" + fen + " '", "make_moves 'a1a2'"}, {}},
+      {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2", {"set_position '" + fen + "'", "make_moves 'a1a2'"}, {}},
+      {"position fen \t8/8/8/8/8/8/8/K1k5  w - -\t0 1\tmoves  a1a2\t",
+       {"set_position '" + fen + "'", "make_moves 'a1a2'"}, {}},
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1", {"set_position '" + fen + "'"}, {}},
       {"position foo moves e2e4", {"make_moves 'e2e4'"}, {"unknown parameter with position command: foo moves e2e4"}},
       {"position", {}, {"unknown parameter with position command: "}},
       {"position fen", {}, {"failed to set position"}},
       {"position fen ", {}, {"failed to set position"}},
       {"position fen moves e2e4", {"make_moves 'e2e4'"}, {"failed to set position"}},
-      {"position fenmoves e2e4", {"make_moves 'e2e4'"}, {"failed to set position"}},
-      {"position startposmoves e2e4", {"set_position ''", "make_moves 'e2e4'"}, {}},
+      {"position fenmoves e2e4", {}, {"unknown parameter with position command: fenmoves e2e4"}},
+      {"position startposmoves e2e4", {}, {"unknown parameter with position command: startposmoves e2e4"}},
       {"position startpos moves ", {"set_position ''", "make_moves ''"}, {}},
   };
   for (const auto& c : cases) {
