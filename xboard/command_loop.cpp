@@ -91,6 +91,10 @@ bool command_loop::handle_line(const std::string& line) {
   {
     scoped_lock lock(game_.state_mutex);
     game_.receive_time = received;
+    if (c.word == "ping") {
+      thinker_.answer_ping(trim_blanks(c.args));
+      return true;
+    }
     if (game_.mode == game_mode::edit) return handle_edit_line(game_, line);
     if (c.word == "wait") {
       // Sleeps without the state mutex, so that a running search goes on and can move.

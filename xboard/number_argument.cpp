@@ -38,4 +38,10 @@ std::optional<std::int64_t> read_clamped(std::string_view text, std::int64_t low
   return std::clamp(*value, low, high);
 }
 
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace varnik

@@ -14,4 +14,7 @@ std::optional<std::int64_t> read_integer(std::string_view text, std::string_view
 // The same, clamped to [low, high].
 std::optional<std::int64_t> read_clamped(std::string_view text, std::int64_t low, std::int64_t high);
 
+// The text without the blanks at either end.
+std::string_view trim_blanks(std::string_view text);
+
 }  // namespace varnik

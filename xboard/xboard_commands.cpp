@@ -28,12 +28,6 @@ namespace {
 constexpr std::int64_t longest_clock_cs = 100LL * 365 * 24 * 3600 * 100;  // a century
 constexpr std::int64_t longest_fixed_time_s = 100LL * 365 * 24 * 3600;
 
-std::string_view trim_blanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // The move named by "exclude" or "include"; no_move, after the error line, when it names none.
 move listed_move(game_state& game, std::string_view text) {
   move m = no_move;
@@ -79,6 +73,7 @@ bool command_loop::cmd_protover(const command&) {
                    std::to_string(max_multipv) +
                    "\"\n"
                    "feature exclude=1\n"
+                   "feature ping=1\n"
                    "feature done=1\n";
   return true;
 }

@@ -31,6 +31,7 @@ void xboard_thread::start_thinking(bool infinite) {
   stop_requested_ = false;
   best_so_far_ = no_move;
   infinite_ = infinite;
+  searching_for_move_ = !infinite;
   take_root();
   search_counter_ = game_.ply_count;
   request_ = request_with_settings(game_.conf);
@@ -55,9 +56,23 @@ move xboard_thread::stop_thinking() {
   calc_.abort();
   join();
   scoped_lock lock(game_.state_mutex);
+  release_pongs();  // the search they waited for is over
   const move best = best_so_far_;
   best_so_far_ = no_move;
   return best;
+}
+
+void xboard_thread::answer_ping(std::string_view text) {
+  std::string pong = "pong";
+  if (!text.empty()) pong += " " + std::string(text);
+  held_pongs_.push_back(pong + "\n");
+  if (!searching_for_move_) release_pongs();
+}
+
+void xboard_thread::release_pongs() {
+  searching_for_move_ = false;
+  for (const std::string& pong : held_pongs_) game_.out << pong;
+  held_pongs_.clear();
 }
 
 // The calc_manager is never called with the state mutex held, so the search threads (which take
@@ -111,6 +126,7 @@ void xboard_thread::finish_search(const calc_result& result) {
     g.out << draw_line;
   }
   best_so_far_ = no_move;  // the game has moved on
+  release_pongs();
   const duration elapsed = timestamp::now() - request_.start;
   logger::debug_stream() << "Elapsed: " << elapsed.milliseconds() << " ms\n";
   g.clock.after_move(request_.time_limit, elapsed, result.extra_time, logger::debug_stream());

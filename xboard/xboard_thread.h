@@ -3,6 +3,9 @@
 // prints thinking lines and plays its move into the game; ponders and analyses without end.
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "chess/move.h"
 #include "chess/position.h"
@@ -34,6 +37,10 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   // Without the state mutex: aborts and joins the search. Returns the first move of the last
   // line reported for the engine's own move, 0 if none.
   move stop_thinking();
+  // "ping", with the state mutex held: "pong" and the text, once everything before it is done.
+  // A search for the engine's move is part of that, so the answer then follows its move (or
+  // the end of that search); pondering and analysis are not, and it comes at once.
+  void answer_ping(std::string_view text);
 
   // The tables of the searches; sized, and read by the console, only while nothing thinks.
   transposition_table& table() { return calc_.table(); }
@@ -54,6 +61,8 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   void finish_search(const calc_result& result);
   // The game position becomes the root of the next search.
   void take_root();
+  // The pongs held back while the engine searched for its move; under the state mutex.
+  void release_pongs();
 
   game_state& game_;
   calc_manager calc_;
@@ -64,6 +73,8 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   bool stop_requested_ = false;  // under the state mutex
   move best_so_far_ = no_move;   // under the state mutex
   bool infinite_ = false;        // under the state mutex once the thread runs
+  bool searching_for_move_ = false;  // under the state mutex
+  std::vector<std::string> held_pongs_;  // under the state mutex
   int depth_limit_ = -1;
 };
 

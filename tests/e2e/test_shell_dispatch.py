@@ -32,6 +32,16 @@ def test_near_misses_of_uci_go_to_the_command_loop():
         check("uciok" not in r.stdout, "%r started the UCI protocol: %r" % (first, r.stdout))
 
 
+def test_lines_ending_in_cr_lf_select_the_same_modes():
+    for stdin, answer in (("uci\r\nisready\r\nquit\r\n", "readyok"),
+                          ("xboard\r\nprotover 2\r\nping 5\r\nquit\r\n", "pong 5"),
+                          ("fen\r\nquit\r\n", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -")):
+        r = run(binary(), ["--nobook"], stdin, timeout=60)
+        check_equal(r.status, 0, "status for %r (stderr %r)" % (stdin, r.stderr))
+        check(answer in r.stdout_lines, "%r: %r" % (stdin, r.stdout))
+        check("Error" not in r.stdout, "%r: %r" % (stdin, r.stdout))
+
+
 def test_xboard_from_either_source_ends_on_quit():
     for args, stdin in ((["xboard"], "quit\n"), ([], "xboard\nquit\n")):
         r = run(binary(), args, stdin, timeout=60)

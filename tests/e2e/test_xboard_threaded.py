@@ -37,7 +37,7 @@ def test_protover_lists_the_features():
         check_equal(lines[:1] + lines[2:], ["feature analyze=1", "feature setboard=1",
                             "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
                             "feature smp=1", 'feature option="MultiPV -spin 1 1 99"', "feature exclude=1",
-                            "feature done=1"], "protover replies")
+                            "feature ping=1", "feature done=1"], "protover replies")
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 
@@ -182,6 +182,21 @@ def test_st_moves_within_about_a_second():
         expect_move(s, timeout=30)
         took = time.monotonic() - start
         check(took < 3.0, "st 1 took %.2f s" % took)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_pong_comes_after_the_move_the_engine_is_thinking_on():
+    with session() as s:
+        s.send("new")
+        s.send("st 1")
+        s.send("e2e4")
+        s.send("ping 9")
+        lines = s.lines_until(r"^pong 9$", timeout=30)
+        check(any(l.startswith("move ") for l in lines), "pong before the move: %r" % lines)
+        s.send("force")
+        s.send("ping 10")
+        s.expect(r"^pong 10$", timeout=5)
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 

@@ -28,7 +28,15 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
             "feature smp=1\n"
             "feature option=\"MultiPV -spin 1 1 99\"\n"
             "feature exclude=1\n"
+            "feature ping=1\n"
             "feature done=1\n");
+}
+
+// CR LF line ends, as some GUIs and terminals send them, mean the same as LF alone.
+TEST(XboardCommands, ACarriageReturnBeforeTheLineFeedIsDropped) {
+  transcript t;
+  EXPECT_EQ(t.run("force\r\ne2e4\r\nping 3\r\nfen\r\n"),
+            "pong 3\nrnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n");
 }
 
 TEST(XboardCommands, IgnoredCommandsPrintNothing) {

@@ -46,6 +46,44 @@ TEST(XboardThread, GoPlaysALegalMoveIntoTheGame) {
   EXPECT_EQ(s.loop->game().clock.moves_since_time, 1);
 }
 
+// "pong" once everything before "ping" is done: after the move of a search for the engine's
+// move, at once while idle, pondering or analysing.
+TEST(XboardThread, PongFollowsEverythingBeforeThePing) {
+  struct ping_case {
+    const char* what;
+    std::vector<const char*> setup;
+    bool ping_after_move;  // the engine has moved and ponders when the ping comes
+    bool move_before_pong;
+  };
+  const ping_case cases[] = {
+      {"idle", {"new", "force"}, false, false},
+      {"thinking on its own move", {"new", "st 1", "e2e4"}, false, true},
+      {"analysing", {"new", "analyze"}, false, false},
+      {"pondering", {"new", "hard", "sd 2", "e2e4"}, true, true},
+  };
+  const std::string pong_line = "pong 17\n";
+  for (const ping_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    live_session s;
+    for (const char* line : c.setup) s.send(line);
+    std::size_t move_at = std::string::npos;
+    if (c.ping_after_move) {
+      move_at = s.wait_for("move ");
+      ASSERT_NE(move_at, std::string::npos);
+    }
+    s.send("ping 17");
+    const std::size_t after_pong = s.wait_for(pong_line);
+    ASSERT_NE(after_pong, std::string::npos) << s.sink.text();
+    const std::string text = s.sink.text();
+    const std::size_t first_move = text.find("move ");
+    if (c.move_before_pong)
+      EXPECT_LT(first_move, after_pong - pong_line.size()) << text;
+    else
+      EXPECT_EQ(first_move, std::string::npos) << text;
+    EXPECT_EQ(text.find(pong_line, after_pong), std::string::npos) << "one pong";
+  }
+}
+
 TEST(XboardThread, NoRootMoveGivesAResultLine) {
   struct result_case {
     const char* setup;
