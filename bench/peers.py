@@ -185,8 +185,7 @@ def varnik_perft6(varnik):
     except (TimeoutError, EOFError, IndexError, ValueError) as error:
         raise Failure("Varnik perft: %s" % error)
     finally:
-        p.proc.kill()  # perft goes on deeper until the program is ended
-        p.proc.wait()
+        p.close()  # "quit" ends the perft, which would go on deeper
     if leaves != PERFT6_LEAVES:
         raise Failure("Varnik perft 6 counted %d leaves" % leaves)
     return took_ms / 1000.0

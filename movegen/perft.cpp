@@ -12,8 +12,19 @@
 
 namespace varnik {
 
+namespace {
+
+// Subtrees at least this deep look at the stop flag first: often enough to end within a
+// millisecond, seldom enough to cost nothing.
+constexpr unsigned stop_check_depth = 3;
+
+bool stop_requested(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+
+// Leaves below p; returns early, with a partial count, once stop is set.
 template <perft_mode mode>
-void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uint64_t& counter) {
+void count_leaves(perft_stack& stack, unsigned depth, const position& p, std::uint64_t& counter,
+                  const std::atomic<bool>* stop) {
+  if (depth >= stop_check_depth && stop_requested(stop)) return;
   move_info*& top = stack.top();
   move_info* const start = top;
   if (!stack.has_room(start)) {
@@ -36,24 +47,32 @@ void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uin
   for (const move_info* it = start; it != end; ++it) {
     position next = p;
     apply_move(next, it->m);
-    perft_count<mode>(stack, depth - 1, next, counter);
+    count_leaves<mode>(stack, depth - 1, next, counter, stop);
   }
   top = start;
+}
+
+}  // namespace
+
+template <perft_mode mode>
+void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uint64_t& counter) {
+  count_leaves<mode>(stack, depth, p, counter, nullptr);
 }
 
 template void perft_count<perft_mode::split>(perft_stack&, unsigned, const position&, std::uint64_t&);
 template void perft_count<perft_mode::all>(perft_stack&, unsigned, const position&, std::uint64_t&);
 
 void perft_run(perft_mode mode, const position& p, const std::vector<std::uint64_t>& expected, unsigned max_depth,
-               bool verbose) {
+               bool verbose, const std::atomic<bool>* stop) {
   if (max_depth == 0) max_depth = static_cast<unsigned>(expected.size());
   perft_stack stack;
   for (unsigned depth = 1; depth <= max_depth; ++depth) {
     if (verbose) std::cerr << "Calculating number of possible moves in " << depth << " plies:" << std::endl;
     std::uint64_t counter = 0;
     const timestamp start = timestamp::now();
-    if (mode == perft_mode::split) perft_count<perft_mode::split>(stack, depth, p, counter);
-    else perft_count<perft_mode::all>(stack, depth, p, counter);
+    if (mode == perft_mode::split) count_leaves<perft_mode::split>(stack, depth, p, counter, stop);
+    else count_leaves<perft_mode::all>(stack, depth, p, counter, stop);
+    if (stop_requested(stop)) return;  // the count of this depth is partial
     const duration elapsed = timestamp::now() - start;
     const bool has_expected = depth <= expected.size();
     const std::uint64_t wanted = has_expected ? expected[depth - 1] : 0;

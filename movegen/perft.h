@@ -1,5 +1,6 @@
 #pragma once
 // Leaf counts of the legal-move tree, for the console and the self test.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -35,12 +36,15 @@ void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uin
 
 // Counts depth 1, 2, ... up to max_depth (0: as many depths as expected counts). The i-th expected
 // count is for depth i + 1; 0 is not checked. A mismatch prints "FAIL! Expected ..." and aborts.
-// Verbose output (counts, times, rates) goes to standard error.
+// Verbose output (counts, times, rates) goes to standard error. Once *stop is set (from another
+// thread) the run ends within a moment, without a report of the depth it was counting.
 void perft_run(perft_mode mode, const position& p, const std::vector<std::uint64_t>& expected,
-               unsigned max_depth, bool verbose);
+               unsigned max_depth, bool verbose, const std::atomic<bool>* stop = nullptr);
 
-// The console command: all variant, no expected counts, depths without end.
-inline void perft_console(const position& p) { perft_run(perft_mode::all, p, {}, 999999, true); }
+// The console command: all variant, no expected counts, depths until stopped.
+inline void perft_console(const position& p, const std::atomic<bool>& stop) {
+  perft_run(perft_mode::all, p, {}, 999999, true, &stop);
+}
 
 // One suite entry: both variants, a dot on standard error after each.
 void perft_fen_test(const config& conf, std::string_view fen, const std::vector<std::uint64_t>& expected);

@@ -67,7 +67,10 @@ command_loop::command_loop(config& conf, std::ostream& out) : game_(conf, out), 
 
 command_loop::~command_loop() { stop(); }
 
-void command_loop::stop() { thinker_.stop_thinking(); }
+void command_loop::stop() {
+  perft_.stop();
+  thinker_.stop_thinking();
+}
 
 void command_loop::run(std::istream& in, const std::string& first_command) {
   if (!first_command.empty() && !handle_line(first_command)) return stop();
@@ -105,6 +108,7 @@ bool command_loop::handle_line(const std::string& line) {
     }
     if (handle_without_stopping(c)) return true;
   }
+  perft_.stop();
   c.best_so_far = thinker_.stop_thinking();
   scoped_lock lock(game_.state_mutex);
   game_.receive_time = received;
@@ -199,7 +203,7 @@ bool command_loop::cmd_board(const command&) {
 }
 
 bool command_loop::cmd_perft(const command&) {
-  run_console_perft(game_);
+  perft_.start(game_.pos());
   return true;
 }
 

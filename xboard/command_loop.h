@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "chess/move.h"
+#include "xboard/console_commands.h"
 #include "xboard/game_state.h"
 #include "xboard/xboard_thread.h"
 
@@ -28,7 +29,7 @@ class command_loop {
   void run(std::istream& in, const std::string& first_command);
   // One line; false when it ends the loop.
   bool handle_line(const std::string& line);
-  // Stops the thinking thread (end of input).
+  // Stops the thinking thread and a running perft (end of input, "quit").
   void stop();
 
   // For tests: the game, to be read only while nothing thinks.
@@ -103,6 +104,7 @@ class command_loop {
 
   game_state game_;
   xboard_thread thinker_;  // declared after the game: stopped and destroyed first
+  console_perft perft_;
 };
 
 }  // namespace varnik

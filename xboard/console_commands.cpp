@@ -61,7 +61,19 @@ void print_hint(game_state& game, const transposition_table& tt) {
   game.out << "Hint: " + move_to_output(game.conf, game.pos(), m) + "\n";
 }
 
-void run_console_perft(game_state& game) { perft_console(game.pos()); }
+void console_perft::start(const position& root) {
+  stop();
+  root_ = root;
+  stop_.store(false, std::memory_order_relaxed);
+  spawn();
+}
+
+void console_perft::stop() {
+  stop_.store(true, std::memory_order_relaxed);
+  join();
+}
+
+void console_perft::run() { perft_console(root_, stop_); }
 
 void run_console_bench(game_state& game) { run_bench(std::cerr, game.out); }
 

@@ -1,7 +1,11 @@
 #pragma once
 // The console commands of the command loop that only look at the game: move lists, evaluation,
-// exchange values, the board, perft, bench and the hint. Each runs under the state mutex.
+// exchange values, the board, perft, bench and the hint. Each starts under the state mutex.
+#include <atomic>
 #include <string_view>
+
+#include "chess/position.h"
+#include "platform/thread.h"
 
 namespace varnik {
 
@@ -18,8 +22,19 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
 void print_board(game_state& game);
 // "hint": the table move of the position, when the table holds one.
 void print_hint(game_state& game, const transposition_table& tt);
-// Counts depth 1, 2, ... without end on standard error.
-void run_console_perft(game_state& game);
+// "perft": counts depth 1, 2, ... on standard error, on a thread of its own so that the loop
+// reads on; the next command that would stop a search ("quit", the end of input) stops it.
+class console_perft : public thread {
+ public:
+  ~console_perft() override { stop(); }
+  void start(const position& root);
+  void stop();
+  void run() override;
+
+ private:
+  position root_;
+  std::atomic<bool> stop_{false};
+};
 // The fixed search benchmark: lines per position on standard error, the total on `out`.
 void run_console_bench(game_state& game);
 

@@ -108,7 +108,8 @@ def test_first_perft_blocks():
         s.send("perft")
         s.expect(r"^Calculating number of possible moves in 4 plies:$", timeout=60, stream="stderr")
         err = s.stderr
-        s.proc.kill()
+        s.send("quit")
+        check_equal(s.wait(timeout=30), 0, "quit ends perft and the program")
     blocks = err[err.index("Calculating number of possible moves in 1 plies:"):].split("\n\n")
     for depth, count in ((1, 20), (2, 400), (3, 8902)):
         lines = blocks[depth - 1].strip("\n").split("\n")
@@ -116,6 +117,21 @@ def test_first_perft_blocks():
         check_equal(lines[1], "Moves:     %d" % count, "count at depth %d" % depth)
         check(re.fullmatch(r"Took:      \d+ ms", lines[2]) is not None, "time line %r" % lines[2])
         check(re.fullmatch(r"Time/move: \d+\.\d ns", lines[3]) is not None, "time per move %r" % lines[3])
+
+
+def test_perft_ends_at_the_end_of_input_and_on_the_next_command():
+    with Session(binary(), ARGS) as s:
+        s.send("perft")
+        s.expect(r"^Calculating number of possible moves in 5 plies:$", timeout=60, stream="stderr")
+        # "wait" leaves it running; the next command stops it and is carried out.
+        s.send("wait 100")
+        s.send("fen")
+        s.expect("^" + re.escape(START_FEN) + "$", timeout=30)
+        s.drain(0.3, stream="stderr")
+        check("Calculating" not in s.drain(0.5, stream="stderr"), "perft ran on after the next command")
+        s.send("perft")
+        s.expect(r"^Calculating number of possible moves in 5 plies:$", timeout=60, stream="stderr")
+        check_equal(s.wait(timeout=30), 0, "the end of input ends perft and the program")
 
 
 def test_every_line_and_answer_reaches_the_log():
