@@ -44,7 +44,7 @@ class stop_conditions {
   timestamp start_;
   duration time_limit_;
   duration deadline_;
-  duration working_limit_;  // the time limit if one is given, else the deadline; grows by extra time
+  duration working_limit_;  // the time limit if one is given, else the deadline; grows by extra time up to the deadline
   duration extra_time_;
   std::uint64_t node_limit_;
   int mate_limit_;

@@ -8,12 +8,43 @@ namespace varnik {
 
 namespace {
 
-duration at_least_minimum(duration d) {
-  const duration minimum = duration::milliseconds(minimum_limit_ms);
-  return d < minimum ? minimum : d;
+// Stalls of a loaded machine grow with nothing the engine can see; a small part of the clock
+// kept beside the overhead is what keeps them from costing the game when few moves are left.
+constexpr std::int64_t clock_reserve_divisor = 32;
+
+// time less the reserve, but never less than half of time: a clock shorter than the overhead
+// still leaves a search that answers at once instead of none.
+duration less_reserve(duration time, duration reserve) {
+  const duration half = time / 2;
+  return time - (reserve < half ? reserve : half);
 }
 
 }  // namespace
+
+duration working_limit(const time_budget& budget) {
+  return budget.time_limit < budget.deadline ? budget.time_limit : budget.deadline;
+}
+
+time_budget fixed_time_budget(duration time, duration overhead) {
+  return {duration::infinity(), less_reserve(time, overhead)};
+}
+
+time_budget clock_budget(duration remaining, duration increment, std::int64_t moves, duration& saved,
+                         duration overhead) {
+  if (remaining.is_infinity()) return {};
+  if (remaining.is_negative()) remaining = duration();
+  time_budget budget;
+  budget.deadline = less_reserve(remaining, overhead + remaining / clock_reserve_divisor);
+  const duration usable = less_reserve(remaining, overhead);
+  if (saved > usable) saved = duration();
+  duration share = (usable - saved) / moves + saved;
+  if (!increment.empty() && share + increment < budget.deadline) share += increment;
+  // Spending more than the increment brings back would leave the clock below the overhead.
+  const duration keeps_overhead = remaining + increment - overhead;
+  if (keeps_overhead < share) share = keeps_overhead.is_negative() ? duration() : keeps_overhead;
+  budget.time_limit = share < budget.deadline ? share : budget.deadline;
+  return budget;
+}
 
 void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
                        duration& internal_overhead, std::ostream& log) {
@@ -52,27 +83,20 @@ bool too_late_for_next_iteration(duration time_limit, duration working_limit, du
 }
 
 void uci_time_keeper::compute_limit(const search_request& times, bool white_to_move, int plies) {
+  // "movetime" means that time: no clock rule shortens or lengthens it.
   if (!times.movetime.empty()) {
-    time_limit = times.movetime;
-  } else {
-    const std::int64_t estimate = std::max<std::int64_t>(20, (81 - plies) / 2);
-    const std::int64_t moves = times.movestogo > 0 && times.movestogo < estimate ? times.movestogo : estimate;
-    remaining = white_to_move ? times.wtime : times.btime;
-    const duration increment = white_to_move ? times.winc : times.binc;
-    if (saved > remaining) saved = duration();
-    time_limit = (remaining - saved) / moves + saved;
-    if (!increment.empty() && time_limit + increment < remaining) time_limit += increment;
+    budget = fixed_time_budget(times.movetime, internal_overhead);
+    return;
   }
-  time_limit = at_least_minimum(time_limit - internal_overhead);
-}
-
-duration uci_time_keeper::deadline() const {
-  const duration d = remaining - internal_overhead;
-  return d.is_negative() ? duration() : d;
+  const std::int64_t estimate = std::max<std::int64_t>(20, (81 - plies) / 2);
+  const std::int64_t moves = times.movestogo > 0 && times.movestogo < estimate ? times.movestogo : estimate;
+  remaining = white_to_move ? times.wtime : times.btime;
+  const duration increment = white_to_move ? times.winc : times.binc;
+  budget = clock_budget(remaining, increment, moves, saved, internal_overhead);
 }
 
 void uci_time_keeper::after_move(duration elapsed, duration extra, std::ostream& log) {
-  update_saved_time(time_limit, elapsed, extra, saved, internal_overhead, log);
+  update_saved_time(working_limit(budget), elapsed, extra, saved, internal_overhead, log);
   if (!elapsed.is_negative() && !elapsed.empty()) remaining -= elapsed;
 }
 
@@ -84,31 +108,20 @@ void xboard_time_state::new_game() {
   ply_count = 1;
 }
 
-xboard_limits xboard_time_state::compute_limits() {
-  xboard_limits limits;
-  if (!fixed_time.empty()) {
-    limits.time_limit = duration::infinity();
-    limits.deadline = fixed_time;
-  } else {
-    if (saved > time_left) saved = duration();
-    std::int64_t moves = std::max<std::int64_t>(20, (82 - static_cast<std::int64_t>(ply_count)) / 2);
-    if (moves_per_control != 0) {
-      const std::uint64_t per_two = 2 * moves_per_control;
-      const std::uint64_t left_in_control = (per_two - ply_count % per_two + 2) / 2;
-      moves = std::min<std::int64_t>(moves, static_cast<std::int64_t>(left_in_control));
-    }
-    limits.time_limit = (time_left - saved) / moves + saved;
-    if (!increment.empty() && time_left > limits.time_limit + increment) limits.time_limit += increment;
-    limits.deadline = time_left;
-  }
+time_budget xboard_time_state::compute_limits() {
   const duration overheads = internal_overhead + communication_overhead;
-  limits.time_limit = at_least_minimum(limits.time_limit - overheads);
-  limits.deadline = at_least_minimum(limits.deadline - overheads);
-  return limits;
+  if (!fixed_time.empty()) return fixed_time_budget(fixed_time, overheads);
+  std::int64_t moves = std::max<std::int64_t>(20, (82 - static_cast<std::int64_t>(ply_count)) / 2);
+  if (moves_per_control != 0) {
+    const std::uint64_t per_two = 2 * moves_per_control;
+    const std::uint64_t left_in_control = (per_two - ply_count % per_two + 2) / 2;
+    moves = std::min<std::int64_t>(moves, static_cast<std::int64_t>(left_in_control));
+  }
+  return clock_budget(time_left, increment, moves, saved, overheads);
 }
 
-void xboard_time_state::after_move(duration time_limit, duration elapsed, duration extra, std::ostream& log) {
-  update_saved_time(time_limit, elapsed, extra, saved, internal_overhead, log);
+void xboard_time_state::after_move(const time_budget& budget, duration elapsed, duration extra, std::ostream& log) {
+  update_saved_time(working_limit(budget), elapsed, extra, saved, internal_overhead, log);
   if (!elapsed.is_negative() && !elapsed.empty()) time_left -= elapsed;
   time_left += increment;
   moves_since_time += 1;

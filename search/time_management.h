@@ -10,7 +10,35 @@ namespace varnik {
 
 struct search_request;
 
-constexpr std::int64_t minimum_limit_ms = 10;
+// The overhead a move is first assumed to cost on top of its search, until moves that took
+// longer teach more; UCI's "Move Overhead" sets it, within these bounds.
+constexpr std::int64_t default_move_overhead_ms = 50;
+constexpr std::int64_t max_move_overhead_ms = 5000;
+
+// What one search may spend: the time it should take and the time it must never exceed, both
+// counted from the command that started it; infinite = no such limit.
+struct time_budget {
+  duration time_limit = duration::infinity();
+  duration deadline = duration::infinity();
+};
+
+// The limit the driver aborts at: the time limit if one is given, else the deadline, never past
+// the deadline.
+duration working_limit(const time_budget& budget);
+
+// A fixed time per move (UCI movetime, XBoard st): no time limit, so that the search runs until
+// the deadline, the time less the overhead, or half the time when the overhead is larger.
+time_budget fixed_time_budget(duration time, duration overhead);
+
+// A move under a running clock: remaining before the move, increment added after it, moves the
+// clock must still last, the time saved by earlier moves (dropped when the clock no longer
+// holds it) and the overhead each move costs beyond its search. The deadline keeps the overhead
+// and a thirty-second of the clock (for the stalls of a loaded machine) in reserve, but at most
+// half the clock; the time limit is the move's share, which never spends the increment when
+// that would leave less than the overhead on the clock. No floor: a nearly empty clock gets a
+// search that answers from its first moves.
+time_budget clock_budget(duration remaining, duration increment, std::int64_t moves, duration& saved,
+                         duration overhead);
 
 // After a timed move: saved time and internal overhead from the time it took (elapsed, from the
 // command that started the search to the end of the search) and the extra time the search added.
@@ -28,23 +56,16 @@ bool too_late_for_next_iteration(duration time_limit, duration working_limit, du
 
 class uci_time_keeper {
  public:
-  duration time_limit;
+  time_budget budget;  // of the last search
   duration remaining;
   duration saved;
-  duration internal_overhead = duration::milliseconds(50);
+  duration internal_overhead = duration::milliseconds(default_move_overhead_ms);
 
-  // Computes time_limit from the request's clocks for the side to move; plies = plies played
-  // since the start position.
+  // The budget from the request's move time, or from the clock of the side to move; plies =
+  // plies played since the start position.
   void compute_limit(const search_request& times, bool white_to_move, int plies);
-  // remaining − internal_overhead, or zero when that is negative.
-  duration deadline() const;
   // Saved time, overhead (line to log) and the remaining clock after the move.
   void after_move(duration elapsed, duration extra, std::ostream& log);
-};
-
-struct xboard_limits {
-  duration time_limit;
-  duration deadline;
 };
 
 class xboard_time_state {
@@ -54,7 +75,7 @@ class xboard_time_state {
   std::uint64_t moves_per_control = 0;  // "level" MPS; 0 = the whole game
   duration increment;                   // "level" INC
   duration fixed_time;                  // "st"; zero = not used
-  duration internal_overhead = duration::milliseconds(50);
+  duration internal_overhead = duration::milliseconds(default_move_overhead_ms);
   duration communication_overhead = duration::milliseconds(10);
   duration lag_sum;
   std::int64_t lag_count = 0;
@@ -63,10 +84,10 @@ class xboard_time_state {
 
   // "new": the clock state of a fresh game (the learned overheads are kept).
   void new_game();
-  xboard_limits compute_limits();
-  // After an own move found by a search with the given time limit: saved time, overhead,
-  // clock, increment and moves_since_time.
-  void after_move(duration time_limit, duration elapsed, duration extra, std::ostream& log);
+  time_budget compute_limits();
+  // After an own move found by a search with the given budget: saved time, overhead, clock,
+  // increment and moves_since_time.
+  void after_move(const time_budget& budget, duration elapsed, duration extra, std::ostream& log);
   // A clock report arrived: "time" (tolerance 500 ms) or "level" (its base time, tolerance 2 s).
   void learn_communication_overhead(duration reported, duration tolerance, std::ostream& log);
 };

@@ -14,7 +14,6 @@
 #include "platform/thread.h"
 #include "search/calc_manager.h"
 #include "search/game_session.h"
-#include "eval/pawn_structure_hash_table.h"
 #include "search/time_management.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
@@ -69,10 +68,10 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
 
   // Ends a running search.
   void abort_and_join();
-  // The pawn table to its configured size, once.
-  void size_pawn_table();
-  // Pawn table as above, transposition table to the Hash size.
-  void size_tables();
+  // Both tables at their configured sizes, every new page written; true when that took work.
+  bool prepare_tables() { return calc_.prepare_tables(*conf_); }
+  // A fresh time keeper that starts from the Move Overhead.
+  void reset_time_keeper();
   void start_search();
   bool try_book_move();
   bool try_recapture();
@@ -90,7 +89,8 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   bool pondering_ = false;
   calc_result pending_;
   bool search_active_ = false;
-  bool pawn_table_sized_ = false;
+  bool searching_ = false;  // under mutex_: the search thread has not finished its search
+  duration move_overhead_ = duration::milliseconds(default_move_overhead_ms);
 };
 
 void varnik_uci::impl::abort_and_join() {
@@ -100,19 +100,15 @@ void varnik_uci::impl::abort_and_join() {
   pondering_ = false;  // a ponder search that was ended can no longer be hit
 }
 
-void varnik_uci::impl::size_pawn_table() {
-  if (pawn_table_sized_) return;
-  calc_.pawn_table().set_size(static_cast<std::uint64_t>(conf_->effective_pawn_hash_size()), false);
-  pawn_table_sized_ = true;
+void varnik_uci::impl::reset_time_keeper() {
+  times_ = uci_time_keeper{};
+  times_.internal_overhead = move_overhead_;
 }
 
-void varnik_uci::impl::size_tables() {
-  size_pawn_table();
-  calc_.table().init(static_cast<std::uint32_t>(conf_->memory));
-}
-
+// Under mutex_.
 void varnik_uci::impl::start_search() {
   search_active_ = true;
+  searching_ = true;
   spawn();
 }
 
@@ -146,11 +142,13 @@ void varnik_uci::impl::run() {
     const calc_result result =
         calc_.calc(ponder_search(request_), game_.current(), game_.seen(), game_.plies_played(), *this);
     scoped_lock lock(mutex_);
+    searching_ = false;
     if (result.best_move != no_move) pending_ = result;
     return;
   }
   const calc_result result = calc_.calc(request_, game_.current(), game_.seen(), game_.plies_played(), *this);
   scoped_lock lock(mutex_);
+  searching_ = false;
   finish_search(result);
 }
 
@@ -182,8 +180,8 @@ void varnik_uci::impl::on_new_best_move(unsigned multipv, const position& root, 
 varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
     : impl_(std::make_shared<impl>(conf, std::move(gui))) {
   impl_->gui_->set_engine_interface(this);
-  // Clearing the pawn table takes a while, so it waits for "ucinewgame", "position" or "go"
-  // (GUIs follow "ucinewgame" with "isready") instead of delaying the answer to "uci".
+  // Preparing the tables takes a while, so it waits for "ucinewgame", "isready" or "go" instead
+  // of delaying the answer to "uci"; a run that never searches never pays for them.
   new_game_record();
 }
 
@@ -192,12 +190,12 @@ varnik_uci::~varnik_uci() = default;
 void varnik_uci::new_game_record() {
   impl_->abort_and_join();
   impl_->game_.set_position(position(), true);
-  impl_->times_ = uci_time_keeper{};
+  impl_->reset_time_keeper();
 }
 
 void varnik_uci::new_game() {
   new_game_record();
-  impl_->size_pawn_table();
+  impl_->prepare_tables();
 }
 
 void varnik_uci::set_position(const std::string& fen) {
@@ -214,7 +212,6 @@ void varnik_uci::set_position(const std::string& fen) {
     }
     d.game_.set_position(parsed, false);
   }
-  d.size_tables();
 }
 
 void varnik_uci::make_moves(const std::string& moves) { make_moves(split_tokens(moves)); }
@@ -238,15 +235,17 @@ search_request varnik_uci::new_request() { return request_with_settings(*impl_->
 void varnik_uci::go(const search_request& request) {
   impl& d = *impl_;
   d.abort_and_join();
-  d.size_tables();
+  search_request timed = request;
+  // The search's clock starts after the tables are paid for, and the clocks lose what they took.
+  if (d.prepare_tables()) restart_clock(timed, timestamp::now());
   scoped_lock lock(d.mutex_);
   d.pending_ = calc_result{};
   d.calc_.clear_abort();
-  d.request_ = request;
+  d.request_ = timed;
   d.pondering_ = request.ponder;
-  d.times_.compute_limit(request, d.game_.current().side_to_move == white, d.game_.plies_played());
-  d.request_.time_limit = d.times_.time_limit;
-  d.request_.deadline = d.times_.deadline();
+  d.times_.compute_limit(timed, d.game_.current().side_to_move == white, d.game_.plies_played());
+  d.request_.time_limit = d.times_.budget.time_limit;
+  d.request_.deadline = d.times_.budget.deadline;
 
   const bool must_search =
       d.pondering_ || d.request_.time_limit.is_infinity() || request.infinite || !request.search_moves.empty();
@@ -258,7 +257,6 @@ void varnik_uci::ponder_hit() {
   // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
   if (!d.pondering_) return;
   d.abort_and_join();
-  d.size_tables();
   scoped_lock lock(d.mutex_);
   d.pending_ = calc_result{};
   d.calc_.clear_abort();
@@ -283,6 +281,16 @@ void varnik_uci::stop() {
 }
 
 void varnik_uci::quit() { impl_->calc_.abort(); }
+
+void varnik_uci::get_ready() {
+  impl& d = *impl_;
+  {
+    scoped_lock lock(d.mutex_);
+    if (d.searching_) return;  // the tables are in use; a new size waits for the next search
+  }
+  // No search runs, and none can start before this returns: only this thread starts them.
+  d.prepare_tables();
+}
 
 move varnik_uci::to_move(const std::string& token) {
   move m = no_move;
@@ -324,6 +332,13 @@ void varnik_uci::set_use_book(bool use) {
 }
 
 void varnik_uci::set_multipv(unsigned count) { impl_->conf_->multipv = std::clamp(count, 1u, max_multipv); }
+
+void varnik_uci::set_move_overhead(std::uint64_t ms) {
+  impl& d = *impl_;
+  scoped_lock lock(d.mutex_);
+  d.move_overhead_ = duration::milliseconds(std::min<std::uint64_t>(ms, max_move_overhead_ms));
+  d.times_.internal_overhead = d.move_overhead_;
+}
 
 void varnik_uci::set_chess960(bool enabled) { impl_->conf_->chess960 = enabled; }
 
