@@ -3,7 +3,7 @@
 fresh game (ucinewgame, isready) of one engine process, timed from "go" to "bestmove" by this
 driver. A benchmark, not a test: the figures follow the machine's load.
 
-    clock_cases.py path/to/varnik [--runs 20] [--cases tiny,increment,movestogo,movetime,depth,overhead]
+    clock_cases.py path/to/varnik [--runs 20] [--cases tiny,movestogo,movetime,depth,overhead]
 
 Cases:
   tiny       go wtime 1 btime 1, and go wtime 2 btime 5000 winc 3 binc 3: answer times

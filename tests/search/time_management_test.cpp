@@ -119,6 +119,27 @@ TEST(uci_time_keeper, the_move_overhead_is_where_the_clock_rules_start) {
   EXPECT_EQ(keeper.budget.deadline, us(958750));   // 1000 ms less 10 ms and a thirty-second
 }
 
+// Time spent before the search comes off both clocks and the move time, and the search's clock
+// starts after it; a move time stays given, however little is left of it.
+TEST(search_request, restarting_the_clock_charges_the_time_spent) {
+  search_request r;
+  r.start = timestamp::from_microseconds(1000000);
+  r.wtime = ms(1000);
+  r.btime = ms(100);
+  r.movetime = ms(150);
+  restart_clock(r, timestamp::from_microseconds(1000000 + 200000));
+  EXPECT_EQ(r.start, timestamp::from_microseconds(1200000));
+  EXPECT_EQ(r.wtime, ms(800));
+  EXPECT_EQ(r.btime, duration());
+  EXPECT_EQ(r.movetime, us(1));
+
+  search_request untimed;
+  untimed.start = timestamp::from_microseconds(0);
+  restart_clock(untimed, timestamp::from_microseconds(500));
+  EXPECT_TRUE(untimed.wtime.is_infinity());
+  EXPECT_TRUE(untimed.movetime.empty());
+}
+
 struct after_move_case {
   const char* name;
   duration limit;
