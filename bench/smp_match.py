@@ -283,6 +283,39 @@ def load_openings(count, plies, binary):
     return fens
 
 
+def run_games(binary, games, opening_plies, parallel, play_one, record):
+    """Plays the games, parallel at a time, each opening (from the book's lines) twice, once with
+    each colour for the side under test: play_one(referee, opening, tested_is_white) gives the
+    outcome, and record(index, tested_is_white, outcome, error) is called under a lock for each
+    game; a game whose engine hung or crashed comes with its error instead, not scored."""
+    openings = load_openings((games + 1) // 2, opening_plies, binary)
+    jobs = queue.Queue()
+    for i in range(games):
+        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
+    lock = threading.Lock()
+
+    def worker():
+        referee = Referee(binary)
+        while True:
+            try:
+                index, opening, tested_white = jobs.get_nowait()
+            except queue.Empty:
+                break
+            try:
+                outcome, error = play_one(referee, opening, tested_white), None
+            except Exception as e:
+                outcome, error = None, e
+            with lock:
+                record(index, tested_white, outcome, error)
+        referee.close()
+
+    workers = [threading.Thread(target=worker) for _ in range(parallel)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -296,43 +329,26 @@ def main():
     parser.add_argument("--out", default="-")
     args = parser.parse_args()
 
-    openings = load_openings((args.games + 1) // 2, args.plies, args.binary)
-    jobs = queue.Queue()
-    for i in range(args.games):
-        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
     out = sys.stdout if args.out == "-" else open(args.out, "a", buffering=1)
-    lock = threading.Lock()
     tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0}
 
-    def worker():
-        referee = Referee(args.binary)
-        while True:
-            try:
-                index, opening, strong_white = jobs.get_nowait()
-            except queue.Empty:
-                break
-            try:
-                result, reason, plies = play_threads_game(args.binary, referee, opening, strong_white, args)
-            except Exception as error:  # a hung or crashed engine is reported, not scored
-                with lock:
-                    out.write("game %d: aborted (%s)\n" % (index + 1, error))
-                continue
-            with lock:
-                tally["games"] += 1
-                tally["score"] += result
-                tally["w" if result == 1 else "d" if result == 0.5 else "l"] += 1
-                out.write("game %3d: %d threads %s, %s after %d plies (%s); %d threads %.1f/%d = %.1f%% (+%d =%d -%d)\n"
-                          % (index + 1, args.threads, "white" if strong_white else "black",
-                             {1: "won", 0.5: "drew", 0: "lost"}[result], plies, reason, args.threads,
-                             tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],
-                             tally["w"], tally["d"], tally["l"]))
-        referee.close()
+    def record(index, strong_white, outcome, error):
+        if error is not None:
+            out.write("game %d: aborted (%s)\n" % (index + 1, error))
+            return
+        result, reason, plies = outcome
+        tally["games"] += 1
+        tally["score"] += result
+        tally["w" if result == 1 else "d" if result == 0.5 else "l"] += 1
+        out.write("game %3d: %d threads %s, %s after %d plies (%s); %d threads %.1f/%d = %.1f%% (+%d =%d -%d)\n"
+                  % (index + 1, args.threads, "white" if strong_white else "black",
+                     {1: "won", 0.5: "drew", 0: "lost"}[result], plies, reason, args.threads,
+                     tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],
+                     tally["w"], tally["d"], tally["l"]))
 
-    workers = [threading.Thread(target=worker) for _ in range(args.parallel)]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
+    run_games(args.binary, args.games, args.plies, args.parallel,
+              lambda referee, opening, strong_white: play_threads_game(args.binary, referee, opening, strong_white,
+                                                                       args), record)
     if tally["games"]:
         out.write("final: %d threads scored %.1f/%d = %.1f%% (+%d =%d -%d) at %d+%d ms\n"
                   % (args.threads, tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],

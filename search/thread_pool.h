@@ -100,7 +100,7 @@ class thread_pool::helper_thread : public thread {
   search_worker worker;
   search_job* job = nullptr;    // under the pool's lock
   const chore* work = nullptr;  // under the pool's lock
-  bool quit = false;          // under the pool's lock
+  bool quit = false;            // under the pool's lock
   condition wake;
 
  private:

@@ -32,13 +32,20 @@ time_budget fixed_time_budget(duration time, duration overhead);
 
 // A move under a running clock: remaining before the move, increment added after it, moves the
 // clock must still last, the time saved by earlier moves (dropped when the clock no longer
-// holds it) and the overhead each move costs beyond its search. The deadline keeps the overhead
-// and a thirty-second of the clock (for the stalls of a loaded machine) in reserve, but at most
-// half the clock; the time limit is the move's share, which never spends the increment when
-// that would leave less than the overhead on the clock. No floor: a nearly empty clock gets a
-// search that answers from its first moves.
+// holds it), the overhead held in reserve against a slow move and the lag that every move loses
+// beyond the engine's own measure. The deadline keeps overhead, lag and a thirty-second of the
+// clock (for the stalls of a loaded machine) back, but at most half the clock; the time limit is
+// the move's share less its lag, and never spends the increment when that would leave less than
+// the overhead on the clock. No floor: a nearly empty clock gets a search that answers from its
+// first moves.
 time_budget clock_budget(duration remaining, duration increment, std::int64_t moves, duration& saved,
-                         duration overhead);
+                         duration overhead, duration lag);
+
+// The moves a clock must still last: the estimate of the moves left, or the moves to the next
+// control when fewer. Without increment and control the clock must last the game, however long:
+// a game is then taken to go on at least as long again as it has, so that a long one does not
+// spend its clock down to the lag of its moves.
+std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::int64_t plies, bool increment);
 
 // After a timed move: saved time and internal overhead from the time it took (elapsed, from the
 // command that started the search to the end of the search) and the extra time the search added.
@@ -54,12 +61,32 @@ duration pv_change_extra_time(duration time_limit, duration deadline, duration w
 // The 3/5 rule: with a time limit, no new iteration once 3/5 of the working limit is used.
 bool too_late_for_next_iteration(duration time_limit, duration working_limit, duration elapsed);
 
+// The time a GUI's clock loses on each move beyond what the engine measures itself (the pipes,
+// the GUI, reading the command): learned by comparing each clock report with the clock the
+// engine expected, as the mean over the moves seen, at most 500 ms. A report far from the
+// expectation (a new game, a changed clock) teaches nothing.
+class clock_lag {
+ public:
+  // After an own move: the clock the next report should show if nothing is lost.
+  void expect(duration clock) { expected_ = clock; }
+  void learn(duration reported, duration tolerance);
+  duration per_move() const { return lag_; }
+
+ private:
+  duration expected_ = duration::infinity();
+  duration sum_;
+  std::int64_t count_ = 0;
+  duration lag_;
+};
+
 class uci_time_keeper {
  public:
   time_budget budget;  // of the last search
   duration remaining;
+  duration increment;  // of the last clock search, added by the GUI after the move
   duration saved;
   duration internal_overhead = duration::milliseconds(default_move_overhead_ms);
+  clock_lag lag;
 
   // The budget from the request's move time, or from the clock of the side to move; plies =
   // plies played since the start position.
@@ -93,6 +120,7 @@ class xboard_time_state {
 };
 
 constexpr std::int64_t time_report_tolerance_ms = 500;
+constexpr std::int64_t max_learned_lag_ms = 500;
 constexpr std::int64_t level_report_tolerance_ms = 2000;
 
 }  // namespace varnik

@@ -165,8 +165,9 @@ def test_level_and_time_feed_the_clock():
         s.send("time 30000")
         s.send("otim 30000")
         s.send("go")
-        # 300 s less 60 ms of overheads over 40 moves; the deadline keeps a thirty-second back too.
-        s.expect(r"Time limit is 7498 ms with deadline of 290565 ms", stream="stderr", timeout=30)
+        # 300 s less 50 ms of overhead over 40 moves, less the GUI's 10 ms a move; the deadline keeps
+        # both and a thirty-second of the clock back.
+        s.expect(r"Time limit is 7488 ms with deadline of 290565 ms", stream="stderr", timeout=30)
         s.send("?")
         expect_move(s)
         s.send("quit")

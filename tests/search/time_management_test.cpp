@@ -54,7 +54,10 @@ TEST(uci_time_keeper, limits_and_deadlines) {
        ms(58075)},
       {"moves to go 1 stops at the deadline", {ms(1000), ms(1000), {}, {}, {}, 1}, true, 0, {}, us(918750),
        us(918750)},
-      {"late game keeps 20 moves", {ms(20000), ms(20000), {}, {}, {}, 0}, true, 100, {}, us(997500), ms(19325)},
+      {"late game with an increment keeps 20 moves", {ms(20000), ms(20000), ms(1), {}, {}, 0}, true, 100, {},
+       us(998500), ms(19325)},
+      {"a long game without increment lasts as long again", {ms(20000), ms(20000), {}, {}, {}, 0}, true, 100, {},
+       ms(399), ms(19325)},
       {"increment added", {ms(60000), ms(60000), ms(2000), {}, {}, 0}, true, 0, {}, us(3498750), ms(58075)},
       {"one second and 10 ms", {ms(1000), ms(1000), ms(10), {}, {}, 0}, true, 0, {}, us(33750), us(918750)},
       {"increment not added past the deadline", {ms(1000), ms(1000), ms(2000), {}, {}, 0}, true, 0, {}, us(23750),
@@ -109,6 +112,42 @@ TEST(uci_time_keeper, movetime_runs_to_its_deadline_and_keeps_the_clock) {
     EXPECT_EQ(working_limit(keeper.budget), c.expected_deadline);
     EXPECT_EQ(keeper.remaining, ms(7000));
   }
+}
+
+// What a GUI's clock loses beyond the engine's own measure is learned from the reports and paid
+// on every move: the limit drops by it, and the deadline keeps it back.
+TEST(uci_time_keeper, the_lag_of_every_move_is_learned_from_the_clock_reports) {
+  uci_time_keeper keeper;
+  std::ostringstream log;
+  const go_clock first{ms(10000), ms(10000), {}, {}, {}, 0};
+  keeper.compute_limit(request_of(first), true, 0);
+  EXPECT_EQ(keeper.budget.time_limit, us(248750));  // 9950 ms over 40 moves
+  keeper.after_move(ms(200), {}, log);  // the engine measured 200 ms ...
+  keeper.saved = duration();
+  keeper.compute_limit(request_of({ms(9796), ms(10000), {}, {}, {}, 0}), true, 2);  // ... the GUI 204 ms
+  EXPECT_EQ(keeper.lag.per_move(), ms(4));
+  EXPECT_EQ(keeper.budget.time_limit, us(245897));  // 9746 ms over 39 moves, less 4 ms
+  EXPECT_EQ(keeper.budget.deadline, us(9435875));   // 9796 ms less 50 ms, 4 ms and a thirty-second
+
+  // A report far from what was expected (another game, a clock set anew) teaches nothing.
+  keeper.after_move(ms(200), {}, log);
+  keeper.compute_limit(request_of({ms(60000), ms(60000), {}, {}, {}, 0}), true, 0);
+  EXPECT_EQ(keeper.lag.per_move(), ms(4));
+  // A clock that ran fast teaches no negative lag.
+  clock_lag fast;
+  fast.expect(ms(1000));
+  fast.learn(ms(1010), ms(500));
+  EXPECT_EQ(fast.per_move(), duration());
+}
+
+// Without increment and control a long game is taken to go on as long again as it has, so that
+// its clock lasts; with either, the usual estimate and the moves to the control hold.
+TEST(time_rules, moves_a_clock_must_last) {
+  EXPECT_EQ(moves_to_last(40, 0, 0, false), 40);
+  EXPECT_EQ(moves_to_last(20, 0, 100, false), 50);
+  EXPECT_EQ(moves_to_last(20, 0, 100, true), 20);
+  EXPECT_EQ(moves_to_last(20, 5, 100, false), 5);
+  EXPECT_EQ(moves_to_last(20, 30, 100, false), 20);
 }
 
 TEST(uci_time_keeper, the_move_overhead_is_where_the_clock_rules_start) {
@@ -189,8 +228,10 @@ TEST(xboard_time_state, level_with_moves_per_control) {
   state.moves_per_control = 40;
   state.time_left = duration::seconds(300);
   const time_budget budget = state.compute_limits();
-  EXPECT_EQ(budget.time_limit, us(7498500));        // 300 s less 60 ms of overheads, over 40 moves
-  EXPECT_EQ(budget.deadline, ms(300000 - 60 - 9375));  // less a thirty-second of the clock too
+  // 300 s less the internal overhead over 40 moves, less the GUI's lag of 10 ms a move; the deadline
+  // keeps both overheads and a thirty-second of the clock.
+  EXPECT_EQ(budget.time_limit, us(7488750));
+  EXPECT_EQ(budget.deadline, ms(300000 - 60 - 9375));
 }
 
 TEST(xboard_time_state, limits_table) {
@@ -204,10 +245,11 @@ TEST(xboard_time_state, limits_table) {
     duration expected_limit;
     duration expected_deadline;
   } const cases[] = {
-      {"whole game", 0, ms(60000), {}, {}, 1, us(1498500), ms(58065)},
-      {"late in the game", 0, ms(60000), {}, {}, 120, ms(2997), ms(58065)},
-      {"two moves left in the control", 40, ms(10000), {}, {}, 77, ms(4970), us(9627500)},
-      {"increment", 0, ms(60000), ms(1000), {}, 1, us(2498500), ms(58065)},
+      {"whole game", 0, ms(60000), {}, {}, 1, us(1488750), ms(58065)},
+      {"late in a game without increment: as long again", 0, ms(60000), {}, {}, 120, us(1006101), ms(58065)},
+      {"late in a game with increment: 20 moves", 0, ms(60000), ms(1000), {}, 120, us(3987500), ms(58065)},
+      {"two moves left in the control", 40, ms(10000), {}, {}, 77, ms(4965), us(9627500)},
+      {"increment", 0, ms(60000), ms(1000), {}, 1, us(2488750), ms(58065)},
       {"fixed time per move", 0, ms(60000), {}, ms(5000), 1, duration::infinity(), ms(5000 - 60)},
       {"fixed time below the overheads", 0, ms(60000), {}, ms(100), 1, duration::infinity(), ms(50)},
       {"no clock", 0, duration::infinity(), {}, {}, 1, duration::infinity(), duration::infinity()},

@@ -13,7 +13,6 @@ game and at the end: the score, the results by reason, the time forfeits of each
 smallest clock margin (the clock left when its move arrived) and the load average over the run."""
 import argparse
 import os
-import queue
 import shutil
 import sys
 import threading
@@ -21,7 +20,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
-from smp_match import Engine, Referee, load_openings, play_game  # noqa: E402
+from smp_match import Engine, play_game, run_games  # noqa: E402
 
 LOAD_SAMPLE_S = 5
 
@@ -74,12 +73,7 @@ def main():
         opponent_options += [("UCI_LimitStrength", "true"), ("UCI_Elo", args.elo)]
     opponent_argv = opponent_command(args.opponent)
 
-    openings = load_openings((args.games + 1) // 2, args.plies, args.binary)
-    jobs = queue.Queue()
-    for i in range(args.games):
-        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
     out = sys.stdout if args.out == "-" else open(args.out, "a", buffering=1)
-    lock = threading.Lock()
     tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0, "aborted": 0, "reasons": {},
              "varnik forfeits": 0, "opponent forfeits": 0, "margin": float(args.base_ms)}
     load = LoadWatch()
@@ -87,49 +81,36 @@ def main():
               % (args.binary, args.hash, args.threads, args.opponent, " at Elo %d" % args.elo if args.elo else "",
                  args.base_ms, args.inc_ms, args.games, args.parallel, load.text()))
 
-    def worker():
-        referee = Referee(args.binary)
-        while True:
-            try:
-                index, opening, varnik_white = jobs.get_nowait()
-            except queue.Empty:
-                break
-            try:
-                varnik = Engine(varnik_argv, "Varnik", varnik_options)
-                opponent = Engine(opponent_argv, args.opponent, opponent_options)
-                white, black = (varnik, opponent) if varnik_white else (opponent, varnik)
-                try:
-                    white_points, reason, plies, margins = play_game(white, black, referee, opening, args)
-                finally:
-                    varnik.close()
-                    opponent.close()
-            except Exception as error:  # a hung or crashed engine is reported, not scored
-                with lock:
-                    tally["aborted"] += 1
-                    out.write("game %d: aborted (%s)\n" % (index + 1, error))
-                continue
-            result = white_points if varnik_white else 1 - white_points
-            margin = margins["w" if varnik_white else "b"]
-            with lock:
-                tally["games"] += 1
-                tally["score"] += result
-                tally["w" if result == 1 else "d" if result == 0.5 else "l"] += 1
-                tally["reasons"][reason] = tally["reasons"].get(reason, 0) + 1
-                if reason.startswith("time forfeit"):
-                    tally["varnik forfeits" if reason.endswith("Varnik") else "opponent forfeits"] += 1
-                tally["margin"] = min(tally["margin"], margin)
-                out.write("game %3d: Varnik %s, %s after %d plies (%s), smallest margin %.0f ms; "
-                          "Varnik %.1f/%d (+%d =%d -%d)\n"
-                          % (index + 1, "white" if varnik_white else "black",
-                             {1: "won", 0.5: "drew", 0: "lost"}[result], plies, reason, margin, tally["score"],
-                             tally["games"], tally["w"], tally["d"], tally["l"]))
-        referee.close()
+    def play_one(referee, opening, varnik_white):
+        varnik = Engine(varnik_argv, "Varnik", varnik_options)
+        opponent = Engine(opponent_argv, args.opponent, opponent_options)
+        white, black = (varnik, opponent) if varnik_white else (opponent, varnik)
+        try:
+            return play_game(white, black, referee, opening, args)
+        finally:
+            varnik.close()
+            opponent.close()
 
-    workers = [threading.Thread(target=worker) for _ in range(args.parallel)]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
+    def record(index, varnik_white, outcome, error):
+        if error is not None:
+            tally["aborted"] += 1
+            out.write("game %d: aborted (%s)\n" % (index + 1, error))
+            return
+        white_points, reason, plies, margins = outcome
+        result = white_points if varnik_white else 1 - white_points
+        margin = margins["w" if varnik_white else "b"]
+        tally["games"] += 1
+        tally["score"] += result
+        tally["w" if result == 1 else "d" if result == 0.5 else "l"] += 1
+        tally["reasons"][reason] = tally["reasons"].get(reason, 0) + 1
+        if reason.startswith("time forfeit"):
+            tally["varnik forfeits" if reason.endswith("Varnik") else "opponent forfeits"] += 1
+        tally["margin"] = min(tally["margin"], margin)
+        out.write("game %3d: Varnik %s, %s after %d plies (%s), smallest margin %.0f ms; Varnik %.1f/%d (+%d =%d -%d)\n"
+                  % (index + 1, "white" if varnik_white else "black", {1: "won", 0.5: "drew", 0: "lost"}[result],
+                     plies, reason, margin, tally["score"], tally["games"], tally["w"], tally["d"], tally["l"]))
+
+    run_games(args.binary, args.games, args.plies, args.parallel, play_one, record)
     load.done.set()
     games = tally["games"]
     out.write("final: Varnik %.1f/%d = %.1f%% (+%d =%d -%d) at %d+%d ms; %d aborted\n"
