@@ -1,6 +1,7 @@
 """Real clocks and real memory: the engine never empties its own clock, uses a fixed move time to its
 end, reads odd depths sensibly, and pays for its table before the clock runs, never in a run that
 does not search. Timing is only ever checked against the engine's own clock, as a GUI keeps it."""
+import os
 import re
 import time
 
@@ -10,6 +11,8 @@ ENGINE_ARGS = ["--threads", "1", "--memory", "8", "--nobook"]
 TABLE_MIB = 512
 SEARCH_TIMEOUT = 30
 BESTMOVE = r"^bestmove (\S+)"
+# An emulated build runs about ten times slower, first moves slower still: its clocks run longer.
+CLOCK_SCALE = 10 if os.environ.get("VARNIK_E2E_EMULATOR") else 1
 DEADLINE_LINE = r"^Time limit is (\d+) ms with deadline of (\d+) ms$"
 
 
@@ -48,7 +51,7 @@ def resident_mib(s):
 def test_thirty_moves_at_fifty_milliseconds_and_three_never_empty_the_clock():
     # Two engines play each other; this driver keeps both clocks as a GUI does: the time from "go"
     # to "bestmove" is taken off the mover's clock, then the increment is added.
-    base_ms, inc_ms, moves_each = 50.0, 3.0, 30
+    base_ms, inc_ms, moves_each = 50.0 * CLOCK_SCALE, 3.0 * CLOCK_SCALE, 30
     engines = [uci_engine(), uci_engine()]
     try:
         for e in engines:
