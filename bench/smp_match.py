@@ -27,19 +27,21 @@ ADJUDICATE_PLIES = 6
 
 
 class Process:
-    """A child with a background reader of its standard output (and standard error, when merged)."""
+    """A child with a background reader of its standard output (and standard error, when merged).
+    arrival is when the line read last arrived, so that a busy driver does not count against a clock."""
 
     def __init__(self, args, merge_stderr=False):
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT if merge_stderr else subprocess.DEVNULL,
                                      text=True, bufsize=1)
         self.lines = queue.Queue()
+        self.arrival = 0.0
         threading.Thread(target=self._pump, daemon=True).start()
 
     def _pump(self):
         for line in self.proc.stdout:
-            self.lines.put(line.rstrip("\n"))
-        self.lines.put(None)
+            self.lines.put((time.monotonic(), line.rstrip("\n")))
+        self.lines.put((time.monotonic(), None))
 
     def send(self, text):
         self.proc.stdin.write(text + "\n")
@@ -47,7 +49,7 @@ class Process:
 
     def read(self, timeout):
         try:
-            line = self.lines.get(timeout=timeout)
+            self.arrival, line = self.lines.get(timeout=timeout)
         except queue.Empty:
             raise TimeoutError("no answer")
         if line is None:
@@ -111,12 +113,15 @@ class Referee:
 
 
 class Engine:
-    def __init__(self, binary, threads, name):
+    """A UCI engine for one game: started, given its options, and readied as a GUI does."""
+
+    def __init__(self, argv, name, options=()):
         self.name = name
-        self.p = Process([binary, "--threads", str(threads), "--memory", "32", "--nobook"])
+        self.p = Process(argv)
         self.p.send("uci")
         self._wait_for("uciok")
-        self.p.send("setoption name Threads value %d" % threads)
+        for option, value in options:
+            self.p.send("setoption name %s value %s" % (option, value))
         self.p.send("ucinewgame")
         self.p.send("isready")
         self._wait_for("readyok")
@@ -128,10 +133,13 @@ class Engine:
                 return line
 
     def go(self, start_fen, moves, wtime, btime, inc):
+        """The move, the mover's score (None: none given) and the milliseconds from sending "go"
+        to the arrival of the move."""
         command = "position fen %s 0 1" % start_fen
         if moves:
             command += " moves " + " ".join(moves)
         self.p.send(command)
+        began = time.monotonic()
         self.p.send("go wtime %d btime %d winc %d binc %d" % (wtime, btime, inc, inc))
         score = None
         deadline_s = max(wtime, btime) / 1000.0 + 30
@@ -143,7 +151,7 @@ class Engine:
                 kind, value = words[i + 1], int(words[i + 2])
                 score = value if kind == "cp" else (100000 if value > 0 else -100000)
             elif words[:1] == ["bestmove"]:
-                return words[1], score
+                return words[1], score, (self.p.arrival - began) * 1000
 
     def close(self):
         self.p.close()
@@ -177,62 +185,75 @@ def piece_at(fen, square):
     return None
 
 
-def play_game(binary, referee, opening, strong_is_white, args):
-    """Returns (result for the strong side: 1, 0.5 or 0, reason, plies)."""
-    strong = Engine(binary, args.threads, "%d threads" % args.threads)
-    weak = Engine(binary, 1, "1 thread")
-    white, black = (strong, weak) if strong_is_white else (weak, strong)
+def play_game(white, black, referee, opening, args):
+    """Plays one game from the opening with the clocks kept here (args.base_ms, args.inc_ms; a
+    clock below -args.grace_ms loses on time). Returns (White's points: 1, 0.5 or 0, the reason,
+    plies, each side's smallest clock margin in ms: the clock left when a move arrived)."""
     clocks = {"w": args.base_ms, "b": args.base_ms}
+    margins = {"w": float(args.base_ms), "b": float(args.base_ms)}
     fen = opening
     moves = []
     seen = {fen: 1}
     halfmoves = 0
     big_scores = []
+
+    def end(white_points, reason):
+        return white_points, reason, len(moves), margins
+
+    while True:
+        side = fen.split()[1]
+        if referee.legal_move_count(fen) == 0:
+            if referee.in_check(fen):
+                return end(1 if side == "b" else 0, "mate")
+            return end(0.5, "stalemate")
+        if halfmoves >= 100:
+            return end(0.5, "fifty moves")
+        if bare_material(fen):
+            return end(0.5, "bare material")
+        if len(moves) >= MAX_PLIES:
+            return end(0.5, "move limit")
+        engine = white if side == "w" else black
+        move, score, used = engine.go(opening, moves, clocks["w"], clocks["b"], args.inc_ms)
+        clocks[side] -= used
+        margins[side] = min(margins[side], clocks[side])
+        if clocks[side] < -args.grace_ms:
+            return end(0 if side == "w" else 1, "time forfeit by " + engine.name)
+        clocks[side] = max(clocks[side], 1) + args.inc_ms
+        after = referee.play(fen, move)
+        if after is None:
+            return end(0 if side == "w" else 1, "illegal move %s by %s" % (move, engine.name))
+        mover = piece_at(fen, move[:2])
+        captured = sum(placement_counts(after).values()) < sum(placement_counts(fen).values())
+        halfmoves = 0 if captured or (mover in ("p", "P")) else halfmoves + 1
+        if captured or mover in ("p", "P"):
+            seen = {}
+        moves.append(move)
+        fen = after
+        seen[fen] = seen.get(fen, 0) + 1
+        if seen[fen] >= 3:
+            return end(0.5, "repetition")
+        # Both sides agree on a decisive score for a while: the game is adjudicated.
+        white_view = None if score is None else (score if side == "w" else -score)
+        big_scores.append(white_view)
+        recent = big_scores[-ADJUDICATE_PLIES:]
+        if len(recent) == ADJUDICATE_PLIES and all(s is not None for s in recent):
+            if all(s >= ADJUDICATE_CP for s in recent):
+                return end(1, "adjudicated")
+            if all(s <= -ADJUDICATE_CP for s in recent):
+                return end(0, "adjudicated")
+
+
+def play_threads_game(binary, referee, opening, strong_is_white, args):
+    """Returns (result for the strong side: 1, 0.5 or 0, reason, plies)."""
+    def varnik(threads, name):
+        return Engine([binary, "--threads", str(threads), "--memory", "32", "--nobook"], name, [("Threads", threads)])
+
+    strong = varnik(args.threads, "%d threads" % args.threads)
+    weak = varnik(1, "1 thread")
+    white, black = (strong, weak) if strong_is_white else (weak, strong)
     try:
-        while True:
-            side = fen.split()[1]
-            if referee.legal_move_count(fen) == 0:
-                if referee.in_check(fen):
-                    winner_white = side == "b"
-                    return (1 if winner_white == strong_is_white else 0), "mate", len(moves)
-                return 0.5, "stalemate", len(moves)
-            if halfmoves >= 100:
-                return 0.5, "fifty moves", len(moves)
-            if bare_material(fen):
-                return 0.5, "bare material", len(moves)
-            if len(moves) >= MAX_PLIES:
-                return 0.5, "move limit", len(moves)
-            engine = white if side == "w" else black
-            began = time.monotonic()
-            move, score = engine.go(opening, moves, clocks["w"], clocks["b"], args.inc_ms)
-            used = int((time.monotonic() - began) * 1000)
-            clocks[side] += args.inc_ms - used
-            strong_moved = engine is strong
-            if clocks[side] < -args.grace_ms:
-                return (0 if strong_moved else 1), "time forfeit by " + engine.name, len(moves)
-            clocks[side] = max(clocks[side], 1)
-            after = referee.play(fen, move)
-            if after is None:
-                return (0 if strong_moved else 1), "illegal move %s by %s" % (move, engine.name), len(moves)
-            mover = piece_at(fen, move[:2])
-            captured = sum(placement_counts(after).values()) < sum(placement_counts(fen).values())
-            halfmoves = 0 if captured or (mover in ("p", "P")) else halfmoves + 1
-            if captured or mover in ("p", "P"):
-                seen = {}
-            moves.append(move)
-            fen = after
-            seen[fen] = seen.get(fen, 0) + 1
-            if seen[fen] >= 3:
-                return 0.5, "repetition", len(moves)
-            # Both sides agree on a decisive score for a while: the game is adjudicated.
-            strong_view = None if score is None else (score if strong_moved else -score)
-            big_scores.append(strong_view)
-            recent = big_scores[-ADJUDICATE_PLIES:]
-            if len(recent) == ADJUDICATE_PLIES and all(s is not None for s in recent):
-                if all(s >= ADJUDICATE_CP for s in recent):
-                    return 1, "adjudicated", len(moves)
-                if all(s <= -ADJUDICATE_CP for s in recent):
-                    return 0, "adjudicated", len(moves)
+        white_points, reason, plies, _ = play_game(white, black, referee, opening, args)
+        return (white_points if strong_is_white else 1 - white_points), reason, plies
     finally:
         strong.close()
         weak.close()
@@ -262,6 +283,39 @@ def load_openings(count, plies, binary):
     return fens
 
 
+def run_games(binary, games, opening_plies, parallel, play_one, record):
+    """Plays the games, parallel at a time, each opening (from the book's lines) twice, once with
+    each colour for the side under test: play_one(referee, opening, tested_is_white) gives the
+    outcome, and record(index, tested_is_white, outcome, error) is called under a lock for each
+    game; a game whose engine hung or crashed comes with its error instead, not scored."""
+    openings = load_openings((games + 1) // 2, opening_plies, binary)
+    jobs = queue.Queue()
+    for i in range(games):
+        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
+    lock = threading.Lock()
+
+    def worker():
+        referee = Referee(binary)
+        while True:
+            try:
+                index, opening, tested_white = jobs.get_nowait()
+            except queue.Empty:
+                break
+            try:
+                outcome, error = play_one(referee, opening, tested_white), None
+            except Exception as e:
+                outcome, error = None, e
+            with lock:
+                record(index, tested_white, outcome, error)
+        referee.close()
+
+    workers = [threading.Thread(target=worker) for _ in range(parallel)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -275,43 +329,26 @@ def main():
     parser.add_argument("--out", default="-")
     args = parser.parse_args()
 
-    openings = load_openings((args.games + 1) // 2, args.plies, args.binary)
-    jobs = queue.Queue()
-    for i in range(args.games):
-        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
     out = sys.stdout if args.out == "-" else open(args.out, "a", buffering=1)
-    lock = threading.Lock()
     tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0}
 
-    def worker():
-        referee = Referee(args.binary)
-        while True:
-            try:
-                index, opening, strong_white = jobs.get_nowait()
-            except queue.Empty:
-                break
-            try:
-                result, reason, plies = play_game(args.binary, referee, opening, strong_white, args)
-            except Exception as error:  # a hung or crashed engine is reported, not scored
-                with lock:
-                    out.write("game %d: aborted (%s)\n" % (index + 1, error))
-                continue
-            with lock:
-                tally["games"] += 1
-                tally["score"] += result
-                tally["w" if result == 1 else "d" if result == 0.5 else "l"] += 1
-                out.write("game %3d: %d threads %s, %s after %d plies (%s); %d threads %.1f/%d = %.1f%% (+%d =%d -%d)\n"
-                          % (index + 1, args.threads, "white" if strong_white else "black",
-                             {1: "won", 0.5: "drew", 0: "lost"}[result], plies, reason, args.threads,
-                             tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],
-                             tally["w"], tally["d"], tally["l"]))
-        referee.close()
+    def record(index, strong_white, outcome, error):
+        if error is not None:
+            out.write("game %d: aborted (%s)\n" % (index + 1, error))
+            return
+        result, reason, plies = outcome
+        tally["games"] += 1
+        tally["score"] += result
+        tally["w" if result == 1 else "d" if result == 0.5 else "l"] += 1
+        out.write("game %3d: %d threads %s, %s after %d plies (%s); %d threads %.1f/%d = %.1f%% (+%d =%d -%d)\n"
+                  % (index + 1, args.threads, "white" if strong_white else "black",
+                     {1: "won", 0.5: "drew", 0: "lost"}[result], plies, reason, args.threads,
+                     tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],
+                     tally["w"], tally["d"], tally["l"]))
 
-    workers = [threading.Thread(target=worker) for _ in range(args.parallel)]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
+    run_games(args.binary, args.games, args.plies, args.parallel,
+              lambda referee, opening, strong_white: play_threads_game(args.binary, referee, opening, strong_white,
+                                                                       args), record)
     if tally["games"]:
         out.write("final: %d threads scored %.1f/%d = %.1f%% (+%d =%d -%d) at %d+%d ms\n"
                   % (args.threads, tally["score"], tally["games"], 100.0 * tally["score"] / tally["games"],

@@ -41,7 +41,7 @@ bool pawn_structure_hash_table::set_size(std::uint64_t size_mib, bool clear) {
   while (entries_ == nullptr && size_mib_ != 0) {
     void* block = page_aligned_alloc(size_mib_ * bytes_per_mib);
     if (block != nullptr) {
-      // A fresh anonymous mapping is already zero: writing it would only commit every page.
+      // A fresh anonymous mapping is already zero; clear_share commits its pages.
       entries_ = static_cast<entry*>(block);
       entry_count_ = size_mib_ * entries_per_mib;
     } else {
@@ -49,6 +49,10 @@ bool pawn_structure_hash_table::set_size(std::uint64_t size_mib, bool clear) {
     }
   }
   return entries_ != nullptr;
+}
+
+void pawn_structure_hash_table::clear_share(unsigned part, unsigned parts) {
+  varnik::clear_share(entries_, entry_count_ * sizeof(entry), part, parts);
 }
 
 // Slots are shared by the search threads without locks, each word read and written whole; the

@@ -21,6 +21,9 @@ class pawn_structure_hash_table {
   // (Re)allocates when the size changes or clear is set, halving the size while the system
   // refuses the memory. Returns whether a table exists afterwards.
   bool set_size(std::uint64_t size_mib, bool clear);
+  // Writes zeros over the part-th of parts shares of the entries, mapping their pages (as the
+  // transposition table does, between searches).
+  void clear_share(unsigned part, unsigned parts);
 
   // Scores are each colour's own view; passed holds the passed pawns of both colours.
   // A table without entries always misses.

@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -37,6 +39,15 @@ void* page_aligned_alloc(std::uint64_t size_bytes) {
   madvise(block, static_cast<std::size_t>(length - page), MADV_HUGEPAGE);
 #endif
   return block;
+}
+
+void clear_share(void* block, std::uint64_t bytes, unsigned part, unsigned parts) {
+  if (block == nullptr || parts == 0 || part >= parts) return;
+  constexpr std::uint64_t huge_page = 2 * 1024 * 1024;
+  const std::uint64_t pages = (bytes + huge_page - 1) / huge_page;
+  const std::uint64_t begin = std::min(bytes, pages * part / parts * huge_page);
+  const std::uint64_t end = std::min(bytes, pages * (part + 1) / parts * huge_page);
+  if (begin < end) std::memset(static_cast<char*>(block) + begin, 0, static_cast<std::size_t>(end - begin));
 }
 
 void page_aligned_free(void* block) {

@@ -69,6 +69,9 @@ struct calc_manager::shared_state {
   // Declared first, so that the threads that use them are gone before they are.
   transposition_table tt;
   pawn_structure_hash_table pawn_tt;
+  // The sizes asked for when the tables were last prepared; 0: never.
+  std::uint32_t prepared_tt_mib = 0;
+  std::uint64_t prepared_pawn_mib = 0;
   thread_pool pool;
   search_job job;
   node_statistics stats;
@@ -151,6 +154,25 @@ void calc_manager::clear_abort() { state_->pool.clear_abort(); }
 node_statistics& calc_manager::stats() { return state_->stats; }
 
 std::uint64_t calc_manager::running_nodes() const { return state_->pool.nodes(); }
+
+bool calc_manager::prepare_tables(const config& conf) {
+  shared_state& s = *state_;
+  const auto tt_mib = static_cast<std::uint32_t>(std::max(conf.memory, 1));
+  const auto pawn_mib = static_cast<std::uint64_t>(conf.effective_pawn_hash_size());
+  const bool new_tt = tt_mib != s.prepared_tt_mib || !s.tt.has_memory();
+  const bool new_pawns = pawn_mib != s.prepared_pawn_mib || (pawn_mib != 0 && !s.pawn_tt.has_entries());
+  if (!new_tt && !new_pawns) return false;
+  if (new_tt) s.tt.init(tt_mib);
+  if (new_pawns) s.pawn_tt.set_size(pawn_mib, false);
+  s.pool.resize(std::clamp(conf.thread_count, 1u, build::thread_ceiling));
+  s.pool.share_out([&](unsigned share, unsigned shares) {
+    if (new_tt) s.tt.clear_share(share, shares);
+    if (new_pawns) s.pawn_tt.clear_share(share, shares);
+  });
+  s.prepared_tt_mib = tt_mib;
+  s.prepared_pawn_mib = pawn_mib;
+  return true;
+}
 
 transposition_table& calc_manager::table() { return state_->tt; }
 

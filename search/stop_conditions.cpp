@@ -10,13 +10,13 @@
 
 namespace varnik {
 
-
 stop_conditions::stop_conditions(const search_request& request, thread_pool& pool, move first_best)
     : pool_(pool),
       start_(request.start),
       time_limit_(request.time_limit),
       deadline_(request.deadline),
-      working_limit_(!request.time_limit.is_infinity() ? request.time_limit : request.deadline),
+      // The deadline is a hard bound: a time limit beyond it never holds the search longer.
+      working_limit_(working_limit({request.time_limit, request.deadline})),
       node_limit_(request.nodes),
       mate_limit_(request.mate),
       timed_(request.timed()),

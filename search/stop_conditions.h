@@ -44,7 +44,8 @@ class stop_conditions {
   timestamp start_;
   duration time_limit_;
   duration deadline_;
-  duration working_limit_;  // the time limit if one is given, else the deadline; grows by extra time
+  // The time limit if one is given, never past the deadline; grows by extra time up to the deadline.
+  duration working_limit_;
   duration extra_time_;
   std::uint64_t node_limit_;
   int mate_limit_;

@@ -12,17 +12,23 @@ thread_pool::helper_thread::helper_thread(thread_pool& pool, unsigned index)
 
 thread_pool::helper_thread::~helper_thread() { join(); }
 
-// The idle loop: a helper sleeps here between searches and leaves it only to quit.
+// The idle loop: a helper sleeps here between searches and chores and leaves it only to quit.
 void thread_pool::helper_thread::run() {
   scoped_lock guard(pool_.lock_);
   for (;;) {
-    while (job == nullptr && !quit) wake.wait(guard);
+    while (job == nullptr && work == nullptr && !quit) wake.wait(guard);
     if (quit) return;
-    search_job& given = *job;
+    search_job* given = job;
+    const chore* given_work = work;
+    const unsigned shares = pool_.size();
     guard.unlock();
-    iterative_deepening(worker, given);
+    if (given != nullptr)
+      iterative_deepening(worker, *given);
+    else
+      (*given_work)(worker.index, shares);
     guard.lock();
     job = nullptr;
+    work = nullptr;
     if (--pool_.busy_helpers_ == 0) pool_.helpers_idle_.signal();
   }
 }
@@ -73,6 +79,20 @@ void thread_pool::start_helpers(search_job& job) {
 void thread_pool::finish_helpers() {
   scoped_lock guard(lock_);
   for (auto& helper : helpers_) helper->worker.ctx.abort.store(1);
+  while (busy_helpers_ != 0) helpers_idle_.wait(guard);
+}
+
+void thread_pool::share_out(const chore& work) {
+  {
+    scoped_lock guard(lock_);
+    for (auto& helper : helpers_) {
+      helper->work = &work;
+      ++busy_helpers_;
+      helper->wake.signal();
+    }
+  }
+  work(0, size());
+  scoped_lock guard(lock_);
   while (busy_helpers_ != 0) helpers_idle_.wait(guard);
 }
 

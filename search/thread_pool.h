@@ -8,9 +8,12 @@
 // abort byte that matches the pool's abort state, and wakes it. A helper runs the job's
 // iterations, then, under the lock again, drops the job and goes back to waiting in its idle
 // loop, the one place where a helper sleeps. `finish_helpers` aborts the helpers and returns once
-// every one of them waits again, so that no helper outlives the job it was given.
+// every one of them waits again, so that no helper outlives the job it was given. `share_out`
+// hands a chore (work split into one share per thread, such as clearing the tables) over the same
+// way, between searches.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +64,11 @@ class thread_pool {
   void start_helpers(search_job& job);
   void finish_helpers();
 
+  // Runs chore(share, shares) on every thread at once, share 0 on the calling thread, and
+  // returns when all are done. Not while a search runs.
+  using chore = std::function<void(unsigned share, unsigned shares)>;
+  void share_out(const chore& work);
+
   // From any thread: the running search ends as soon as every thread has seen it.
   void abort();
   // Before the next search after an abort.
@@ -90,8 +98,9 @@ class thread_pool::helper_thread : public thread {
   void run() override;
 
   search_worker worker;
-  search_job* job = nullptr;  // under the pool's lock
-  bool quit = false;          // under the pool's lock
+  search_job* job = nullptr;    // under the pool's lock
+  const chore* work = nullptr;  // under the pool's lock
+  bool quit = false;            // under the pool's lock
   condition wake;
 
  private:

@@ -8,12 +8,67 @@ namespace varnik {
 
 namespace {
 
-duration at_least_minimum(duration d) {
-  const duration minimum = duration::milliseconds(minimum_limit_ms);
-  return d < minimum ? minimum : d;
+// Beside the overhead the deadline keeps a thirty-second of the clock back: room for the stalls
+// of a loaded machine when a move may take nearly all of the clock (one move to go).
+constexpr std::int64_t clock_reserve_divisor = 32;
+
+// time less the reserve, but never less than half of time: a clock shorter than the overhead
+// still leaves a search that answers at once instead of none.
+duration less_reserve(duration time, duration reserve) {
+  const duration half = time / 2;
+  return time - (reserve < half ? reserve : half);
+}
+
+// The mean of the lags learned, none when the clock ran fast, at most the cap.
+duration mean_lag(duration sum, std::int64_t count) {
+  const duration cap = duration::milliseconds(max_learned_lag_ms);
+  const duration mean = sum.is_negative() ? duration() : sum / count;
+  return mean > cap ? cap : mean;
 }
 
 }  // namespace
+
+duration working_limit(const time_budget& budget) {
+  return budget.time_limit < budget.deadline ? budget.time_limit : budget.deadline;
+}
+
+time_budget fixed_time_budget(duration time, duration overhead) {
+  return {duration::infinity(), less_reserve(time, overhead)};
+}
+
+time_budget clock_budget(duration remaining, duration increment, std::int64_t moves, duration& saved,
+                         duration overhead, duration lag) {
+  if (remaining.is_infinity()) return {};
+  if (remaining.is_negative()) remaining = duration();
+  time_budget budget;
+  budget.deadline = less_reserve(remaining, overhead + lag + remaining / clock_reserve_divisor);
+  const duration usable = less_reserve(remaining, overhead);
+  if (saved > usable) saved = duration();
+  duration share = (usable - saved) / moves + saved;
+  if (!increment.empty() && share + increment < budget.deadline) share += increment;
+  // The lag is paid on top of the search; spending more than the increment brings back would
+  // leave the clock below the overhead.
+  share -= lag;
+  const duration keeps_overhead = remaining + increment - overhead - lag;
+  if (keeps_overhead < share) share = keeps_overhead;
+  if (share.is_negative()) share = duration();
+  budget.time_limit = share < budget.deadline ? share : budget.deadline;
+  return budget;
+}
+
+std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::int64_t plies, bool increment) {
+  if (to_control > 0) return std::min(estimate, to_control);
+  return increment ? estimate : std::max(estimate, plies / 2);
+}
+
+void clock_lag::learn(duration reported, duration tolerance) {
+  const duration expected = expected_;
+  expected_ = duration::infinity();
+  if (expected.is_infinity() || reported.is_infinity() || (expected - reported).absolute() >= tolerance) return;
+  sum_ += expected - reported;
+  count_ += 1;
+  lag_ = mean_lag(sum_, count_);
+}
 
 void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
                        duration& internal_overhead, std::ostream& log) {
@@ -52,28 +107,24 @@ bool too_late_for_next_iteration(duration time_limit, duration working_limit, du
 }
 
 void uci_time_keeper::compute_limit(const search_request& times, bool white_to_move, int plies) {
+  // "movetime" means that time: no clock rule shortens or lengthens it.
   if (!times.movetime.empty()) {
-    time_limit = times.movetime;
-  } else {
-    const std::int64_t estimate = std::max<std::int64_t>(20, (81 - plies) / 2);
-    const std::int64_t moves = times.movestogo > 0 && times.movestogo < estimate ? times.movestogo : estimate;
-    remaining = white_to_move ? times.wtime : times.btime;
-    const duration increment = white_to_move ? times.winc : times.binc;
-    if (saved > remaining) saved = duration();
-    time_limit = (remaining - saved) / moves + saved;
-    if (!increment.empty() && time_limit + increment < remaining) time_limit += increment;
+    budget = fixed_time_budget(times.movetime, internal_overhead);
+    return;
   }
-  time_limit = at_least_minimum(time_limit - internal_overhead);
-}
-
-duration uci_time_keeper::deadline() const {
-  const duration d = remaining - internal_overhead;
-  return d.is_negative() ? duration() : d;
+  const std::int64_t estimate = std::max<std::int64_t>(20, (81 - plies) / 2);
+  remaining = white_to_move ? times.wtime : times.btime;
+  increment = white_to_move ? times.winc : times.binc;
+  lag.learn(remaining, duration::milliseconds(time_report_tolerance_ms));
+  const std::int64_t moves = moves_to_last(estimate, times.movestogo, plies, !increment.empty());
+  budget = clock_budget(remaining, increment, moves, saved, internal_overhead, lag.per_move());
 }
 
 void uci_time_keeper::after_move(duration elapsed, duration extra, std::ostream& log) {
-  update_saved_time(time_limit, elapsed, extra, saved, internal_overhead, log);
+  update_saved_time(working_limit(budget), elapsed, extra, saved, internal_overhead, log);
   if (!elapsed.is_negative() && !elapsed.empty()) remaining -= elapsed;
+  // The next report shows what is lost beyond this: a search by the clock expects it.
+  if (!budget.time_limit.is_infinity() && !remaining.is_infinity()) lag.expect(remaining + increment);
 }
 
 void xboard_time_state::new_game() {
@@ -84,31 +135,22 @@ void xboard_time_state::new_game() {
   ply_count = 1;
 }
 
-xboard_limits xboard_time_state::compute_limits() {
-  xboard_limits limits;
-  if (!fixed_time.empty()) {
-    limits.time_limit = duration::infinity();
-    limits.deadline = fixed_time;
-  } else {
-    if (saved > time_left) saved = duration();
-    std::int64_t moves = std::max<std::int64_t>(20, (82 - static_cast<std::int64_t>(ply_count)) / 2);
-    if (moves_per_control != 0) {
-      const std::uint64_t per_two = 2 * moves_per_control;
-      const std::uint64_t left_in_control = (per_two - ply_count % per_two + 2) / 2;
-      moves = std::min<std::int64_t>(moves, static_cast<std::int64_t>(left_in_control));
-    }
-    limits.time_limit = (time_left - saved) / moves + saved;
-    if (!increment.empty() && time_left > limits.time_limit + increment) limits.time_limit += increment;
-    limits.deadline = time_left;
-  }
+time_budget xboard_time_state::compute_limits() {
   const duration overheads = internal_overhead + communication_overhead;
-  limits.time_limit = at_least_minimum(limits.time_limit - overheads);
-  limits.deadline = at_least_minimum(limits.deadline - overheads);
-  return limits;
+  if (!fixed_time.empty()) return fixed_time_budget(fixed_time, overheads);
+  const auto plies = static_cast<std::int64_t>(ply_count) - 1;
+  const std::int64_t estimate = std::max<std::int64_t>(20, (81 - plies) / 2);
+  std::int64_t left_in_control = 0;
+  if (moves_per_control != 0) {
+    const std::uint64_t per_two = 2 * moves_per_control;
+    left_in_control = static_cast<std::int64_t>((per_two - ply_count % per_two + 2) / 2);
+  }
+  const std::int64_t moves = moves_to_last(estimate, left_in_control, plies, !increment.empty());
+  return clock_budget(time_left, increment, moves, saved, internal_overhead, communication_overhead);
 }
 
-void xboard_time_state::after_move(duration time_limit, duration elapsed, duration extra, std::ostream& log) {
-  update_saved_time(time_limit, elapsed, extra, saved, internal_overhead, log);
+void xboard_time_state::after_move(const time_budget& budget, duration elapsed, duration extra, std::ostream& log) {
+  update_saved_time(working_limit(budget), elapsed, extra, saved, internal_overhead, log);
   if (!elapsed.is_negative() && !elapsed.empty()) time_left -= elapsed;
   time_left += increment;
   moves_since_time += 1;
@@ -119,9 +161,7 @@ void xboard_time_state::learn_communication_overhead(duration reported, duration
       (time_left - reported).absolute() < tolerance * moves_since_time) {
     lag_sum += time_left - reported;
     lag_count += moves_since_time;
-    duration estimate = lag_sum.is_negative() ? duration() : lag_sum / lag_count;
-    const duration cap = duration::milliseconds(500);
-    if (estimate > cap) estimate = cap;
+    const duration estimate = mean_lag(lag_sum, lag_count);
     if (estimate != communication_overhead) {
       log << "Updating communication overhead from " << communication_overhead.milliseconds() << " ms to "
           << estimate.milliseconds() << " ms " << std::endl;

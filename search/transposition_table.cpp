@@ -6,6 +6,7 @@
 #include "chess/score_bounds.h"
 #include "platform/page_memory.h"
 #include "platform/relaxed_word.h"
+#include "shell/config.h"
 
 namespace varnik {
 namespace {
@@ -14,6 +15,9 @@ constexpr std::uint64_t one_mib = 1024 * 1024;
 constexpr std::uint64_t smallest_table_bytes = transposition_table::min_size_mb * one_mib;
 constexpr std::uint64_t eval_mask = 0xffff;
 constexpr std::uint64_t in_use_sample_slots = 1000;
+// Memory the table leaves to the system and to other programs.
+constexpr std::uint64_t least_memory_left_mib = 1024;
+constexpr std::uint64_t memory_left_divisor = 4;
 
 // Slots are shared by every search thread without locks: each word is read and written whole,
 // so a slot can only tear between its two words, which the key check catches.
@@ -48,6 +52,15 @@ std::int16_t from_table(std::int16_t score, std::uint8_t ply) {
 
 }  // namespace
 
+std::uint64_t table_memory_cap_mib(std::uint64_t physical_mib, std::uint64_t available_mib) {
+  const std::uint64_t smallest = transposition_table::min_size_mb;
+  const std::uint64_t kept = std::max(physical_mib / memory_left_divisor, least_memory_left_mib);
+  std::uint64_t cap = physical_mib > kept ? physical_mib - kept : smallest;
+  if (available_mib != 0)
+    cap = std::min(cap, available_mib > least_memory_left_mib ? available_mib - least_memory_left_mib : smallest);
+  return std::max(cap, smallest);
+}
+
 transposition_table::~transposition_table() { release(); }
 
 void transposition_table::release() {
@@ -63,6 +76,12 @@ bool transposition_table::init(std::uint32_t size_mb) {
     size_mb_ = size_mb;
   }
   std::uint64_t trying_mb = size_mb;
+  bool capped = false;
+  if (data_ == nullptr && size_mb != 0 && physical_memory_mib() != 0) {
+    const std::uint64_t cap = table_memory_cap_mib(physical_memory_mib(), available_memory_mib());
+    capped = trying_mb > cap;
+    if (capped) trying_mb = cap;
+  }
   bool failed = false;
   while (data_ == nullptr && trying_mb != 0) {
     std::uint64_t bytes = smallest_table_bytes;
@@ -82,8 +101,15 @@ bool transposition_table::init(std::uint32_t size_mb) {
   } else if (failed) {
     std::cerr << "Transposition table reduced to " << size_bytes_ / one_mib << " MiB (" << size_mb
               << " MiB asked for)" << std::endl;
+  } else if (capped) {
+    std::cerr << "Transposition table limited to " << size_bytes_ / one_mib << " MiB: " << size_mb
+              << " MiB is more than this machine can hold" << std::endl;
   }
   return data_ != nullptr;
+}
+
+void transposition_table::clear_share(unsigned part, unsigned parts) {
+  varnik::clear_share(data_, size_bytes_, part, parts);
 }
 
 int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha,

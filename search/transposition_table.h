@@ -25,6 +25,11 @@ static_assert(sizeof(tt_entry) == 16);
 // slot, or took the slot of another position.
 enum class tt_store_result { nothing, same_position, empty_slot, other_position };
 
+// The largest table the machine holds without stalling (MiB): the physical memory less a quarter
+// of it or 1 GiB, whichever is more, and no more than the memory available now less 1 GiB
+// (available 0: not known). Never below the smallest table.
+std::uint64_t table_memory_cap_mib(std::uint64_t physical_mib, std::uint64_t available_mib);
+
 class transposition_table {
  public:
   static constexpr unsigned slots_per_bucket = 4;
@@ -36,10 +41,14 @@ class transposition_table {
   transposition_table(const transposition_table&) = delete;
   transposition_table& operator=(const transposition_table&) = delete;
 
-  // Sizes the table to the largest power of two of at least 4 MiB that fits size_mb and can
-  // be mapped, halving on failure; an unchanged size keeps table and contents. Returns whether
-  // the table has memory. Must not run during a search.
+  // Sizes the table to the largest power of two of at least 4 MiB that fits size_mb, the
+  // machine (table_memory_cap_mib, with a line on standard error when that cuts it) and the
+  // system's mappings, halving on failure; an unchanged size keeps table and contents. Returns
+  // whether the table has memory. The memory is mapped, not yet touched. Not during a search.
   bool init(std::uint32_t size_mb);
+  // Writes zeros over the part-th of parts shares of the table: the first write of each page
+  // maps it, so the search threads do this at once, between searches, before any clock runs.
+  void clear_share(unsigned part, unsigned parts);
 
   // 0, or the bound of a usable entry (with score set). Move and eval are handed out whenever
   // the position is found, even when the entry is too shallow; the score only when deep enough.

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "shell/build_constants.h"
 
@@ -19,6 +22,15 @@ std::uint64_t physical_memory_mib() {
   const long page_size = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || page_size <= 0) return 0;
   return (static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)) >> 20;
+}
+
+std::uint64_t available_memory_mib() {
+  static const std::string field = "MemAvailable:";
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line))
+    if (line.compare(0, field.size(), field) == 0) return std::strtoull(line.c_str() + field.size(), nullptr, 10) >> 10;
+  return 0;
 }
 
 namespace {

@@ -10,6 +10,8 @@ namespace varnik {
 std::uint32_t max_thread_count();
 // Physical memory in whole MiB.
 std::uint64_t physical_memory_mib();
+// Memory the system could give now without swapping (MiB); 0 when it does not say.
+std::uint64_t available_memory_mib();
 
 struct config {
   config();

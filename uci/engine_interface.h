@@ -22,6 +22,9 @@ class engine_interface {
   virtual void ponder_hit() = 0;
   virtual void stop() = 0;
   virtual void quit() = 0;
+  // "isready": whatever the next search needs and can be done now (the tables at their size) is
+  // done before this returns; a running search is left alone.
+  virtual void get_ready() = 0;
   // The legal move of the current position a token names; no move when it names none.
   virtual move to_move(const std::string& token) = 0;
   virtual std::string name() = 0;
@@ -35,6 +38,8 @@ class engine_interface {
   virtual bool use_book() = 0;
   virtual void set_use_book(bool use) = 0;
   virtual void set_multipv(unsigned count) = 0;
+  // The overhead a move is assumed to cost beyond its search until slower moves teach more.
+  virtual void set_move_overhead(std::uint64_t ms) = 0;
   virtual void set_chess960(bool enabled) = 0;
   virtual ~engine_interface() = default;
 };

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <vector>
 
 #include "search/calc_manager.h"
+#include "search/time_management.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 
@@ -151,6 +153,8 @@ void minimalistic_uci_protocol::init() {
   write_line("option name Ponder type check default true");
   write_line("option name MultiPV type spin default 1 min 1 max " + std::to_string(max_multipv));
   write_line("option name UCI_Chess960 type check default false");
+  write_line("option name Move Overhead type spin default " + std::to_string(default_move_overhead_ms) +
+             " min 0 max " + std::to_string(max_move_overhead_ms));
   write_line("uciok");
   connected_ = true;
 }
@@ -182,6 +186,8 @@ bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
   const std::vector<std::string> arguments(tokens.begin() + (tokens.empty() ? 0 : 1), tokens.end());
 
   if (command == "isready") {
+    // The tables are paid for here, where a GUI waits for the answer, not on the clock.
+    callbacks_->get_ready();
     write_line("readyok");
   } else if (command == "quit") {
     callbacks_->quit();
@@ -269,7 +275,9 @@ void minimalistic_uci_protocol::handle_go(const std::vector<std::string>& tokens
       // A zero movetime would read as none given and so as a search without end.
       else if (keyword == "movetime") request.movetime = clock_milliseconds(std::max<std::int64_t>(1, *value));
       else if (keyword == "movestogo") request.movestogo = clamp_to_int(std::max<std::int64_t>(0, *value));
-      else if (keyword == "depth") request.depth = clamp_to_int(*value);
+      // Below 1 reads as 1 (an answer at once, not a search without end); above the engine's
+      // own limit as that limit.
+      else if (keyword == "depth") request.depth = std::clamp(clamp_to_int(*value), 1, request.max_depth);
       // A limit of zero would mean none; the smallest real limit is one.
       else if (keyword == "nodes") request.nodes = std::max<std::uint64_t>(1, non_negative(*value));
       else request.mate = clamp_to_int(std::max<std::int64_t>(1, *value));
@@ -282,10 +290,17 @@ void minimalistic_uci_protocol::handle_go(const std::vector<std::string>& tokens
 
 void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>& tokens, const std::string& text) {
   auto token = [&](std::size_t i) { return i < tokens.size() ? tokens[i] : std::string(); };
-  const std::string name_keyword = token(0), name = token(1), value_keyword = token(2), value = token(3);
-  const bool complete = tokens.size() >= 4;
+  // A name may have blanks ("Move Overhead"): it runs from the second token up to "value". Without
+  // that keyword the second and fourth tokens are taken as name and value all the same.
+  const auto value_at = std::find(tokens.begin() + std::min<std::size_t>(tokens.size(), 2), tokens.end(), "value");
+  const bool value_keyword = value_at != tokens.end();
+  const std::size_t value_index = value_keyword ? static_cast<std::size_t>(value_at - tokens.begin()) : 2;
+  std::string name = token(1);
+  for (std::size_t i = 2; i < value_index; ++i) name += ' ' + tokens[i];
+  const std::string value = token(value_index + 1);
+  const bool complete = value_keyword && value_index + 1 < tokens.size();
   const std::string malformed = "malformed setoption: " + text;
-  if (!complete || name_keyword != "name" || value_keyword != "value") complain(malformed);
+  if (!complete || token(0) != "name") complain(malformed);
 
   auto number = [&](std::uint64_t low, std::uint64_t high) -> std::optional<std::uint64_t> {
     const std::optional<std::int64_t> read = parse_option_number(value);
@@ -313,6 +328,8 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
     boolean();
   } else if (name == "UCI_Chess960") {
     if (auto enabled = boolean()) callbacks_->set_chess960(*enabled);
+  } else if (name == "Move Overhead") {
+    if (auto ms = number(0, max_move_overhead_ms)) callbacks_->set_move_overhead(*ms);
   } else {
     complain("Unknown option: " + text);
   }

@@ -71,10 +71,10 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
 
   // Ends a running search.
   void abort_and_join();
-  // The pawn table to its configured size, once.
-  void size_pawn_table();
-  // Pawn table as above, transposition table to the Hash size.
-  void size_tables();
+  // Both tables at their configured sizes, every new page written; true when that took work.
+  bool prepare_tables() { return calc_.prepare_tables(*conf_); }
+  // A fresh time keeper that starts from the Move Overhead.
+  void reset_time_keeper();
   void start_search();
   bool try_book_move();
   bool try_recapture();
@@ -96,7 +96,8 @@ class varnik_uci::impl : public new_best_move_callback_base, public thread {
   bool pondering_ = false;
   calc_result pending_;
   bool holding_ = false;  // pending_ answers the last "go" at the next "stop"
-  bool pawn_table_sized_ = false;
+  bool searching_ = false;  // under mutex_: the search thread has not finished its search
+  duration move_overhead_ = duration::milliseconds(default_move_overhead_ms);
   int hashfull_depth_ = -1;  // the iteration hashfull_ was sampled in
   unsigned hashfull_ = 0;
 };
@@ -107,19 +108,15 @@ void varnik_uci::impl::abort_and_join() {
   pondering_ = false;  // a ponder search that was ended can no longer be hit
 }
 
-void varnik_uci::impl::size_pawn_table() {
-  if (pawn_table_sized_) return;
-  calc_.pawn_table().set_size(static_cast<std::uint64_t>(conf_->effective_pawn_hash_size()), false);
-  pawn_table_sized_ = true;
+void varnik_uci::impl::reset_time_keeper() {
+  times_ = uci_time_keeper{};
+  times_.internal_overhead = move_overhead_;
 }
 
-void varnik_uci::impl::size_tables() {
-  size_pawn_table();
-  calc_.table().init(static_cast<std::uint32_t>(conf_->memory));
-}
-
+// Under mutex_.
 void varnik_uci::impl::start_search() {
   hashfull_depth_ = -1;
+  searching_ = true;
   spawn();
 }
 
@@ -176,6 +173,7 @@ void varnik_uci::impl::run() {
   // No root move: the result's score is white's view, and any score but 0 is a mate.
   if (result.best_move == no_move) gui_->tell_info(game_over_info(result.score != 0));
   scoped_lock lock(mutex_);
+  searching_ = false;
   if (pondering) {
     // "ponderhit" or "stop" decides.
     pending_ = result;
@@ -223,8 +221,8 @@ void varnik_uci::impl::on_new_best_move(unsigned multipv, const position& root, 
 varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
     : impl_(std::make_shared<impl>(conf, std::move(gui))) {
   impl_->gui_->set_engine_interface(this);
-  // Clearing the pawn table takes a while, so it waits for "ucinewgame", "position" or "go"
-  // (GUIs follow "ucinewgame" with "isready") instead of delaying the answer to "uci".
+  // Preparing the tables takes a while, so it waits for "ucinewgame", "isready" or "go" instead
+  // of delaying the answer to "uci"; a run that never searches never pays for them.
   new_game_record();
 }
 
@@ -233,12 +231,12 @@ varnik_uci::~varnik_uci() = default;
 void varnik_uci::new_game_record() {
   impl_->abort_and_join();
   impl_->game_.set_position(position(), true);
-  impl_->times_ = uci_time_keeper{};
+  impl_->reset_time_keeper();
 }
 
 void varnik_uci::new_game() {
   new_game_record();
-  impl_->size_pawn_table();
+  impl_->prepare_tables();
 }
 
 void varnik_uci::set_position(const std::string& fen) {
@@ -255,7 +253,6 @@ void varnik_uci::set_position(const std::string& fen) {
     }
     d.game_.set_position(parsed, false);
   }
-  d.size_tables();
 }
 
 void varnik_uci::make_moves(const std::string& moves) { make_moves(split_tokens(moves)); }
@@ -279,15 +276,17 @@ search_request varnik_uci::new_request() { return request_with_settings(*impl_->
 void varnik_uci::go(const search_request& request) {
   impl& d = *impl_;
   d.abort_and_join();
-  d.size_tables();
+  search_request timed = request;
+  // The search's clock starts after the tables are paid for, and the clocks lose what they took.
+  if (d.prepare_tables()) restart_clock(timed, timestamp::now());
   scoped_lock lock(d.mutex_);
   d.holding_ = false;
   d.calc_.clear_abort();
-  d.request_ = request;
+  d.request_ = timed;
   d.pondering_ = request.ponder;
-  d.times_.compute_limit(request, d.game_.current().side_to_move == white, d.game_.plies_played());
-  d.request_.time_limit = d.times_.time_limit;
-  d.request_.deadline = d.times_.deadline();
+  d.times_.compute_limit(timed, d.game_.current().side_to_move == white, d.game_.plies_played());
+  d.request_.time_limit = d.times_.budget.time_limit;
+  d.request_.deadline = d.times_.budget.deadline;
 
   const bool must_search =
       d.pondering_ || d.request_.time_limit.is_infinity() || request.infinite || !request.search_moves.empty();
@@ -299,7 +298,6 @@ void varnik_uci::ponder_hit() {
   // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
   if (!d.pondering_) return;
   d.abort_and_join();
-  d.size_tables();
   scoped_lock lock(d.mutex_);
   d.holding_ = false;  // the ponder search's result is no answer any more: the search goes on
   d.calc_.clear_abort();
@@ -320,6 +318,16 @@ void varnik_uci::stop() {
 }
 
 void varnik_uci::quit() { impl_->calc_.abort(); }
+
+void varnik_uci::get_ready() {
+  impl& d = *impl_;
+  {
+    scoped_lock lock(d.mutex_);
+    if (d.searching_) return;  // the tables are in use; a new size waits for the next search
+  }
+  // No search runs, and none can start before this returns: only this thread starts them.
+  d.prepare_tables();
+}
 
 move varnik_uci::to_move(const std::string& token) {
   move m = no_move;
@@ -363,6 +371,13 @@ void varnik_uci::set_use_book(bool use) {
 void varnik_uci::set_multipv(unsigned count) { impl_->conf_->multipv = std::clamp(count, 1u, max_multipv); }
 
 void varnik_uci::set_chess960(bool enabled) { impl_->conf_->chess960 = enabled; }
+
+void varnik_uci::set_move_overhead(std::uint64_t ms) {
+  impl& d = *impl_;
+  scoped_lock lock(d.mutex_);
+  d.move_overhead_ = duration::milliseconds(std::min<std::uint64_t>(ms, max_move_overhead_ms));
+  d.times_.internal_overhead = d.move_overhead_;
+}
 
 void run_uci_mode(config& conf, bool from_stdin) {
   auto protocol = std::make_shared<minimalistic_uci_protocol>();

@@ -29,6 +29,7 @@ class varnik_uci : public engine_interface {
   void ponder_hit() override;
   void stop() override;
   void quit() override;
+  void get_ready() override;
   move to_move(const std::string& token) override;
   std::string name() override;
   std::string author() override;
@@ -41,6 +42,7 @@ class varnik_uci : public engine_interface {
   bool use_book() override;
   void set_use_book(bool use) override;
   void set_multipv(unsigned count) override;
+  void set_move_overhead(std::uint64_t ms) override;
   void set_chess960(bool enabled) override;
 
   // Plays the tokens in order; stops at the first that is not a legal move.

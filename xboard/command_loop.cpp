@@ -61,9 +61,8 @@ void run_command_loop(config& conf, const std::string& first_command) {
   loop.run(std::cin, first_command);
 }
 
-command_loop::command_loop(config& conf, std::ostream& out) : game_(conf, out), thinker_(game_) {
-  resize_tables();
-}
+// The tables wait for the first search or "memory": console commands never need them.
+command_loop::command_loop(config& conf, std::ostream& out) : game_(conf, out), thinker_(game_) {}
 
 command_loop::~command_loop() { stop(); }
 

@@ -100,7 +100,6 @@ class command_loop {
   bool move_or_position(const command& c);
 
   void set_side_to_move(color side, const char* command_word);
-  void resize_tables();
 
   game_state game_;
   xboard_thread thinker_;  // declared after the game: stopped and destroyed first

@@ -13,12 +13,10 @@
 #include "movegen/movegen.h"
 #include "platform/duration.h"
 #include "platform/timestamp.h"
-#include "eval/pawn_structure_hash_table.h"
 #include "search/calc_manager.h"
 #include "search/game_session.h"
 #include "search/search_request.h"
 #include "search/statistics.h"
-#include "search/transposition_table.h"
 #include "shell/config.h"
 
 namespace varnik {
@@ -94,8 +92,7 @@ void run_self_play(config& conf) {
   game_end end;
   {
     calc_manager calc(conf);
-    calc.table().init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));
-    calc.pawn_table().set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
+    calc.prepare_tables(conf);
     end = play_game(conf, calc, timestamp::now());
   }
   // The search threads are joined before the process may end early.

@@ -6,12 +6,10 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
-#include "eval/pawn_structure_hash_table.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
 #include "search/time_management.h"
-#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "shell/version.h"
@@ -233,12 +231,6 @@ bool command_loop::cmd_sd(const command& c) {
   return true;
 }
 
-void command_loop::resize_tables() {
-  const config& conf = game_.conf;
-  thinker_.table().init(static_cast<std::uint32_t>(std::max(conf.memory, 1)));
-  thinker_.pawn_table().set_size(static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), false);
-}
-
 bool command_loop::cmd_memory(const command& c) {
   const auto mib = read_clamped(c.args, 4, INT32_MAX);
   if (!mib) {
@@ -246,7 +238,8 @@ bool command_loop::cmd_memory(const command& c) {
     return true;
   }
   game_.conf.memory = static_cast<std::int32_t>(*mib);
-  resize_tables();
+  // Paid for now, while the GUI is setting up, not on the clock of the first search.
+  thinker_.prepare_tables();
   return true;
 }
 

@@ -26,8 +26,17 @@ void xboard_thread::take_root() {
   seen_ = game_.session.seen();
 }
 
+bool xboard_thread::prepare_tables() { return calc_.prepare_tables(game_.conf); }
+
 void xboard_thread::start_thinking(bool infinite) {
   join();  // every command stops the previous search before a new one starts
+  // The search's clock starts after the tables are paid for, and the game's clock loses what
+  // they took.
+  if (prepare_tables()) {
+    const timestamp prepared = timestamp::now();
+    if (!game_.clock.time_left.is_infinity()) game_.clock.time_left -= prepared - game_.receive_time;
+    game_.receive_time = prepared;
+  }
   stop_requested_ = false;
   best_so_far_ = no_move;
   infinite_ = infinite;
@@ -40,9 +49,9 @@ void xboard_thread::start_thinking(bool infinite) {
   request_.infinite = infinite;
   if (!infinite) {
     game_.clock.ply_count = static_cast<std::uint64_t>(game_.ply_count);
-    const xboard_limits limits = game_.clock.compute_limits();
-    request_.time_limit = limits.time_limit;
-    request_.deadline = limits.deadline;
+    const time_budget budget = game_.clock.compute_limits();
+    request_.time_limit = budget.time_limit;
+    request_.deadline = budget.deadline;
     request_.depth = depth_limit_;
   }
   spawn();
@@ -129,7 +138,7 @@ void xboard_thread::finish_search(const calc_result& result) {
   release_pongs();
   const duration elapsed = timestamp::now() - request_.start;
   logger::debug_stream() << "Elapsed: " << elapsed.milliseconds() << " ms\n";
-  g.clock.after_move(request_.time_limit, elapsed, result.extra_time, logger::debug_stream());
+  g.clock.after_move({request_.time_limit, request_.deadline}, elapsed, result.extra_time, logger::debug_stream());
 }
 
 // Pondering and analysis think without end: no depth limit, no clock.

@@ -42,7 +42,10 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   // the end of that search); pondering and analysis are not, and it comes at once.
   void answer_ping(std::string_view text);
 
-  // The tables of the searches; sized, and read by the console, only while nothing thinks.
+  // Both tables at the configured sizes, every new page written (calc_manager::prepare_tables);
+  // only while nothing thinks. True when that took work.
+  bool prepare_tables();
+  // The tables of the searches; read by the console only while nothing thinks.
   transposition_table& table() { return calc_.table(); }
   const transposition_table& table() const { return calc_.table(); }
   pawn_structure_hash_table& pawn_table() { return calc_.pawn_table(); }

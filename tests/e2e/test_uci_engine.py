@@ -50,7 +50,9 @@ def test_info_lines_and_bestmove_with_ponder():
             check_equal(m.group(2), pv[1], "ponder move is the second move of the line")
         for l in infos:
             mt = INFO.match(l)
-            check((mt.group(8) is None) == (mt.group(7) == "0"), "nps exactly when time is not zero: " + l)
+            # The time is in whole milliseconds; nps is left out only when no time at all has passed,
+            # so a line of a few hundred microseconds may show time 0 with its nps.
+            check(mt.group(8) is not None or mt.group(7) == "0", "nps whenever time is not zero: " + l)
             check(mt.group(9) is not None and 0 <= int(mt.group(9)) <= 1000, "hashfull in permille: " + l)
         s.expect(r"^Elapsed: \d+ ms$", stream="stderr")
         s.send("quit")

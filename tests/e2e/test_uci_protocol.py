@@ -32,7 +32,9 @@ def test_uci_answer_with_identity_and_options():
         check(re.fullmatch(r"option name OwnBook type check default (true|false)", lines[4]), lines[4])
         check_equal(lines[5:], ["option name Ponder type check default true",
                                 "option name MultiPV type spin default 1 min 1 max 99",
-                                "option name UCI_Chess960 type check default false", "uciok"], "option lines")
+                                "option name UCI_Chess960 type check default false",
+                                "option name Move Overhead type spin default 50 min 0 max 5000", "uciok"],
+                    "option lines")
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 

@@ -159,12 +159,15 @@ def test_include_restricts_the_search():
 def test_level_and_time_feed_the_clock():
     with session() as s:
         s.send("new")
+        s.send("memory 16")  # the tables are prepared here, so the first search's clock is the GUI's
         s.send("level 40 5 0")
         s.send("post")
         s.send("time 30000")
         s.send("otim 30000")
         s.send("go")
-        s.expect(r"Time limit is 7440 ms with deadline of 299940 ms", stream="stderr", timeout=30)
+        # 300 s less 50 ms of overhead over 40 moves, less the GUI's 10 ms a move; the deadline keeps
+        # both and a thirty-second of the clock back.
+        s.expect(r"Time limit is 7488 ms with deadline of 290565 ms", stream="stderr", timeout=30)
         s.send("?")
         expect_move(s)
         s.send("quit")

@@ -13,6 +13,9 @@
 #include "movegen/move_parser.h"
 #include "search/search.h"
 #include "search/seen_positions.h"
+#include "search/thread_pool.h"
+#include "search/transposition_table.h"
+#include "shell/build_constants.h"
 #include "tests/search/search_support.h"
 
 namespace varnik {
@@ -287,6 +290,73 @@ TEST(calc_manager, time_limit_and_abort_end_the_search_promptly) {
   EXPECT_NE(result.best_move, no_move);
   EXPECT_LT(returned_at - aborted_at.load(), 100000);
   d.manager.clear_abort();
+}
+
+// A time limit beyond the deadline never holds the search past the deadline.
+TEST(calc_manager, the_deadline_bounds_a_longer_time_limit) {
+  driver d;
+  const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  null_new_best_move_callback callback;
+  ::testing::internal::CaptureStderr();
+  const timestamp before = timestamp::now();
+  const calc_result result = d.run(p, d.timed(duration::seconds(60), duration::milliseconds(100)), callback);
+  const duration took = timestamp::now() - before;
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(result.best_move, no_move);
+  EXPECT_LT(took, duration::seconds(30));  // far beyond the deadline, far short of the limit
+}
+
+// Every thread of the pool takes exactly one share of a chore, the caller the first.
+TEST(calc_manager, chores_are_shared_out_to_every_thread_once) {
+  if (build::thread_ceiling < 4) GTEST_SKIP() << "this build has one search thread";
+  testing_support::init_tables_once();
+  transposition_table tt;
+  pawn_structure_hash_table pawn_tt;
+  thread_pool pool(tt, pawn_tt);
+  pool.resize(4);
+  std::array<std::atomic<int>, 4> taken{};
+  std::atomic<int> wrong_count{0};
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> caller_took_first{false};
+  pool.share_out([&](unsigned share, unsigned shares) {
+    if (shares != 4 || share >= 4) ++wrong_count;
+    else ++taken[share];
+    if (share == 0 && std::this_thread::get_id() == caller) caller_took_first = true;
+  });
+  EXPECT_EQ(wrong_count.load(), 0);
+  for (const auto& t : taken) EXPECT_EQ(t.load(), 1);
+  EXPECT_TRUE(caller_took_first.load());
+}
+
+// The tables are prepared once per size: again at a new size (emptied), not again at the same one
+// (contents kept); a console that never searches never maps them.
+TEST(calc_manager, tables_are_prepared_once_per_size) {
+  testing_support::init_tables_once();
+  config conf;
+  conf.thread_count = 2;
+  conf.memory = 4;
+  conf.pawn_hash_size = 1;
+  calc_manager manager(conf);
+  EXPECT_FALSE(manager.table().has_memory());
+  EXPECT_FALSE(manager.pawn_table().has_entries());
+  EXPECT_TRUE(manager.prepare_tables(conf));
+  EXPECT_EQ(manager.table().size_bytes(), 4u << 20);
+  EXPECT_EQ(manager.pawn_table().size_mib(), 1u);
+  manager.table().store(42, 6, 0, 1, 0, 2, 321, 0, 0);
+  EXPECT_FALSE(manager.prepare_tables(conf));
+  std::int16_t score = 0, eval = 0;
+  move m = no_move;
+  manager.table().lookup(42, 0, 0, 0, 2, score, m, eval);
+  EXPECT_EQ(m, 321);
+  conf.memory = 8;
+  EXPECT_TRUE(manager.prepare_tables(conf));
+  EXPECT_EQ(manager.table().size_bytes(), 8u << 20);
+  m = no_move;
+  manager.table().lookup(42, 0, 0, 0, 2, score, m, eval);
+  EXPECT_EQ(m, no_move);
+  conf.pawn_hash_size = 2;
+  EXPECT_TRUE(manager.prepare_tables(conf));
+  EXPECT_EQ(manager.pawn_table().size_mib(), 2u);
 }
 
 TEST(calc_manager, destruction_while_idle_and_pool_resizing) {

@@ -10,6 +10,7 @@ namespace varnik {
 namespace {
 
 duration ms(std::uint64_t n) { return duration::milliseconds(n); }
+duration us(std::int64_t n) { return duration::microseconds(n); }
 
 // The clocks of a "go", in the order the cases give them.
 struct go_clock {
@@ -42,36 +43,140 @@ struct uci_case {
   duration expected_deadline;
 };
 
+// With the default overhead of 50 ms: the deadline keeps 50 ms and a thirty-second of the clock
+// (at most half of it); the share divides the clock less 50 ms (at most half of it).
 TEST(uci_time_keeper, limits_and_deadlines) {
   const uci_case cases[] = {
-      {"one minute each at the start", {ms(60000), ms(60000), {}, {}, {}, 0}, true, 0, {}, ms(1450), ms(59950)},
-      {"moves to go 10", {ms(60000), ms(90000), {}, {}, {}, 10}, true, 0, {}, ms(5950), ms(59950)},
-      {"black's clock", {ms(60000), ms(90000), {}, {}, {}, 0}, false, 1, {}, ms(2200), ms(89950)},
-      {"moves to go above the estimate", {ms(60000), ms(60000), {}, {}, {}, 50}, true, 0, {}, ms(1450), ms(59950)},
-      {"late game keeps 20 moves", {ms(20000), ms(20000), {}, {}, {}, 0}, true, 100, {}, ms(950), ms(19950)},
-      {"increment added", {ms(60000), ms(60000), ms(2000), {}, {}, 0}, true, 0, {}, ms(3450), ms(59950)},
-      {"increment not added past the clock", {ms(1000), ms(1000), ms(2000), {}, {}, 0}, true, 0, {}, ms(10), ms(950)},
-      {"saved time granted", {ms(60000), ms(60000), {}, {}, {}, 0}, true, 0, ms(1000), ms(2425), ms(59950)},
-      {"saved time above the clock dropped", {ms(500), ms(500), {}, {}, {}, 0}, true, 0, ms(1000), ms(10), ms(450)},
-      {"tiny clock gives 10 ms and no deadline", {ms(30), ms(30), {}, {}, {}, 0}, true, 0, {}, ms(10), duration()},
+      {"one minute each at the start", {ms(60000), ms(60000), {}, {}, {}, 0}, true, 0, {}, us(1498750), ms(58075)},
+      {"moves to go 10", {ms(60000), ms(90000), {}, {}, {}, 10}, true, 0, {}, ms(5995), ms(58075)},
+      {"black's clock", {ms(60000), ms(90000), {}, {}, {}, 0}, false, 1, {}, us(2248750), us(87137500)},
+      {"moves to go above the estimate", {ms(60000), ms(60000), {}, {}, {}, 50}, true, 0, {}, us(1498750),
+       ms(58075)},
+      {"moves to go 1 stops at the deadline", {ms(1000), ms(1000), {}, {}, {}, 1}, true, 0, {}, us(918750),
+       us(918750)},
+      {"late game with an increment keeps 20 moves", {ms(20000), ms(20000), ms(1), {}, {}, 0}, true, 100, {},
+       us(998500), ms(19325)},
+      {"a long game without increment lasts as long again", {ms(20000), ms(20000), {}, {}, {}, 0}, true, 100, {},
+       ms(399), ms(19325)},
+      {"increment added", {ms(60000), ms(60000), ms(2000), {}, {}, 0}, true, 0, {}, us(3498750), ms(58075)},
+      {"one second and 10 ms", {ms(1000), ms(1000), ms(10), {}, {}, 0}, true, 0, {}, us(33750), us(918750)},
+      {"increment not added past the deadline", {ms(1000), ms(1000), ms(2000), {}, {}, 0}, true, 0, {}, us(23750),
+       us(918750)},
+      {"saved time granted", {ms(60000), ms(60000), {}, {}, {}, 0}, true, 0, ms(1000), us(2473750), ms(58075)},
+      {"saved time above the clock dropped", {ms(500), ms(500), {}, {}, {}, 0}, true, 0, ms(1000), us(11250),
+       us(434375)},
+      // Below the overhead no time is spent that the increment does not bring back: the clock
+      // grows back instead of running out.
+      {"clock below the overhead", {ms(30), ms(30), {}, {}, {}, 0}, true, 0, {}, duration(), ms(15)},
+      {"one millisecond", {ms(1), ms(1), {}, {}, {}, 0}, true, 0, {}, duration(), us(500)},
+      {"two milliseconds and an increment of 3", {ms(2), ms(5000), ms(3), ms(3), {}, 0}, true, 0, {}, duration(),
+       ms(1)},
+      {"increment kept while the clock is short", {ms(40), ms(40), ms(10), {}, {}, 0}, true, 0, {}, duration(),
+       ms(20)},
+      {"increment spent down to the overhead", {ms(60), ms(60), ms(10), {}, {}, 0}, true, 0, {}, us(10750), ms(30)},
+      {"no clock", {duration::infinity(), duration::infinity(), {}, {}, {}, 0}, true, 0, {}, duration::infinity(),
+       duration::infinity()},
   };
   for (const auto& c : cases) {
     uci_time_keeper keeper;
     keeper.saved = c.saved_before;
     keeper.compute_limit(request_of(c.times), c.white_to_move, c.plies);
-    EXPECT_EQ(keeper.time_limit, c.expected_limit) << c.name << ": " << keeper.time_limit.milliseconds();
-    EXPECT_EQ(keeper.deadline(), c.expected_deadline) << c.name;
+    EXPECT_EQ(keeper.budget.time_limit, c.expected_limit) << c.name << ": " << keeper.budget.time_limit.ticks();
+    EXPECT_EQ(keeper.budget.deadline, c.expected_deadline) << c.name << ": " << keeper.budget.deadline.ticks();
+    EXPECT_LE(working_limit(keeper.budget), keeper.budget.deadline) << c.name;
   }
 }
 
-TEST(uci_time_keeper, movetime_keeps_the_clock) {
+// "movetime" means that time: the search runs to the deadline, the move time less the overhead
+// (at most half of it), with no time limit that could stop it earlier.
+TEST(uci_time_keeper, movetime_runs_to_its_deadline_and_keeps_the_clock) {
+  const struct {
+    duration movetime;
+    duration overhead;
+    duration expected_deadline;
+  } cases[] = {
+      {ms(1000), ms(50), ms(950)},
+      {ms(100), ms(10), ms(90)},
+      {ms(60), ms(50), ms(30)},
+      {ms(1000), duration(), ms(1000)},
+  };
+  for (const auto& c : cases) {
+    uci_time_keeper keeper;
+    keeper.remaining = ms(7000);
+    keeper.internal_overhead = c.overhead;
+    search_request times;
+    times.movetime = c.movetime;
+    keeper.compute_limit(times, true, 0);
+    EXPECT_TRUE(keeper.budget.time_limit.is_infinity());
+    EXPECT_EQ(keeper.budget.deadline, c.expected_deadline) << c.movetime.milliseconds();
+    EXPECT_EQ(working_limit(keeper.budget), c.expected_deadline);
+    EXPECT_EQ(keeper.remaining, ms(7000));
+  }
+}
+
+// What a GUI's clock loses beyond the engine's own measure is learned from the reports and paid
+// on every move: the limit drops by it, and the deadline keeps it back.
+TEST(uci_time_keeper, the_lag_of_every_move_is_learned_from_the_clock_reports) {
   uci_time_keeper keeper;
-  keeper.remaining = ms(7000);
-  search_request times;
-  times.movetime = ms(1000);
-  keeper.compute_limit(times, true, 0);
-  EXPECT_EQ(keeper.time_limit, ms(950));
-  EXPECT_EQ(keeper.remaining, ms(7000));
+  std::ostringstream log;
+  const go_clock first{ms(10000), ms(10000), {}, {}, {}, 0};
+  keeper.compute_limit(request_of(first), true, 0);
+  EXPECT_EQ(keeper.budget.time_limit, us(248750));  // 9950 ms over 40 moves
+  keeper.after_move(ms(200), {}, log);  // the engine measured 200 ms ...
+  keeper.saved = duration();
+  keeper.compute_limit(request_of({ms(9796), ms(10000), {}, {}, {}, 0}), true, 2);  // ... the GUI 204 ms
+  EXPECT_EQ(keeper.lag.per_move(), ms(4));
+  EXPECT_EQ(keeper.budget.time_limit, us(245897));  // 9746 ms over 39 moves, less 4 ms
+  EXPECT_EQ(keeper.budget.deadline, us(9435875));   // 9796 ms less 50 ms, 4 ms and a thirty-second
+
+  // A report far from what was expected (another game, a clock set anew) teaches nothing.
+  keeper.after_move(ms(200), {}, log);
+  keeper.compute_limit(request_of({ms(60000), ms(60000), {}, {}, {}, 0}), true, 0);
+  EXPECT_EQ(keeper.lag.per_move(), ms(4));
+  // A clock that ran fast teaches no negative lag.
+  clock_lag fast;
+  fast.expect(ms(1000));
+  fast.learn(ms(1010), ms(500));
+  EXPECT_EQ(fast.per_move(), duration());
+}
+
+// Without increment and control a long game is taken to go on as long again as it has, so that
+// its clock lasts; with either, the usual estimate and the moves to the control hold.
+TEST(time_rules, moves_a_clock_must_last) {
+  EXPECT_EQ(moves_to_last(40, 0, 0, false), 40);
+  EXPECT_EQ(moves_to_last(20, 0, 100, false), 50);
+  EXPECT_EQ(moves_to_last(20, 0, 100, true), 20);
+  EXPECT_EQ(moves_to_last(20, 5, 100, false), 5);
+  EXPECT_EQ(moves_to_last(20, 30, 100, false), 20);
+}
+
+TEST(uci_time_keeper, the_move_overhead_is_where_the_clock_rules_start) {
+  uci_time_keeper keeper;
+  keeper.internal_overhead = ms(10);
+  keeper.compute_limit(request_of({ms(1000), ms(1000), ms(10), ms(10), {}, 0}), true, 0);
+  EXPECT_EQ(keeper.budget.time_limit, us(34750));  // 990 ms over 40 moves, and the increment
+  EXPECT_EQ(keeper.budget.deadline, us(958750));   // 1000 ms less 10 ms and a thirty-second
+}
+
+// Time spent before the search comes off both clocks and the move time, and the search's clock
+// starts after it; a move time stays given, however little is left of it.
+TEST(search_request, restarting_the_clock_charges_the_time_spent) {
+  search_request r;
+  r.start = timestamp::from_microseconds(1000000);
+  r.wtime = ms(1000);
+  r.btime = ms(100);
+  r.movetime = ms(150);
+  restart_clock(r, timestamp::from_microseconds(1000000 + 200000));
+  EXPECT_EQ(r.start, timestamp::from_microseconds(1200000));
+  EXPECT_EQ(r.wtime, ms(800));
+  EXPECT_EQ(r.btime, duration());
+  EXPECT_EQ(r.movetime, us(1));
+
+  search_request untimed;
+  untimed.start = timestamp::from_microseconds(0);
+  restart_clock(untimed, timestamp::from_microseconds(500));
+  EXPECT_TRUE(untimed.wtime.is_infinity());
+  EXPECT_TRUE(untimed.movetime.empty());
 }
 
 struct after_move_case {
@@ -111,7 +216,7 @@ TEST(time_bookkeeping, saved_time_and_internal_overhead) {
 TEST(uci_time_keeper, after_move_reduces_the_clock) {
   uci_time_keeper keeper;
   keeper.remaining = ms(60000);
-  keeper.time_limit = ms(4000);
+  keeper.budget = {ms(4000), ms(50000)};
   std::ostringstream log;
   keeper.after_move(ms(1000), {}, log);
   EXPECT_EQ(keeper.saved, ms(1500));
@@ -122,9 +227,11 @@ TEST(xboard_time_state, level_with_moves_per_control) {
   xboard_time_state state;
   state.moves_per_control = 40;
   state.time_left = duration::seconds(300);
-  const xboard_limits limits = state.compute_limits();
-  EXPECT_EQ(limits.time_limit, ms(7440));
-  EXPECT_EQ(limits.deadline, ms(300000 - 60));
+  const time_budget budget = state.compute_limits();
+  // 300 s less the internal overhead over 40 moves, less the GUI's lag of 10 ms a move; the deadline
+  // keeps both overheads and a thirty-second of the clock.
+  EXPECT_EQ(budget.time_limit, us(7488750));
+  EXPECT_EQ(budget.deadline, ms(300000 - 60 - 9375));
 }
 
 TEST(xboard_time_state, limits_table) {
@@ -138,13 +245,15 @@ TEST(xboard_time_state, limits_table) {
     duration expected_limit;
     duration expected_deadline;
   } const cases[] = {
-      {"whole game", 0, ms(60000), {}, {}, 1, ms(1500 - 60), ms(60000 - 60)},
-      {"late in the game", 0, ms(60000), {}, {}, 120, ms(3000 - 60), ms(60000 - 60)},
-      {"two moves left in the control", 40, ms(10000), {}, {}, 77, ms(5000 - 60), ms(10000 - 60)},
-      {"increment", 0, ms(60000), ms(1000), {}, 1, ms(2500 - 60), ms(60000 - 60)},
+      {"whole game", 0, ms(60000), {}, {}, 1, us(1488750), ms(58065)},
+      {"late in a game without increment: as long again", 0, ms(60000), {}, {}, 120, us(1006101), ms(58065)},
+      {"late in a game with increment: 20 moves", 0, ms(60000), ms(1000), {}, 120, us(3987500), ms(58065)},
+      {"two moves left in the control", 40, ms(10000), {}, {}, 77, ms(4965), us(9627500)},
+      {"increment", 0, ms(60000), ms(1000), {}, 1, us(2488750), ms(58065)},
       {"fixed time per move", 0, ms(60000), {}, ms(5000), 1, duration::infinity(), ms(5000 - 60)},
+      {"fixed time below the overheads", 0, ms(60000), {}, ms(100), 1, duration::infinity(), ms(50)},
       {"no clock", 0, duration::infinity(), {}, {}, 1, duration::infinity(), duration::infinity()},
-      {"clock below the overheads", 0, ms(30), {}, {}, 1, ms(10), ms(10)},
+      {"clock below the overheads", 0, ms(30), {}, {}, 1, duration(), ms(15)},
   };
   for (const auto& c : cases) {
     xboard_time_state state;
@@ -153,9 +262,9 @@ TEST(xboard_time_state, limits_table) {
     state.increment = c.increment;
     state.fixed_time = c.fixed;
     state.ply_count = c.ply_count;
-    const xboard_limits limits = state.compute_limits();
-    EXPECT_EQ(limits.time_limit, c.expected_limit) << c.name;
-    EXPECT_EQ(limits.deadline, c.expected_deadline) << c.name;
+    const time_budget budget = state.compute_limits();
+    EXPECT_EQ(budget.time_limit, c.expected_limit) << c.name << ": " << budget.time_limit.ticks();
+    EXPECT_EQ(budget.deadline, c.expected_deadline) << c.name << ": " << budget.deadline.ticks();
   }
 }
 
@@ -164,7 +273,7 @@ TEST(xboard_time_state, after_move_adds_increment_and_counts) {
   state.time_left = ms(60000);
   state.increment = ms(2000);
   std::ostringstream log;
-  state.after_move(ms(4000), ms(1000), {}, log);
+  state.after_move({ms(4000), ms(50000)}, ms(1000), {}, log);
   EXPECT_EQ(state.saved, ms(1500));
   EXPECT_EQ(state.time_left, ms(61000));
   EXPECT_EQ(state.moves_since_time, 1);

@@ -15,6 +15,7 @@
 #include "movegen/move_parser.h"
 #include "search/principal_variation.h"
 #include "search/statistics.h"
+#include "shell/config.h"
 #include "tests/chess/chess_tables.h"
 
 namespace varnik {
@@ -251,18 +252,40 @@ TEST(TranspositionTableSize, WithoutMemoryLookupsMissAndStoresAreIgnored) {
   EXPECT_EQ(zero.lookup(42, 0, 0, -32000, 32000, score, m, eval), 0);
 }
 
-TEST(TranspositionTableSize, MoreThanTheMachineHasGivesTheLargestMappableTable) {
+// More than the machine holds is cut to what it holds, with a line naming the size used (or, where
+// even that cannot be mapped, as in a 32-bit address space, halved until it can).
+TEST(TranspositionTableSize, MoreThanTheMachineHasGivesTheLargestTableItHolds) {
   transposition_table tt;
   testing::internal::CaptureStderr();
   const bool ok = tt.init(0xffffffffu);
   const std::string err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(ok);
-  EXPECT_NE(err.find("Memory allocation failed: "), std::string::npos);
-  EXPECT_NE(err.find("Transposition table reduced to "), std::string::npos);
+  const bool limited = err.find("Transposition table limited to " + std::to_string(tt.size_bytes() / mib) +
+                                " MiB: 4294967295 MiB is more than this machine can hold") != std::string::npos;
+  const bool reduced = err.find("Transposition table reduced to ") != std::string::npos;
+  EXPECT_TRUE(limited || reduced) << err;
   EXPECT_GE(tt.size_bytes(), 4 * mib);
-  EXPECT_LT(tt.size_bytes(), std::uint64_t{0xffffffffu} * mib / 2);
+  EXPECT_LE(tt.size_bytes() / mib, table_memory_cap_mib(physical_memory_mib(), 0));
   EXPECT_EQ(tt.size_mb(), 0xffffffffu);
   tt.store(42, 6, 0, 1, 0, 2, 321, 0, 0);  // the memory is usable
+}
+
+TEST(TranspositionTableSize, TheCapLeavesAQuarterOrAGibibyteAndWhatOthersUse) {
+  const struct {
+    std::uint64_t physical_mib;
+    std::uint64_t available_mib;
+    std::uint64_t cap_mib;
+  } rows[] = {
+      {24102, 0, 18077},      // a quarter of the memory is left to the system
+      {24102, 23600, 18077},  // nearly all of it available: the quarter still decides
+      {24102, 6000, 4976},    // others use most of it: 1 GiB of what is left stays free
+      {2048, 0, 1024},        // a small machine keeps at least 1 GiB
+      {1024, 0, 4},           // never below the smallest table
+      {65536, 100, 4},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(table_memory_cap_mib(r.physical_mib, r.available_mib), r.cap_mib)
+        << r.physical_mib << " " << r.available_mib;
 }
 
 // Two threads store and probe colliding keys at once; a move only ever comes back for a key

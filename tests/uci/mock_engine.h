@@ -34,6 +34,7 @@ class mock_engine : public engine_interface {
   void ponder_hit() override { calls.push_back("ponder_hit"); }
   void stop() override { calls.push_back("stop"); }
   void quit() override { calls.push_back("quit"); }
+  void get_ready() override { calls.push_back("get_ready"); }
   // Coordinate moves of the usual shape count as legal.
   move to_move(const std::string& token) override {
     auto file = [](char c) { return c >= 'a' && c <= 'h'; };
@@ -54,6 +55,7 @@ class mock_engine : public engine_interface {
   bool use_book() override { return book; }
   void set_use_book(bool use) override { calls.push_back(std::string("set_use_book ") + (use ? "1" : "0")); }
   void set_multipv(unsigned count) override { calls.push_back("set_multipv " + std::to_string(count)); }
+  void set_move_overhead(std::uint64_t ms) override { calls.push_back("set_move_overhead " + std::to_string(ms)); }
   void set_chess960(bool enabled) override { calls.push_back(std::string("set_chess960 ") + (enabled ? "1" : "0")); }
 
  private:

@@ -46,6 +46,7 @@ const std::vector<std::string> uci_answer = {
     "option name Ponder type check default true",
     "option name MultiPV type spin default 1 min 1 max 99",
     "option name UCI_Chess960 type check default false",
+    "option name Move Overhead type spin default 50 min 0 max 5000",
     "uciok",
 };
 
@@ -109,11 +110,13 @@ TEST(uci_protocol, tolerant_input) {
   expected.push_back("readyok");
   expected.insert(expected.end(), uci_answer.begin(), uci_answer.end());
   EXPECT_EQ(t.out, expected);
-  ASSERT_EQ(t.engine.calls.size(), 5u);
-  EXPECT_EQ(t.engine.calls[0], "set_position ''");
-  EXPECT_EQ(t.engine.calls[1], "make_moves 'e2e4 e7e5'");
-  EXPECT_NE(t.engine.calls[3].find(" depth 3 "), std::string::npos) << t.engine.calls[3];
-  EXPECT_EQ(t.engine.calls[4], "set_hash_size 64");
+  ASSERT_EQ(t.engine.calls.size(), 7u);
+  EXPECT_EQ(t.engine.calls[0], "get_ready");
+  EXPECT_EQ(t.engine.calls[1], "get_ready");
+  EXPECT_EQ(t.engine.calls[2], "set_position ''");
+  EXPECT_EQ(t.engine.calls[3], "make_moves 'e2e4 e7e5'");
+  EXPECT_NE(t.engine.calls[5].find(" depth 3 "), std::string::npos) << t.engine.calls[5];
+  EXPECT_EQ(t.engine.calls[6], "set_hash_size 64");
 }
 
 TEST(uci_protocol, simple_commands_reach_the_engine) {
@@ -128,8 +131,9 @@ TEST(uci_protocol, quit_ends_the_loop_but_end_of_input_does_not_quit) {
   EXPECT_EQ(quitting.engine.calls, std::vector<std::string>{"quit"});
   EXPECT_EQ(quitting.out.back(), "uciok");
 
+  // "isready" lets the engine get ready (the tables) before the answer.
   transcript ending("uci\nisready\n");
-  EXPECT_TRUE(ending.engine.calls.empty());
+  EXPECT_EQ(ending.engine.calls, std::vector<std::string>{"get_ready"});
   EXPECT_EQ(ending.out.back(), "readyok");
 }
 
@@ -190,12 +194,14 @@ TEST(uci_protocol, go_token_reading) {
       {" nodes 5000 mate 3", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 5000 mate 3 depth 0 ponder 0 searchmoves ''"},
       {" nodes 0 mate 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 1 mate 1 depth 0 ponder 0 searchmoves ''"},
       {" nodes 18446744073709551615", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 9223372036854775807 mate 0 depth 0 ponder 0 searchmoves ''"},
-      // Negative clocks mean no time left; huge ones are capped; depths saturate.
+      // Negative clocks mean no time left; huge ones are capped; a depth below 1 reads as 1.
       {" wtime -100 btime 99999999999999999999 movestogo -3 depth -7",
-       "infinite 0 wtime 0 btime 1000000000000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth -7 ponder 0 searchmoves ''"},
+       "infinite 0 wtime 0 btime 1000000000000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 1 ponder 0 searchmoves ''"},
+      {" depth 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 1 ponder 0 searchmoves ''"},
       {" movetime 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" movetime -20", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
-      {" depth 99999999999", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 2147483647 ponder 0 searchmoves ''"},
+      // A depth above the engine's own limit reads as that limit.
+      {" depth 99999999999", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 60 ponder 0 searchmoves ''"},
       {" depth 12x movetime 4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" depth - movetime 4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
   };
@@ -236,6 +242,10 @@ TEST(uci_protocol, setoption_values) {
       {"name Ponder value perhaps", {}, true},
       {"name UCI_Chess960 value true", {"set_chess960 1"}, false},
       {"name UCI_Chess960 value 0", {"set_chess960 0"}, false},
+      {"name Move Overhead value 30", {"set_move_overhead 30"}, false},
+      {"name Move Overhead value 9000", {"set_move_overhead 5000"}, false},
+      {"name Move Overhead value -1", {"set_move_overhead 0"}, false},
+      {"name Move Overhead 30", {}, true, true},
       {"name Style value Risky", {}, false, true},
       {"name Clear Hash", {}, true, true},
       {"", {}, true, true},
@@ -276,8 +286,9 @@ TEST(uci_protocol, bad_bytes_and_long_lines_are_only_complained_about) {
   ASSERT_EQ(t.err.size(), 2u);
   EXPECT_EQ(t.err[0], "unknown command when connected: " + binary);
   EXPECT_EQ(t.err[1], "unknown command when connected: " + long_line);
-  ASSERT_EQ(t.engine.calls.size(), 2u);
+  ASSERT_EQ(t.engine.calls.size(), 3u);
   EXPECT_NE(t.engine.calls[1].find("movetime 1000000000000 "), std::string::npos);
+  EXPECT_EQ(t.engine.calls[2], "get_ready");
   EXPECT_EQ(t.out.back(), "readyok");
 }
 
