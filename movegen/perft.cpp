@@ -21,6 +21,12 @@ void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uin
     std::abort();
   }
   const check_map check = calculate_check_map(p);
+  if constexpr (mode == perft_mode::all) {
+    if (depth <= 1) {
+      counter += count_legal_moves(p, check);
+      return;
+    }
+  }
   move_info* end = start;
   if constexpr (mode == perft_mode::split) {
     calculate_moves_captures(p, check, end);
