@@ -255,8 +255,8 @@ move_sink<g> piece_moves(const generation_frame& f, move_sink<g> sink) {
   return sink;
 }
 
-// Squares that must be empty (but for the king and the rook) to castle, by colour, king file and rook file:
-// the king's path with its target and the rook's path with its target.
+// Squares that must be empty to castle, by colour, king file and rook file: the king's path with its
+// target and the rook's path with its target, less the squares the king and the rook stand on.
 constexpr auto make_castling_squares() {
   std::array<std::array<std::array<bitboard, 8>, 8>, 2> table{};
   for (int c = 0; c < 2; ++c) {
@@ -268,8 +268,9 @@ constexpr auto make_castling_squares() {
         const square king_target = base + (king_side ? 6 : 2);
         const square rook_square = base + rook_file;
         const square rook_target = base + (king_side ? 5 : 3);
-        table[c][king_file][rook_file] = between_squares[k][king_target] | square_bit(king_target) |
-                                         between_squares[rook_square][rook_target] | square_bit(rook_target);
+        const bitboard paths = between_squares[k][king_target] | square_bit(king_target) |
+                               between_squares[rook_square][rook_target] | square_bit(rook_target);
+        table[c][king_file][rook_file] = paths & ~square_bit(k) & ~square_bit(rook_square);
       }
     }
   }
@@ -277,32 +278,37 @@ constexpr auto make_castling_squares() {
 }
 constexpr auto castling_squares = make_castling_squares();
 
+// Whether castling with the rook on the back rank's file rook_file, the squares between being empty,
+// neither starts, passes nor ends on an attacked square. Out of line: pieces in the way refuse most
+// castlings, and the attack tests inlined would slow down the common case.
+[[gnu::noinline]] bool castling_is_safe(const generation_frame& f, unsigned rook_file) {
+  const position& p = f.p;
+  const square k = f.king_square;
+  const square king_target = back_rank_base(f.us) + (rook_file > file_of(k) ? 6 : 2);
+  const square rook_square = back_rank_base(f.us) + rook_file;
+  const bitboard enemy_king_bit = square_bit(f.enemy_king);
+  if (king_attacks[king_target] & enemy_king_bit) return false;
+  for (bitboard path = between_squares[k][king_target]; path; path = remove_lowest(path)) {
+    if (is_attacked(p, f.us, bitscan(path), rook_square)) return false;
+  }
+  if (king_attacks[(k + king_target) / 2] & enemy_king_bit) return false;
+  return !is_attacked(p, f.us, king_target, rook_square) && !is_attacked(p, f.us, king_target, k);
+}
+
 template <gen g>
 move_sink<g> castling_moves(const generation_frame& f, move_sink<g> sink) {
-  const position& p = f.p;
-  const square base = back_rank_base(f.us);
   const square k = f.king_square;
-  const bitboard enemy_king_bit = square_bit(f.enemy_king);
-  for (bitboard rights = p.castle[f.us]; rights; rights = remove_lowest(rights)) {
+  const auto& must_be_empty = castling_squares[f.us][file_of(k)];
+  for (bitboard rights = f.p.castle[f.us]; rights; rights = remove_lowest(rights)) {
     const unsigned rook_file = bitscan(rights);
-    const bool king_side = rook_file > file_of(k);
-    const square king_target = base + (king_side ? 6 : 2);
-    const square rook_square = base + rook_file;
-    const square rook_target = base + (king_side ? 5 : 3);
+    if (f.occupied & must_be_empty[rook_file]) continue;
     if constexpr (g == gen::quiet_checks) {
       // The rook can only check along its new file or, with the enemy king on our back rank, its rank.
+      const square rook_target = back_rank_base(f.us) + (rook_file > file_of(k) ? 5 : 3);
       if (file_of(rook_target) != file_of(f.enemy_king) && rank_of(rook_target) != rank_of(f.enemy_king)) continue;
     }
-    const bitboard others = f.occupied & ~square_bit(k) & ~square_bit(rook_square);
-    if (others & castling_squares[f.us][file_of(k)][rook_file]) continue;
-    const bitboard king_path = between_squares[k][king_target];
-    if (king_attacks[king_target] & enemy_king_bit) continue;
-    bool path_attacked = false;
-    for (bitboard path = king_path; path && !path_attacked; path = remove_lowest(path))
-      path_attacked = is_attacked(p, f.us, bitscan(path), rook_square);
-    if (path_attacked) continue;
-    if (king_attacks[(k + king_target) / 2] & enemy_king_bit) continue;
-    if (is_attacked(p, f.us, king_target, rook_square) || is_attacked(p, f.us, king_target, k)) continue;
+    if (!castling_is_safe(f, rook_file)) continue;
+    const square king_target = back_rank_base(f.us) + (rook_file > file_of(k) ? 6 : 2);
     sink.add(encode_move(k, king_target, move_castle));
   }
   return sink;
