@@ -2,6 +2,9 @@
 // Attack tables: geometric constants, and the magic-multiplication tables of the sliders.
 #include <array>
 #include <cstddef>
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
 
 #include "chess/bitboard.h"
 
@@ -103,9 +106,18 @@ extern bitboard bishop_attack_table[bishop_attack_table_size];
 // Fills both attack arrays; called once at start-up before any lookup.
 void init_magic_tables();
 
+// The slot of an occupancy in its square's block. Where the processor extracts bits quickly, the
+// extraction of the mask's squares is itself a slot number, one for every subset: each block has
+// that many slots. AMD processors before Zen 3 extract in microcode, slower than the multiplication.
+#if defined(__BMI2__) && !defined(__znver1) && !defined(__znver2)
+inline std::size_t magic_index(const magic_entry& entry, bitboard occupancy) {
+  return entry.offset + static_cast<std::size_t>(_pext_u64(occupancy, entry.mask));
+}
+#else
 constexpr std::size_t magic_index(const magic_entry& entry, bitboard occupancy) {
   return entry.offset + static_cast<std::size_t>(((occupancy & entry.mask) * entry.magic) >> entry.shift);
 }
+#endif
 
 // Each ray stops at, and includes, the first occupied square.
 inline bitboard rook_attacks(square sq, bitboard occupancy) {
