@@ -7,7 +7,8 @@ namespace varnik {
 namespace {
 
 // Marks the line from attacker a to the king; a line with no piece of ours on it is a check.
-inline void mark_line(check_map& check, square a, square king_square, bitboard ours) {
+// Out of line: most positions have no such line, and the common path stays short.
+[[gnu::noinline]] void mark_line(check_map& check, square a, square king_square, bitboard ours) {
   const bitboard between = between_squares[a][king_square];
   const bitboard blockers = between & ours;
   if (blockers & (blockers - 1)) return;  // two or more of ours: neither check nor pin
