@@ -57,6 +57,13 @@ constexpr std::array<square_table, 64> make_between_table() {
   return table;
 }
 
+constexpr square_table join_rays(const square_table& a, const square_table& b, const square_table& c,
+                                 const square_table& d) {
+  square_table lines{};
+  for (int sq = 0; sq < 64; ++sq) lines[sq] = a[sq] | b[sq] | c[sq] | d[sq];
+  return lines;
+}
+
 inline constexpr int knight_steps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
 inline constexpr int king_steps[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
 inline constexpr int white_pawn_steps[2][2] = {{-1, 1}, {1, 1}};
@@ -81,6 +88,12 @@ inline constexpr square_table ray_north_east = detail::make_ray_table(1, 1);
 inline constexpr square_table ray_south_east = detail::make_ray_table(1, -1);
 inline constexpr square_table ray_south_west = detail::make_ray_table(-1, -1);
 inline constexpr square_table ray_north_west = detail::make_ray_table(-1, 1);
+
+// Rook and bishop lines from each square on an empty board: a cheap test whether any enemy slider
+// can be on a line to a square before the slider lookups.
+inline constexpr square_table rook_lines = detail::join_rays(ray_north, ray_east, ray_south, ray_west);
+inline constexpr square_table bishop_lines =
+    detail::join_rays(ray_north_east, ray_south_east, ray_south_west, ray_north_west);
 
 // Where a single push must land for a double push to follow, and where a pawn must stand
 // to capture en passant, per colour.

@@ -22,17 +22,6 @@ namespace {
   }
 }
 
-// Rook and bishop lines from each square on an empty board: a cheap test whether any enemy slider
-// can be on a line to the king before the magic lookups.
-constexpr square_table make_lines(const square_table& a, const square_table& b, const square_table& c,
-                                  const square_table& d) {
-  square_table lines{};
-  for (int sq = 0; sq < 64; ++sq) lines[sq] = a[sq] | b[sq] | c[sq] | d[sq];
-  return lines;
-}
-constexpr square_table rook_lines = make_lines(ray_north, ray_east, ray_south, ray_west);
-constexpr square_table bishop_lines = make_lines(ray_north_east, ray_south_east, ray_south_west, ray_north_west);
-
 }  // namespace
 
 check_map calculate_check_map(const position& p) {
