@@ -314,6 +314,36 @@ move_sink<g> castling_moves(const generation_frame& f, move_sink<g> sink) {
   return sink;
 }
 
+// By square, every square on a line through one of its neighbours: where a slider must stand to
+// attack a square next to a king there.
+constexpr square_table lines_around(const square_table& lines) {
+  square_table around{};
+  for (square sq = 0; sq < 64; ++sq) {
+    for (square next = 0; next < 64; ++next) {
+      if (has_square(king_attacks[sq], next)) around[sq] |= lines[next];
+    }
+  }
+  return around;
+}
+constexpr square_table rook_lines_around = lines_around(rook_lines);
+constexpr square_table bishop_lines_around = lines_around(bishop_lines);
+
+// Of the king's targets, those an enemy piece attacks once the king has left its square (the enemy
+// king aside), found from the attackers' side: cheaper than testing each of many targets, and a
+// slider is looked up only when it stands on a line through a square next to the king.
+inline bitboard attacked_around_king(const generation_frame& f, bitboard targets) {
+  const bitboard* enemy = f.p.bitboards[f.them];
+  bitboard attacked = enemy[pawn_control];
+  for (bitboard knights = enemy[knight]; knights; knights = remove_lowest(knights))
+    attacked |= knight_attacks[bitscan(knights)];
+  const bitboard occupied = f.occupied ^ square_bit(f.king_square);
+  bitboard rooks = (enemy[rook] | enemy[queen]) & rook_lines_around[f.king_square];
+  for (; rooks; rooks = remove_lowest(rooks)) attacked |= rook_attacks(bitscan(rooks), occupied);
+  bitboard bishops = (enemy[bishop] | enemy[queen]) & bishop_lines_around[f.king_square];
+  for (; bishops; bishops = remove_lowest(bishops)) attacked |= bishop_attacks(bitscan(bishops), occupied);
+  return attacked & targets;
+}
+
 template <gen g>
 move_sink<g> king_moves(const generation_frame& f, move_sink<g> sink) {
   const position& p = f.p;
@@ -323,12 +353,11 @@ move_sink<g> king_moves(const generation_frame& f, move_sink<g> sink) {
   if constexpr (g == gen::quiet_checks) {
     if (!(f.discoverers & square_bit(f.king_square))) return sink;
   }
-  bitboard targets = king_attacks[f.king_square] & target_filter<g>(f) & ~king_attacks[f.enemy_king];
-  for (; targets; targets = remove_lowest(targets)) {
-    const square to = bitscan(targets);
-    if (is_attacked(p, f.us, to, f.king_square)) continue;
-    sink.add(encode_move(f.king_square, to), g == gen::captures ? capture_key(kind_of(p.board[to]), king) : 0);
-  }
+  const bitboard targets = king_attacks[f.king_square] & target_filter<g>(f) & ~king_attacks[f.enemy_king];
+  if (!targets) return sink;
+  const square from = f.king_square;
+  sink.add_each(targets & ~attacked_around_king(f, targets), [from](square to) { return encode_move(from, to); },
+                [&p](square to) { return capture_key(kind_of(p.board[to]), king); });
   return sink;
 }
 
