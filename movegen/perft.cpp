@@ -12,8 +12,20 @@
 
 namespace varnik {
 
+namespace {
+
+// The moves of the last ply are counted, not listed.
+std::uint64_t count_last_ply(const position& p) { return count_legal_moves(p, calculate_check_map(p)); }
+
+}  // namespace
+
 template <perft_mode mode>
 void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uint64_t& counter) {
+  constexpr bool counts_last_ply = mode == perft_mode::all;
+  if (counts_last_ply && depth <= 1) {
+    counter += count_last_ply(p);
+    return;
+  }
   move_info*& top = stack.top();
   move_info* const start = top;
   if (!stack.has_room(start)) {
@@ -21,12 +33,6 @@ void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uin
     std::abort();
   }
   const check_map check = calculate_check_map(p);
-  if constexpr (mode == perft_mode::all) {
-    if (depth <= 1) {
-      counter += count_legal_moves(p, check);
-      return;
-    }
-  }
   move_info* end = start;
   if constexpr (mode == perft_mode::split) {
     calculate_moves_captures(p, check, end);
@@ -42,7 +48,9 @@ void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uin
   for (const move_info* it = start; it != end; ++it) {
     position next = p;
     apply_move(next, it->m);
-    perft_count<mode>(stack, depth - 1, next, counter);
+    // Counted here rather than one call deeper: most nodes are on the ply before the last.
+    if (counts_last_ply && depth == 2) counter += count_last_ply(next);
+    else perft_count<mode>(stack, depth - 1, next, counter);
   }
   top = start;
 }
