@@ -275,6 +275,7 @@ int search_move(context& ctx, int depth, int ply, const position& pos, const che
 
   position child = pos;
   apply_move(child, m);
+  ctx.tt->prefetch(child.hash);  // the child's probe comes after its check map
   if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply))) return 0;
   ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
 
@@ -374,6 +375,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
         }
       }
     }
+    ctx.tt->prefetch(child.hash);
     const int v = -quiescence(ctx, ply + 1, qdepth - 1, child, child_checks, -beta, -alpha, score_unknown_eval);
     if (v <= best) continue;
     best = v;
