@@ -48,6 +48,31 @@ void evaluate_pawn(const position& p, color c, square s, score& total, bitboard&
   }
 }
 
+// The shield and storm rows: a colour's relative ranks 2 to 5 (row 0 to 3).
+constexpr bitboard shield_rows[2] = {0x000000FFFFFFFF00ULL, 0x00FFFFFFFF000000ULL};
+constexpr unsigned shield_row(color c, square sq) { return relative_rank(c, sq) - 1; }
+
+// Where the pawns of a king's shield (own pawns) and storm (enemy pawns) stand, for a king on k:
+// the files around it (the nearest three at the edge), ahead of it and, for the shield, beside it.
+template <bool shield>
+constexpr pawn_mask_detail::color_square_table make_king_pawn_zones() {
+  pawn_mask_detail::color_square_table zones{};
+  for (int c = 0; c < 2; ++c) {
+    for (square k = 0; k < 64; ++k) {
+      square centre = k;
+      if (file_of(k) == 0) centre = k + 1;
+      if (file_of(k) == 7) centre = k - 1;
+      const bitboard storm = passed_span[c][centre];
+      const bitboard king_rank = rank_1 << (8 * rank_of(k));
+      const bitboard beside = king_rank & ((file_a << file_of(centre)) | adjacent_files[centre]);
+      zones[c][k] = (shield ? storm | beside : storm) & shield_rows[c];
+    }
+  }
+  return zones;
+}
+constexpr auto shield_zone = make_king_pawn_zones<true>();
+constexpr auto storm_zone = make_king_pawn_zones<false>();
+
 }  // namespace
 
 pawn_structure_result evaluate_pawn_structure(const position& p) {
@@ -109,19 +134,12 @@ void pawn_shield_term(const position& p, color c, eval_info& info) {
   if (c == white ? k > 39 : k < 24) return;
   const eval_parameters& v = eval_values;
   const color them = opposite(c);
-  square centre = k;
-  if (file_of(k) == 0) centre = k + 1;
-  if (file_of(k) == 7) centre = k - 1;
-  const bitboard storm_zone = passed_span[c][centre];
-  const bitboard king_rank = rank_1 << (8 * rank_of(k));
-  const bitboard own_zone = storm_zone | (king_rank & ((file_a << file_of(centre)) | adjacent_files[centre]));
+  // Each pawn in a zone counts the value of its rank: the per-rank counts times the values.
   score total;
-  for (int j = 0; j < 4; ++j) {
-    const unsigned rank = c == white ? j + 1 : 6 - j;
-    const bitboard rank_set = rank_1 << (8 * rank);
-    total += v.pawn_shield[j] * static_cast<int>(popcount(p.bitboards[c][pawn] & own_zone & rank_set));
-    total -= v.pawn_storm[j] * static_cast<int>(popcount(p.bitboards[them][pawn] & storm_zone & rank_set));
-  }
+  for (bitboard pawns = p.bitboards[c][pawn] & shield_zone[c][k]; pawns != 0; pawns &= pawns - 1)
+    total += v.pawn_shield[shield_row(c, bitscan(pawns))];
+  for (bitboard pawns = p.bitboards[them][pawn] & storm_zone[c][k]; pawns != 0; pawns &= pawns - 1)
+    total -= v.pawn_storm[shield_row(c, bitscan(pawns))];
   add_term<explain>(info, c, row_pawn_shield, total);
   info.shield[c] = total.mg;
 }
