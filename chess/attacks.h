@@ -79,6 +79,19 @@ inline constexpr square_table ray_south_east = detail::make_ray_table(1, -1);
 inline constexpr square_table ray_south_west = detail::make_ray_table(-1, -1);
 inline constexpr square_table ray_north_west = detail::make_ray_table(-1, 1);
 
+// The squares a bishop and a rook reach from each square on an empty board.
+inline constexpr square_table diagonal_lines = [] {
+  square_table lines{};
+  for (int sq = 0; sq < 64; ++sq)
+    lines[sq] = ray_north_east[sq] | ray_south_east[sq] | ray_south_west[sq] | ray_north_west[sq];
+  return lines;
+}();
+inline constexpr square_table straight_lines = [] {
+  square_table lines{};
+  for (int sq = 0; sq < 64; ++sq) lines[sq] = ray_north[sq] | ray_east[sq] | ray_south[sq] | ray_west[sq];
+  return lines;
+}();
+
 // Where a single push must land for a double push to follow, and where a pawn must stand
 // to capture en passant, per colour.
 inline constexpr bitboard double_push_rank[2] = {0x0000000000ff0000ULL, 0x0000ff0000000000ULL};

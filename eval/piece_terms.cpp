@@ -39,19 +39,6 @@ struct piece_view {
   bitboard mobility_squares(bitboard attacks) const { return attacks & ~own_all & ~enemy_pawn_attacks; }
 };
 
-// The squares a bishop and a rook would reach from each square on an empty board.
-constexpr auto diagonal_lines = [] {
-  square_table lines{};
-  for (square sq = 0; sq < 64; ++sq)
-    lines[sq] = ray_north_east[sq] | ray_south_east[sq] | ray_south_west[sq] | ray_north_west[sq];
-  return lines;
-}();
-constexpr auto straight_lines = [] {
-  square_table lines{};
-  for (square sq = 0; sq < 64; ++sq) lines[sq] = ray_north[sq] | ray_east[sq] | ray_south[sq] | ray_west[sq];
-  return lines;
-}();
-
 // What one colour's piece pass gathers, kept out of eval_info until the pass ends (see term_sum).
 template <bool explain>
 struct piece_sums {
