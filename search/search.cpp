@@ -10,6 +10,7 @@
 #include "chess/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_masks.h"
+#include "eval/pawn_structure_hash_table.h"
 #include "movegen/check_map.h"
 #include "movegen/move_generator.h"
 #include "movegen/move_validity.h"
@@ -102,6 +103,14 @@ bool is_dangerous_pawn_move(const position& pos, move m) {
   if (on_outer_two_ranks(to)) return true;
   const color us = static_cast<color>(pos.side_to_move);
   return (passed_span[us][to] & pos.bitboards[opposite(us)][pawn]) == 0;
+}
+
+// The child's table bucket and pawn slot start loading as soon as its keys are known: its
+// probe and evaluation come after its check map. Most children in the quiescence search
+// are searched, so they are fetched before the decision as well.
+void prefetch_for_child(const context& ctx, const position& child) {
+  ctx.tt->prefetch(child.hash);
+  if (ctx.pawn_table != nullptr) ctx.pawn_table->prefetch(child.pawn_hash);
 }
 
 int evaluate_for_search(context& ctx, const position& pos) {
@@ -275,7 +284,7 @@ int search_move(context& ctx, int depth, int ply, const position& pos, const che
 
   position child = pos;
   apply_move(child, m);
-  ctx.tt->prefetch(child.hash);  // the child's probe comes after its check map
+  prefetch_for_child(ctx, child);
   if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply))) return 0;
   ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
 
@@ -362,6 +371,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     const piece_type captured = captured_kind(pos, m);
     position child = pos;
     apply_move(child, m);
+    prefetch_for_child(ctx, child);
     const check_map child_checks = calculate_check_map(child);
     const bool gives_check = child_checks.in_check();
     if (captured == no_piece && !in_check && !gives_check) continue;
@@ -375,7 +385,6 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
         }
       }
     }
-    ctx.tt->prefetch(child.hash);
     const int v = -quiescence(ctx, ply + 1, qdepth - 1, child, child_checks, -beta, -alpha, score_unknown_eval);
     if (v <= best) continue;
     best = v;
