@@ -221,20 +221,24 @@ void piece_pass(const position& p, color c, eval_info& info) {
                       maps[attacks_by_rooks] | maps[attacks_by_queens] | king_attacks[p.king_pos[c]];
 }
 
+// Piece by piece: few pieces are attacked or defended by a pawn, so adding each one's value
+// costs less than a count and a product for every kind.
 template <bool explain>
 void threat_terms(const position& p, color c, eval_info& info) {
   const eval_parameters& v = eval_values;
   const color them = opposite(c);
   const bitboard mine = info.attack_maps[c][attacks_all];
   const bitboard theirs = info.attack_maps[them][attacks_all];
-  const bitboard own_pawn_attacks = p.bitboards[c][7];
   term_sum<explain> terms(c);
-  for (int kind = pawn; kind <= queen; ++kind) {
-    const bitboard targets = p.bitboards[them][kind] & mine;
-    terms.add(row_hanging_pieces, v.hanging_piece[kind] * count(targets & ~theirs));
-    terms.add(row_attacked_pieces, v.attacked_piece[kind] * count(targets & theirs));
-    terms.add(row_defended_by_pawn, v.defended_by_pawn[kind] * count(p.bitboards[c][kind] & own_pawn_attacks));
+  const bitboard kings = p.bitboards[white][king] | p.bitboards[black][king];
+  for (bitboard targets = p.bitboards[them][0] & ~kings & mine; targets != 0; targets &= targets - 1) {
+    const square sq = bitscan(targets);
+    const bool guarded = has_square(theirs, sq);
+    const score* values = guarded ? v.attacked_piece : v.hanging_piece;
+    terms.add(guarded ? row_attacked_pieces : row_hanging_pieces, values[kind_of(p.board[sq])]);
   }
+  for (bitboard defended = p.bitboards[c][0] & ~kings & p.bitboards[c][7]; defended != 0; defended &= defended - 1)
+    terms.add(row_defended_by_pawn, v.defended_by_pawn[kind_of(p.board[bitscan(defended)])]);
   terms.add_to(info);
 }
 
