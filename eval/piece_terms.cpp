@@ -65,18 +65,15 @@ void add_kind_totals(piece_sums<explain>& sums, piece_type kind, int closeness_s
 
 bool hits_zone(const piece_view& view, bitboard attacks) { return (attacks & view.zone) != 0; }
 
+// Whether the enemy king stands on one of the lines; only then can a slider there pin.
+bool king_on(const piece_view& view, const square_table& lines, square sq) {
+  return has_square(lines[sq], view.enemy_king);
+}
+
 // A slider on sq whose line (own pieces only) reaches the enemy king with one enemy piece between.
-// Only a king on one of the slider's lines can be reached, so only then is that line looked up.
 template <bool explain>
-void pin_test(const piece_view& view, piece_sums<explain>& sums, square sq, bool diagonal, bool straight) {
-  const bitboard king = square_bit(view.enemy_king);
-  bitboard own_only_attacks = 0;
-  if (diagonal && (diagonal_lines[sq] & king) != 0) {
-    own_only_attacks = bishop_attacks(sq, view.own_all);
-  } else if (straight && (straight_lines[sq] & king) != 0) {
-    own_only_attacks = rook_attacks(sq, view.own_all);
-  }
-  if ((own_only_attacks & king) == 0) return;
+void pin_test(const piece_view& view, piece_sums<explain>& sums, square sq, bitboard own_only_attacks) {
+  if ((own_only_attacks & square_bit(view.enemy_king)) == 0) return;
   const bitboard between = between_squares[sq][view.enemy_king] & view.enemy_all;
   if (between == 0 || (between & (between - 1)) != 0) return;
   const piece_type pinned = kind_of(view.p.board[bitscan(between)]);
@@ -149,7 +146,7 @@ void bishops(const piece_view& view, piece_sums<explain>& sums) {
     sums.attacks[attacks_by_bishops] |= attacks;
     zone_hits += hits_zone(view, attacks);
     sums.terms.add(row_mobility, eval_values.mobility_bishop[count(view.mobility_squares(attacks))]);
-    pin_test<explain>(view, sums, sq, true, false);
+    if (king_on(view, diagonal_lines, sq)) pin_test<explain>(view, sums, sq, bishop_attacks(sq, view.own_all));
     outpost<explain>(view, sums, sq, eval_values.bishop_outpost);
   }
   add_kind_totals(sums, bishop, closeness_sum, zone_hits);
@@ -170,7 +167,7 @@ void rooks(const piece_view& view, piece_sums<explain>& sums) {
     const int mobility = count(view.mobility_squares(attacks));
     sums.terms.add(row_mobility, v.mobility_rook[mobility]);
     if (mobility < 4) trapped_rook<explain>(view, sums, sq);
-    pin_test<explain>(view, sums, sq, false, true);
+    if (king_on(view, straight_lines, sq)) pin_test<explain>(view, sums, sq, rook_attacks(sq, view.own_all));
     if (!file_has(view.own(pawn), file_of(sq))) {
       const bool half_open = file_has(view.enemy(pawn), file_of(sq));
       sums.terms.add(row_rooks_on_open_file, half_open ? v.rook_half_open_file : v.rook_open_file);
@@ -194,7 +191,11 @@ void queens(const piece_view& view, piece_sums<explain>& sums) {
     sums.attacks[attacks_by_queens] |= attacks;
     zone_hits += hits_zone(view, attacks);
     sums.terms.add(row_mobility, eval_values.mobility_queen[count(view.mobility_squares(attacks))]);
-    pin_test<explain>(view, sums, sq, true, true);
+    if (king_on(view, diagonal_lines, sq)) {
+      pin_test<explain>(view, sums, sq, bishop_attacks(sq, view.own_all));
+    } else if (king_on(view, straight_lines, sq)) {
+      pin_test<explain>(view, sums, sq, rook_attacks(sq, view.own_all));
+    }
   }
   add_kind_totals(sums, queen, closeness_sum, zone_hits);
 }
