@@ -11,11 +11,13 @@ namespace {
 
 int count(bitboard set) { return static_cast<int>(popcount(set)); }
 
-// What one colour's piece pass needs to know about the board.
+// What one colour's piece pass needs to know about the board. The colour is a template
+// argument, so that every index and every colour-dependent choice is fixed when compiled.
+template <color side>
 struct piece_view {
+  static constexpr color c = side;
+  static constexpr color them = opposite(side);
   const position& p;
-  color c;
-  color them;
   square enemy_king;
   bitboard own_all;
   bitboard enemy_all;
@@ -23,16 +25,14 @@ struct piece_view {
   bitboard enemy_pawn_attacks;
   bitboard zone;  // the enemy king's zone as c attacks it
 
-  piece_view(const position& pos, color side)
+  explicit piece_view(const position& pos)
       : p(pos),
-        c(side),
-        them(opposite(side)),
-        enemy_king(static_cast<square>(pos.king_pos[opposite(side)])),
-        own_all(pos.bitboards[side][0]),
-        enemy_all(pos.bitboards[opposite(side)][0]),
+        enemy_king(static_cast<square>(pos.king_pos[them])),
+        own_all(pos.bitboards[c][0]),
+        enemy_all(pos.bitboards[them][0]),
         occupied(pos.bitboards[white][0] | pos.bitboards[black][0]),
-        enemy_pawn_attacks(pos.bitboards[opposite(side)][7]),
-        zone(king_zone[side][pos.king_pos[opposite(side)]]) {}
+        enemy_pawn_attacks(pos.bitboards[them][7]),
+        zone(king_zone[c][pos.king_pos[them]]) {}
 
   bitboard own(piece_type kind) const { return p.bitboards[c][kind]; }
   bitboard enemy(piece_type kind) const { return p.bitboards[them][kind]; }
@@ -52,7 +52,8 @@ struct piece_sums {
 
 // The closeness to the enemy king, (7 - distance), summed over one kind's pieces: the kind's
 // tropism value is multiplied in once (see add_kind_totals).
-int closeness(const piece_view& view, square sq) { return 7 - distance[sq][view.enemy_king]; }
+template <class view_type>
+int closeness(const view_type& view, square sq) { return 7 - distance[sq][view.enemy_king]; }
 
 // A kind's tropism and king-zone totals, once its pieces are counted: the same sums the
 // piece-by-piece terms would make.
@@ -63,16 +64,18 @@ void add_kind_totals(piece_sums<explain>& sums, piece_type kind, int closeness_s
   sums.zone_attack_weight += eval_values.king_attack_weight[kind] * zone_hits;
 }
 
-bool hits_zone(const piece_view& view, bitboard attacks) { return (attacks & view.zone) != 0; }
+template <class view_type>
+bool hits_zone(const view_type& view, bitboard attacks) { return (attacks & view.zone) != 0; }
 
 // Whether the enemy king stands on one of the lines; only then can a slider there pin.
-bool king_on(const piece_view& view, const square_table& lines, square sq) {
+template <class view_type>
+bool king_on(const view_type& view, const square_table& lines, square sq) {
   return has_square(lines[sq], view.enemy_king);
 }
 
 // A slider on sq whose line (own pieces only) reaches the enemy king with one enemy piece between.
-template <bool explain>
-void pin_test(const piece_view& view, piece_sums<explain>& sums, square sq, bitboard own_only_attacks) {
+template <bool explain, class view_type>
+void pin_test(const view_type& view, piece_sums<explain>& sums, square sq, bitboard own_only_attacks) {
   if ((own_only_attacks & square_bit(view.enemy_king)) == 0) return;
   const bitboard between = between_squares[sq][view.enemy_king] & view.enemy_all;
   if (between == 0 || (between & (between - 1)) != 0) return;
@@ -80,8 +83,8 @@ void pin_test(const piece_view& view, piece_sums<explain>& sums, square sq, bitb
   sums.terms.add(row_absolute_pins, eval_values.absolute_pin[pinned]);
 }
 
-template <bool explain>
-void outpost(const piece_view& view, piece_sums<explain>& sums, square sq, const score (&bonus)[2]) {
+template <bool explain, class view_type>
+void outpost(const view_type& view, piece_sums<explain>& sums, square sq, const score (&bonus)[2]) {
   if ((outpost_squares & square_bit(sq)) == 0) return;
   if ((view.enemy(pawn) & attack_span[view.c][sq]) != 0) return;  // an enemy pawn can still chase it
   const bool supported = (view.p.bitboards[view.c][7] & square_bit(sq)) != 0;
@@ -91,8 +94,8 @@ void outpost(const piece_view& view, piece_sums<explain>& sums, square sq, const
 bool file_has(bitboard pawns, unsigned file) { return (pawns & (file_a << file)) != 0; }
 
 // A rook on the first rank shut in by its own king, with own pawns on every file beyond the king.
-template <bool explain>
-void trapped_rook(const piece_view& view, piece_sums<explain>& sums, square sq) {
+template <bool explain, class view_type>
+void trapped_rook(const view_type& view, piece_sums<explain>& sums, square sq) {
   const square king_sq = static_cast<square>(view.p.king_pos[view.c]);
   if (relative_rank(view.c, king_sq) != 0 || rank_of(sq) != rank_of(king_sq)) return;
   const int king_file = static_cast<int>(file_of(king_sq));
@@ -111,16 +114,16 @@ void trapped_rook(const piece_view& view, piece_sums<explain>& sums, square sq) 
 
 // A pawn hits the zone when it attacks one of the zone's squares not held by its own pieces: the
 // pawns standing where an enemy pawn on such a square would attack.
-template <bool explain>
-void pawns(const piece_view& view, piece_sums<explain>& sums) {
+template <bool explain, class view_type>
+void pawns(const view_type& view, piece_sums<explain>& sums) {
   int closeness_sum = 0;
   for (bitboard set = view.own(pawn); set != 0; set &= set - 1) closeness_sum += closeness(view, bitscan(set));
   const bitboard open_zone = view.zone & ~view.own_all;
   add_kind_totals(sums, pawn, closeness_sum, count(view.own(pawn) & pawn_attack_set(view.them, open_zone)));
 }
 
-template <bool explain>
-void knights(const piece_view& view, piece_sums<explain>& sums) {
+template <bool explain, class view_type>
+void knights(const view_type& view, piece_sums<explain>& sums) {
   int closeness_sum = 0;
   int zone_hits = 0;
   for (bitboard set = view.own(knight); set != 0; set &= set - 1) {
@@ -135,8 +138,8 @@ void knights(const piece_view& view, piece_sums<explain>& sums) {
   add_kind_totals(sums, knight, closeness_sum, zone_hits);
 }
 
-template <bool explain>
-void bishops(const piece_view& view, piece_sums<explain>& sums) {
+template <bool explain, class view_type>
+void bishops(const view_type& view, piece_sums<explain>& sums) {
   int closeness_sum = 0;
   int zone_hits = 0;
   for (bitboard set = view.own(bishop); set != 0; set &= set - 1) {
@@ -152,8 +155,8 @@ void bishops(const piece_view& view, piece_sums<explain>& sums) {
   add_kind_totals(sums, bishop, closeness_sum, zone_hits);
 }
 
-template <bool explain>
-void rooks(const piece_view& view, piece_sums<explain>& sums) {
+template <bool explain, class view_type>
+void rooks(const view_type& view, piece_sums<explain>& sums) {
   const eval_parameters& v = eval_values;
   int closeness_sum = 0;
   int zone_hits = 0;
@@ -180,8 +183,8 @@ void rooks(const piece_view& view, piece_sums<explain>& sums) {
   }
 }
 
-template <bool explain>
-void queens(const piece_view& view, piece_sums<explain>& sums) {
+template <bool explain, class view_type>
+void queens(const view_type& view, piece_sums<explain>& sums) {
   int closeness_sum = 0;
   int zone_hits = 0;
   for (bitboard set = view.own(queen); set != 0; set &= set - 1) {
@@ -200,11 +203,9 @@ void queens(const piece_view& view, piece_sums<explain>& sums) {
   add_kind_totals(sums, queen, closeness_sum, zone_hits);
 }
 
-}  // namespace
-
-template <bool explain>
-void piece_pass(const position& p, color c, eval_info& info) {
-  const piece_view view(p, c);
+template <bool explain, color c>
+void piece_pass_of(const position& p, eval_info& info) {
+  const piece_view<c> view(p);
   piece_sums<explain> sums(c);
   pawns<explain>(view, sums);
   knights<explain>(view, sums);
@@ -220,6 +221,17 @@ void piece_pass(const position& p, color c, eval_info& info) {
     maps[kind] |= sums.attacks[kind];
   maps[attacks_all] = maps[attacks_by_pawns] | maps[attacks_by_knights] | maps[attacks_by_bishops] |
                       maps[attacks_by_rooks] | maps[attacks_by_queens] | king_attacks[p.king_pos[c]];
+}
+
+}  // namespace
+
+template <bool explain>
+void piece_pass(const position& p, color c, eval_info& info) {
+  if (c == white) {
+    piece_pass_of<explain, white>(p, info);
+  } else {
+    piece_pass_of<explain, black>(p, info);
+  }
 }
 
 // Piece by piece: few pieces are attacked or defended by a pawn, so adding each one's value
