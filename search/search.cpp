@@ -285,7 +285,8 @@ int search_move(context& ctx, int depth, int ply, const position& pos, const che
   position child = pos;
   apply_move(child, m);
   prefetch_for_child(ctx, child);
-  if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply))) return 0;
+  const auto reversible_plies = static_cast<unsigned>(child.halfmove_clock);
+  if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply), reversible_plies)) return 0;
   ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
 
   const check_map child_checks = calculate_check_map(child);
