@@ -169,11 +169,23 @@ void count_history(context& ctx, const position& pos, const move_info* quiet_lis
   }
 }
 
+// Where the full-width search hands over to the quiescence search.
+bool at_horizon(int depth, int ply) { return ply >= max_search_ply || depth <= quiescence_switch_depth; }
+
+// A child's search as search() starts it: at the horizon straight into the quiescence search,
+// without first building the frame of a full-width node.
+int search_child(context& ctx, int depth, int ply, const position& child, const check_map& checks, int alpha,
+                 int beta, unsigned capture_square) {
+  if (at_horizon(depth, ply))
+    return quiescence(ctx, ply, quiescence_start_depth, child, checks, alpha, beta, score_unknown_eval);
+  return search(ctx, depth, ply, child, checks, alpha, beta, false, score_unknown_eval, capture_square);
+}
+
 }  // namespace
 
 int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
            bool null_done, int eval, unsigned last_capture_square) {
-  if (ply >= max_search_ply || depth <= quiescence_switch_depth)
+  if (at_horizon(depth, ply))
     return quiescence(ctx, ply, quiescence_start_depth, pos, checks, alpha, beta, score_unknown_eval);
   if (aborted(ctx)) return -score_infinite;
   ctx.stats->count_full_width(ply);
@@ -317,15 +329,13 @@ int search_move(context& ctx, int depth, int ply, const position& pos, const che
         generator_phase >= move_generator::phase_quiet_moves && !parent_in_check && depth >= lmr_min_depth) {
       const int reduced =
           d - (pv ? lmr_reduction_pv : lmr_reduction) - (move_index - lmr_first_move) / lmr_moves_per_extra_unit;
-      const int v = -search(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
-                            no_capture_square);
+      const int v = -search_child(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, no_capture_square);
       if (v <= alpha) return v;
     }
-    const int v = -search(ctx, d, ply + 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
-                          child_capture_square);
+    const int v = -search_child(ctx, d, ply + 1, child, child_checks, -alpha - 1, -alpha, child_capture_square);
     if (!pv || v <= alpha || v >= beta) return v;
   }
-  return -search(ctx, d, ply + 1, child, child_checks, -beta, -alpha, false, score_unknown_eval, child_capture_square);
+  return -search_child(ctx, d, ply + 1, child, child_checks, -beta, -alpha, child_capture_square);
 }
 
 int quiescence(context& ctx, int ply, int qdepth, const position& pos, const check_map& checks, int alpha, int beta,
