@@ -128,18 +128,30 @@ void passed_pawn_term(const position& p, eval_info& info) {
   }
 }
 
-template <bool explain>
-void pawn_shield_term(const position& p, color c, eval_info& info) {
-  const square k = static_cast<square>(p.king_pos[c]);
-  if (c == white ? k > 39 : k < 24) return;
+namespace {
+
+// Each pawn in a zone counts the value of its rank: the per-rank counts times the values.
+score shield_total(const position& p, color c, square k) {
   const eval_parameters& v = eval_values;
-  const color them = opposite(c);
-  // Each pawn in a zone counts the value of its rank: the per-rank counts times the values.
   score total;
   for (bitboard pawns = p.bitboards[c][pawn] & shield_zone[c][k]; pawns != 0; pawns &= pawns - 1)
     total += v.pawn_shield[shield_row(c, bitscan(pawns))];
-  for (bitboard pawns = p.bitboards[them][pawn] & storm_zone[c][k]; pawns != 0; pawns &= pawns - 1)
+  for (bitboard pawns = p.bitboards[opposite(c)][pawn] & storm_zone[c][k]; pawns != 0; pawns &= pawns - 1)
     total -= v.pawn_storm[shield_row(c, bitscan(pawns))];
+  return total;
+}
+
+}  // namespace
+
+template <bool explain>
+void pawn_shield_term(const position& p, color c, eval_info& info, pawn_shield_cache* cache) {
+  const square k = static_cast<square>(p.king_pos[c]);
+  if (c == white ? k > 39 : k < 24) return;
+  score total;
+  if (cache == nullptr || !cache->lookup(p.pawn_hash, c, k, total)) {
+    total = shield_total(p, c, k);
+    if (cache != nullptr) cache->store(p.pawn_hash, c, k, total);
+  }
   add_term<explain>(info, c, row_pawn_shield, total);
   info.shield[c] = total.mg;
 }
@@ -148,7 +160,7 @@ template void pawn_structure_term<false>(pawn_table_access, const position&, eva
 template void pawn_structure_term<true>(pawn_table_access, const position&, eval_info&);
 template void passed_pawn_term<false>(const position&, eval_info&);
 template void passed_pawn_term<true>(const position&, eval_info&);
-template void pawn_shield_term<false>(const position&, color, eval_info&);
-template void pawn_shield_term<true>(const position&, color, eval_info&);
+template void pawn_shield_term<false>(const position&, color, eval_info&, pawn_shield_cache*);
+template void pawn_shield_term<true>(const position&, color, eval_info&, pawn_shield_cache*);
 
 }  // namespace varnik

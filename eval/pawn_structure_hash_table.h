@@ -6,6 +6,7 @@
 
 #include "chess/bitboard.h"
 #include "chess/score.h"
+#include "eval/pawn_shield_cache.h"
 
 namespace varnik {
 
@@ -64,10 +65,12 @@ struct pawn_structure_hash_table_stats {
 };
 
 // The pawn table as one evaluating thread reads it: the shared entries (none: nothing is cached)
-// and that thread's own counts, so that no two threads ever write one counter.
+// and that thread's own counts, so that no two threads ever write one counter; and the thread's
+// own king-shield cache (none: every shield is computed).
 struct pawn_table_access {
   pawn_structure_hash_table* table;
   pawn_structure_hash_table_stats& counts;
+  pawn_shield_cache* shields = nullptr;
 };
 
 }  // namespace varnik

@@ -114,7 +114,7 @@ void prefetch_for_child(const context& ctx, const position& child) {
 }
 
 int evaluate_for_search(context& ctx, const position& pos) {
-  return evaluate({ctx.pawn_table, ctx.stats->pawn_counts()}, pos);
+  return evaluate({ctx.pawn_table, ctx.stats->pawn_counts(), &ctx.shield_cache}, pos);
 }
 
 // What the table holds for a node.
