@@ -181,6 +181,57 @@ int search_child(context& ctx, int depth, int ply, const position& child, const 
   return search(ctx, depth, ply, child, checks, alpha, beta, false, score_unknown_eval, capture_square);
 }
 
+// Score of one move of the node from the node's side, or score_pruned.
+int search_move(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
+                int eval, unsigned last_capture_square, bool pv, move m, int move_index, int generator_phase,
+                int best) {
+  const piece_type moving = kind_of(pos.board[move_source(m)]);
+  const piece_type captured = captured_kind(pos, m);
+
+  position child = pos;
+  apply_move(child, m);
+  prefetch_for_child(ctx, child);
+  const auto reversible_plies = static_cast<unsigned>(child.halfmove_clock);
+  if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply), reversible_plies)) return 0;
+  ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
+
+  const check_map child_checks = calculate_check_map(child);
+  const bool gives_check = child_checks.in_check();
+  int d = gives_check ? depth : depth - depth_per_ply;
+  bool extended = gives_check;
+
+  const bool dangerous_pawn = moving == pawn && is_dangerous_pawn_move(pos, m);
+  if (dangerous_pawn && pv && !extended) {
+    d += depth_per_ply;
+    extended = true;
+  }
+  if (pv && !extended && captured != no_piece && move_target(m) == last_capture_square && see(pos, m) >= 0) {
+    d += depth_per_ply;
+    extended = true;
+  }
+  const unsigned child_capture_square = captured != no_piece ? move_target(m) : no_capture_square;
+  const bool parent_in_check = checks.in_check();
+
+  if (!(pv && move_index == 0)) {
+    if (!pv && !extended && generator_phase == move_generator::phase_quiet_moves && !parent_in_check &&
+        !dangerous_pawn && (best == -score_infinite || best >= -window_guard)) {
+      const int plies_left = (depth - plies_left_base) / depth_per_ply;
+      if (plies_left <= futility_plies_left && alpha >= eval + futility_margin[plies_left]) return score_pruned;
+      if (d <= see_pruning_depth && see(pos, m) < 0) return score_pruned;
+    }
+    if (!extended && move_index >= (pv ? lmr_first_move_pv : lmr_first_move) &&
+        generator_phase >= move_generator::phase_quiet_moves && !parent_in_check && depth >= lmr_min_depth) {
+      const int reduced =
+          d - (pv ? lmr_reduction_pv : lmr_reduction) - (move_index - lmr_first_move) / lmr_moves_per_extra_unit;
+      const int v = -search_child(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, no_capture_square);
+      if (v <= alpha) return v;
+    }
+    const int v = -search_child(ctx, d, ply + 1, child, child_checks, -alpha - 1, -alpha, child_capture_square);
+    if (!pv || v <= alpha || v >= beta) return v;
+  }
+  return -search_child(ctx, d, ply + 1, child, child_checks, -beta, -alpha, child_capture_square);
+}
+
 }  // namespace
 
 int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
@@ -286,56 +337,6 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   if (!aborted(ctx))
     store_in_table(ctx, pos, table_depth, table_ply, best, entry_alpha, beta, best_move, eval);
   return best;
-}
-
-int search_move(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
-                int eval, unsigned last_capture_square, bool pv, move m, int move_index, int generator_phase,
-                int best) {
-  const piece_type moving = kind_of(pos.board[move_source(m)]);
-  const piece_type captured = captured_kind(pos, m);
-
-  position child = pos;
-  apply_move(child, m);
-  prefetch_for_child(ctx, child);
-  const auto reversible_plies = static_cast<unsigned>(child.halfmove_clock);
-  if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply), reversible_plies)) return 0;
-  ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
-
-  const check_map child_checks = calculate_check_map(child);
-  const bool gives_check = child_checks.in_check();
-  int d = gives_check ? depth : depth - depth_per_ply;
-  bool extended = gives_check;
-
-  const bool dangerous_pawn = moving == pawn && is_dangerous_pawn_move(pos, m);
-  if (dangerous_pawn && pv && !extended) {
-    d += depth_per_ply;
-    extended = true;
-  }
-  if (pv && !extended && captured != no_piece && move_target(m) == last_capture_square && see(pos, m) >= 0) {
-    d += depth_per_ply;
-    extended = true;
-  }
-  const unsigned child_capture_square = captured != no_piece ? move_target(m) : no_capture_square;
-  const bool parent_in_check = checks.in_check();
-
-  if (!(pv && move_index == 0)) {
-    if (!pv && !extended && generator_phase == move_generator::phase_quiet_moves && !parent_in_check &&
-        !dangerous_pawn && (best == -score_infinite || best >= -window_guard)) {
-      const int plies_left = (depth - plies_left_base) / depth_per_ply;
-      if (plies_left <= futility_plies_left && alpha >= eval + futility_margin[plies_left]) return score_pruned;
-      if (d <= see_pruning_depth && see(pos, m) < 0) return score_pruned;
-    }
-    if (!extended && move_index >= (pv ? lmr_first_move_pv : lmr_first_move) &&
-        generator_phase >= move_generator::phase_quiet_moves && !parent_in_check && depth >= lmr_min_depth) {
-      const int reduced =
-          d - (pv ? lmr_reduction_pv : lmr_reduction) - (move_index - lmr_first_move) / lmr_moves_per_extra_unit;
-      const int v = -search_child(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, no_capture_square);
-      if (v <= alpha) return v;
-    }
-    const int v = -search_child(ctx, d, ply + 1, child, child_checks, -alpha - 1, -alpha, child_capture_square);
-    if (!pv || v <= alpha || v >= beta) return v;
-  }
-  return -search_child(ctx, d, ply + 1, child, child_checks, -beta, -alpha, child_capture_square);
 }
 
 int quiescence(context& ctx, int ply, int qdepth, const position& pos, const check_map& checks, int alpha, int beta,

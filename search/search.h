@@ -22,11 +22,6 @@ constexpr int root_depth(int iteration) { return 41 + depth_per_ply * iteration;
 int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha,
            int beta, bool null_done, int eval, unsigned last_capture_square);
 
-// Score of one move of the node from the node's side, or score_pruned.
-int search_move(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha,
-                int beta, int eval, unsigned last_capture_square, bool pv, move m, int move_index,
-                int generator_phase, int best);
-
 int quiescence(context& ctx, int ply, int qdepth, const position& pos, const check_map& checks, int alpha,
                int beta, int eval);
 
