@@ -62,8 +62,9 @@ void poll_limits(context& ctx) {
   if (ctx.limits != nullptr) ctx.limits->poll();
 }
 
-// Rare (only at the fifty-move limit), so the list lives on the machine stack.
-bool has_legal_move(const position& pos, const check_map& checks) {
+// Rare (only at the fifty-move limit), so the list lives on the machine stack, in a frame of its
+// own: inlined, its two kilobytes would widen the frame of every node.
+[[gnu::noinline]] bool has_legal_move(const position& pos, const check_map& checks) {
   move_info moves[move_list_capacity];
   move_info* end = moves;
   calculate_moves(pos, checks, end);
