@@ -29,7 +29,35 @@ $(DEBUG_DIR)/CMakeCache.txt:
 $(TSAN_DIR)/CMakeCache.txt:
 	$(CMAKE) -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIK_TSAN=ON -DVARNIK_BENCH=OFF
 
-release: deps $(RELEASE_DIR)/CMakeCache.txt
+# The release engine is laid out by an execution profile: an instrumented build runs `bench`
+# once, and the release build reads what it recorded (PGO=0 builds without it).
+PGO ?= 1
+PGO_GEN_DIR := build/pgo-gen
+PGO_DATA := $(CURDIR)/build/pgo-data
+ifeq ($(PGO),1)
+RELEASE_PROFILE := -DVARNIK_PROFILE_USE=$(PGO_DATA)
+else
+RELEASE_PROFILE := -DVARNIK_PROFILE_USE=
+endif
+
+$(PGO_GEN_DIR)/CMakeCache.txt:
+	$(CMAKE) -S . -B $(PGO_GEN_DIR) -DCMAKE_BUILD_TYPE=Release -DVARNIK_TESTS=OFF -DVARNIK_BENCH=OFF \
+	  -DVARNIK_PROFILE_GENERATE=$(PGO_DATA)
+
+# The record is made again whenever the instrumented engine changed.
+.PHONY: profile
+profile: deps
+ifeq ($(PGO),1)
+	@$(MAKE) --no-print-directory $(PGO_GEN_DIR)/CMakeCache.txt
+	$(CMAKE) --build $(PGO_GEN_DIR) -j $(JOBS) --target varnik
+	@if [ ! -f $(PGO_DATA)/recorded ] || [ $(PGO_GEN_DIR)/varnik -nt $(PGO_DATA)/recorded ]; then \
+	  rm -rf $(PGO_DATA) && mkdir -p $(PGO_DATA) && \
+	  printf 'bench\nquit\n' | ./$(PGO_GEN_DIR)/varnik --nobook > /dev/null 2>&1 && \
+	  touch $(PGO_DATA)/recorded; fi
+endif
+
+release: deps profile $(RELEASE_DIR)/CMakeCache.txt
+	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_PROFILE) > /dev/null
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS)
 
 debug: deps $(DEBUG_DIR)/CMakeCache.txt
@@ -40,7 +68,8 @@ tsan: deps $(TSAN_DIR)/CMakeCache.txt
 	$(CMAKE) --build $(TSAN_DIR) -j $(JOBS) --target varnik_tsan_targets
 
 # Builds only the engine, then starts it on the terminal.
-run: deps $(RELEASE_DIR)/CMakeCache.txt
+run: deps profile $(RELEASE_DIR)/CMakeCache.txt
+	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_PROFILE) > /dev/null
 	$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS) --target varnik
 	./$(RELEASE_DIR)/varnik
 
