@@ -14,9 +14,11 @@ inline bool is_attacked(const position& p, color us, square target, square ignor
   const bitboard kept = ~square_bit(ignored);
   if ((knight_attacks[target] & enemy[knight] & kept) || (pawn_attacks[us][target] & enemy[pawn] & kept)) return true;
   const bitboard occupied = (p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces]) & kept;
-  return ((rook_attacks(target, occupied) & (enemy[rook] | enemy[queen])) |
-          (bishop_attacks(target, occupied) & (enemy[bishop] | enemy[queen]))) &
-         kept;
+  // A slider lookup only where a slider stands on one of the target's lines at all.
+  const bitboard rook_sliders = (enemy[rook] | enemy[queen]) & kept;
+  if ((rook_lines[target] & rook_sliders) && (rook_attacks(target, occupied) & rook_sliders)) return true;
+  const bitboard bishop_sliders = (enemy[bishop] | enemy[queen]) & kept;
+  return (bishop_lines[target] & bishop_sliders) && (bishop_attacks(target, occupied) & bishop_sliders);
 }
 
 inline bool in_check(const position& p, color c) {

@@ -2,6 +2,9 @@
 // Attack tables: geometric constants, and the magic-multiplication tables of the sliders.
 #include <array>
 #include <cstddef>
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
 
 #include "chess/bitboard.h"
 
@@ -54,6 +57,13 @@ constexpr std::array<square_table, 64> make_between_table() {
   return table;
 }
 
+constexpr square_table join_rays(const square_table& a, const square_table& b, const square_table& c,
+                                 const square_table& d) {
+  square_table lines{};
+  for (int sq = 0; sq < 64; ++sq) lines[sq] = a[sq] | b[sq] | c[sq] | d[sq];
+  return lines;
+}
+
 inline constexpr int knight_steps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
 inline constexpr int king_steps[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
 inline constexpr int white_pawn_steps[2][2] = {{-1, 1}, {1, 1}};
@@ -79,6 +89,12 @@ inline constexpr square_table ray_south_east = detail::make_ray_table(1, -1);
 inline constexpr square_table ray_south_west = detail::make_ray_table(-1, -1);
 inline constexpr square_table ray_north_west = detail::make_ray_table(-1, 1);
 
+// Rook and bishop lines from each square on an empty board: a cheap test whether any enemy slider
+// can be on a line to a square before the slider lookups.
+inline constexpr square_table rook_lines = detail::join_rays(ray_north, ray_east, ray_south, ray_west);
+inline constexpr square_table bishop_lines =
+    detail::join_rays(ray_north_east, ray_south_east, ray_south_west, ray_north_west);
+
 // Where a single push must land for a double push to follow, and where a pawn must stand
 // to capture en passant, per colour.
 inline constexpr bitboard double_push_rank[2] = {0x0000000000ff0000ULL, 0x0000ff0000000000ULL};
@@ -103,9 +119,18 @@ extern bitboard bishop_attack_table[bishop_attack_table_size];
 // Fills both attack arrays; called once at start-up before any lookup.
 void init_magic_tables();
 
+// The slot of an occupancy in its square's block. Where the processor extracts bits quickly, the
+// extraction of the mask's squares is itself a slot number, one for every subset: each block has
+// that many slots. AMD processors before Zen 3 extract in microcode, slower than the multiplication.
+#if defined(__BMI2__) && !defined(__znver1) && !defined(__znver2)
+inline std::size_t magic_index(const magic_entry& entry, bitboard occupancy) {
+  return entry.offset + static_cast<std::size_t>(_pext_u64(occupancy, entry.mask));
+}
+#else
 constexpr std::size_t magic_index(const magic_entry& entry, bitboard occupancy) {
   return entry.offset + static_cast<std::size_t>(((occupancy & entry.mask) * entry.magic) >> entry.shift);
 }
+#endif
 
 // Each ray stops at, and includes, the first occupied square.
 inline bitboard rook_attacks(square sq, bitboard occupancy) {

@@ -34,4 +34,20 @@ inline void add_term(eval_info& info, color c, report_row row, score value) {
   if constexpr (explain) report_rows[row][c] += value;
 }
 
+// One colour's terms of a pass that adds many, summed apart and added to info once. Summing in
+// info itself costs a store and a reload at every term: for all the compiler knows, info's scores
+// might alias the parameter tables. The halves wrap at 16 bits either way, so the total is the same.
+template <bool explain>
+struct term_sum {
+  color c;
+  score total{};
+
+  explicit term_sum(color side) : c(side) {}
+  void add(report_row row, score value) {
+    total += value;
+    if constexpr (explain) report_rows[row][c] += value;
+  }
+  void add_to(eval_info& info) const { info.positional[c] += total; }
+};
+
 }  // namespace varnik

@@ -16,8 +16,8 @@ void full_evaluation(pawn_table_access pawns, const position& p, eval_info& info
     if (popcount(p.bitboards[c][bishop]) >= 2) add_term<explain>(info, c, row_double_bishop, v.double_bishop);
   }
   add_term<explain>(info, white, row_imbalance, imbalance_term(p));
-  pawn_shield_term<explain>(p, white, info);
-  pawn_shield_term<explain>(p, black, info);
+  pawn_shield_term<explain>(p, white, info, pawns.shields);
+  pawn_shield_term<explain>(p, black, info, pawns.shields);
   add_term<explain>(info, static_cast<color>(p.side_to_move), row_side_to_move, v.side_to_move_bonus);
   piece_pass<explain>(p, white, info);
   piece_pass<explain>(p, black, info);

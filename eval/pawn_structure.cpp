@@ -48,6 +48,31 @@ void evaluate_pawn(const position& p, color c, square s, score& total, bitboard&
   }
 }
 
+// The shield and storm rows: a colour's relative ranks 2 to 5 (row 0 to 3).
+constexpr bitboard shield_rows[2] = {0x000000FFFFFFFF00ULL, 0x00FFFFFFFF000000ULL};
+constexpr unsigned shield_row(color c, square sq) { return relative_rank(c, sq) - 1; }
+
+// Where the pawns of a king's shield (own pawns) and storm (enemy pawns) stand, for a king on k:
+// the files around it (the nearest three at the edge), ahead of it and, for the shield, beside it.
+template <bool shield>
+constexpr pawn_mask_detail::color_square_table make_king_pawn_zones() {
+  pawn_mask_detail::color_square_table zones{};
+  for (int c = 0; c < 2; ++c) {
+    for (square k = 0; k < 64; ++k) {
+      square centre = k;
+      if (file_of(k) == 0) centre = k + 1;
+      if (file_of(k) == 7) centre = k - 1;
+      const bitboard storm = passed_span[c][centre];
+      const bitboard king_rank = rank_1 << (8 * rank_of(k));
+      const bitboard beside = king_rank & ((file_a << file_of(centre)) | adjacent_files[centre]);
+      zones[c][k] = (shield ? storm | beside : storm) & shield_rows[c];
+    }
+  }
+  return zones;
+}
+constexpr auto shield_zone = make_king_pawn_zones<true>();
+constexpr auto storm_zone = make_king_pawn_zones<false>();
+
 }  // namespace
 
 pawn_structure_result evaluate_pawn_structure(const position& p) {
@@ -103,24 +128,29 @@ void passed_pawn_term(const position& p, eval_info& info) {
   }
 }
 
+namespace {
+
+// Each pawn in a zone counts the value of its rank: the per-rank counts times the values.
+score shield_total(const position& p, color c, square k) {
+  const eval_parameters& v = eval_values;
+  score total;
+  for (bitboard pawns = p.bitboards[c][pawn] & shield_zone[c][k]; pawns != 0; pawns &= pawns - 1)
+    total += v.pawn_shield[shield_row(c, bitscan(pawns))];
+  for (bitboard pawns = p.bitboards[opposite(c)][pawn] & storm_zone[c][k]; pawns != 0; pawns &= pawns - 1)
+    total -= v.pawn_storm[shield_row(c, bitscan(pawns))];
+  return total;
+}
+
+}  // namespace
+
 template <bool explain>
-void pawn_shield_term(const position& p, color c, eval_info& info) {
+void pawn_shield_term(const position& p, color c, eval_info& info, pawn_shield_cache* cache) {
   const square k = static_cast<square>(p.king_pos[c]);
   if (c == white ? k > 39 : k < 24) return;
-  const eval_parameters& v = eval_values;
-  const color them = opposite(c);
-  square centre = k;
-  if (file_of(k) == 0) centre = k + 1;
-  if (file_of(k) == 7) centre = k - 1;
-  const bitboard storm_zone = passed_span[c][centre];
-  const bitboard king_rank = rank_1 << (8 * rank_of(k));
-  const bitboard own_zone = storm_zone | (king_rank & ((file_a << file_of(centre)) | adjacent_files[centre]));
   score total;
-  for (int j = 0; j < 4; ++j) {
-    const unsigned rank = c == white ? j + 1 : 6 - j;
-    const bitboard rank_set = rank_1 << (8 * rank);
-    total += v.pawn_shield[j] * static_cast<int>(popcount(p.bitboards[c][pawn] & own_zone & rank_set));
-    total -= v.pawn_storm[j] * static_cast<int>(popcount(p.bitboards[them][pawn] & storm_zone & rank_set));
+  if (cache == nullptr || !cache->lookup(p.pawn_hash, c, k, total)) {
+    total = shield_total(p, c, k);
+    if (cache != nullptr) cache->store(p.pawn_hash, c, k, total);
   }
   add_term<explain>(info, c, row_pawn_shield, total);
   info.shield[c] = total.mg;
@@ -130,7 +160,7 @@ template void pawn_structure_term<false>(pawn_table_access, const position&, eva
 template void pawn_structure_term<true>(pawn_table_access, const position&, eval_info&);
 template void passed_pawn_term<false>(const position&, eval_info&);
 template void passed_pawn_term<true>(const position&, eval_info&);
-template void pawn_shield_term<false>(const position&, color, eval_info&);
-template void pawn_shield_term<true>(const position&, color, eval_info&);
+template void pawn_shield_term<false>(const position&, color, eval_info&, pawn_shield_cache*);
+template void pawn_shield_term<true>(const position&, color, eval_info&, pawn_shield_cache*);
 
 }  // namespace varnik

@@ -25,7 +25,8 @@ void pawn_structure_term(pawn_table_access pawns, const position& p, eval_info& 
 template <bool explain>
 void passed_pawn_term(const position& p, eval_info& info);
 
+// The shield of c's king, from the cache when it holds it (none: computed).
 template <bool explain>
-void pawn_shield_term(const position& p, color c, eval_info& info);
+void pawn_shield_term(const position& p, color c, eval_info& info, pawn_shield_cache* cache);
 
 }  // namespace varnik

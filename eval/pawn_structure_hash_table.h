@@ -6,6 +6,7 @@
 
 #include "chess/bitboard.h"
 #include "chess/score.h"
+#include "eval/pawn_shield_cache.h"
 
 namespace varnik {
 
@@ -30,6 +31,12 @@ class pawn_structure_hash_table {
   bool lookup(std::uint64_t key, score& white_score, score& black_score, bitboard& passed) const;
   void store(std::uint64_t key, score white_score, score black_score, bitboard passed);
 
+  // Starts loading the slot of a pawn structure about to be evaluated, so that its lookup waits
+  // less for memory.
+  void prefetch(std::uint64_t key) const {
+    if (has_entries()) __builtin_prefetch(&slot(key));
+  }
+
   bool has_entries() const { return entries_ != nullptr; }
   std::uint64_t entry_count() const { return entry_count_; }
   std::uint64_t size_mib() const { return size_mib_; }
@@ -43,7 +50,11 @@ class pawn_structure_hash_table {
   };
   static_assert(sizeof(entry) == 32);
 
-  entry& slot(std::uint64_t key) const { return entries_[key % entry_count_]; }
+  // The remainder of the key; for the usual power-of-two sizes its low bits, without a division.
+  entry& slot(std::uint64_t key) const {
+    const std::uint64_t count = entry_count_;
+    return entries_[(count & (count - 1)) == 0 ? key & (count - 1) : key % count];
+  }
   void release();
 
   entry* entries_ = nullptr;
@@ -57,10 +68,12 @@ struct pawn_structure_hash_table_stats {
 };
 
 // The pawn table as one evaluating thread reads it: the shared entries (none: nothing is cached)
-// and that thread's own counts, so that no two threads ever write one counter.
+// and that thread's own counts, so that no two threads ever write one counter; and the thread's
+// own king-shield cache (none: every shield is computed).
 struct pawn_table_access {
   pawn_structure_hash_table* table;
   pawn_structure_hash_table_stats& counts;
+  pawn_shield_cache* shields = nullptr;
 };
 
 }  // namespace varnik

@@ -7,7 +7,8 @@ namespace varnik {
 namespace {
 
 // Marks the line from attacker a to the king; a line with no piece of ours on it is a check.
-inline void mark_line(check_map& check, square a, square king_square, bitboard ours) {
+// Out of line: most positions have no such line, and the common path stays short.
+[[gnu::noinline]] void mark_line(check_map& check, square a, square king_square, bitboard ours) {
   const bitboard between = between_squares[a][king_square];
   const bitboard blockers = between & ours;
   if (blockers & (blockers - 1)) return;  // two or more of ours: neither check nor pin
@@ -20,17 +21,6 @@ inline void mark_line(check_map& check, square a, square king_square, bitboard o
     state = state ? static_cast<std::uint8_t>(check_map::line_flag | check_map::double_check_flag) : code;
   }
 }
-
-// Rook and bishop lines from each square on an empty board: a cheap test whether any enemy slider
-// can be on a line to the king before the magic lookups.
-constexpr square_table make_lines(const square_table& a, const square_table& b, const square_table& c,
-                                  const square_table& d) {
-  square_table lines{};
-  for (int sq = 0; sq < 64; ++sq) lines[sq] = a[sq] | b[sq] | c[sq] | d[sq];
-  return lines;
-}
-constexpr square_table rook_lines = make_lines(ray_north, ray_east, ray_south, ray_west);
-constexpr square_table bishop_lines = make_lines(ray_north_east, ray_south_east, ray_south_west, ray_north_west);
 
 }  // namespace
 

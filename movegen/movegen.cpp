@@ -11,7 +11,10 @@ namespace varnik {
 
 namespace {
 
-enum class gen { all, captures, quiets, quiet_checks };
+// count: the moves of `all`, only counted.
+enum class gen { all, captures, quiets, quiet_checks, count };
+
+constexpr bool every_move(gen g) { return g == gen::all || g == gen::count; }
 
 // What the generators of one call share.
 struct generation_frame {
@@ -45,21 +48,60 @@ inline int capture_key(piece_type victim, piece_type attacker) {
   return 32 * piece_values[victim].mg - piece_values[attacker].mg;
 }
 
-// Only the capture generator sets sort keys; the others leave them as they are.
+// Where the generators put their moves: appended to a list, with ordering keys from the capture
+// generator only (key_of gives a capture's key from its target). A small value, passed to each
+// generator and returned, so that its write pointer stays in a register.
 template <gen g>
-inline move_info* add(move_info* out, move m, int key = 0) {
-  out->m = m;
-  if constexpr (g == gen::captures) out->sort = key;
-  return out + 1;
-}
+struct move_sink {
+  move_info* end;
 
-template <gen g>
-inline move_info* add_promotions(move_info* out, square from, square to, int key = 0) {
-  out = add<g>(out, encode_promotion(from, to, queen), key);
-  out = add<g>(out, encode_promotion(from, to, rook), key);
-  out = add<g>(out, encode_promotion(from, to, bishop), key);
-  return add<g>(out, encode_promotion(from, to, knight), key);
-}
+  void add(move m, int key = 0) {
+    end->m = m;
+    if constexpr (g == gen::captures) end->sort = key;
+    ++end;
+  }
+  void add_promotions(square from, square to, int key = 0) {
+    add(encode_promotion(from, to, queen), key);
+    add(encode_promotion(from, to, rook), key);
+    add(encode_promotion(from, to, bishop), key);
+    add(encode_promotion(from, to, knight), key);
+  }
+  // One move to each target, by increasing square.
+  template <typename move_function, typename key_function>
+  void add_each(bitboard targets, move_function&& move_of, key_function&& key_of) {
+    for (; targets; targets = remove_lowest(targets)) {
+      const square to = bitscan(targets);
+      if constexpr (g == gen::captures) add(move_of(to), key_of(to));
+      else add(move_of(to));
+    }
+  }
+  // Four promotions onto each target, from `delta` squares behind it.
+  template <typename key_function>
+  void add_promotions_each(bitboard targets, int delta, key_function&& key_of) {
+    for (; targets; targets = remove_lowest(targets)) {
+      const square to = bitscan(targets);
+      add_promotions(to - delta, to, g == gen::captures ? key_of(to) : 0);
+    }
+  }
+};
+
+// Counting takes whole target sets at once: the leaves of perft need only the number of moves.
+template <>
+struct move_sink<gen::count> {
+  unsigned count = 0;
+
+  void add(move, int = 0) { ++count; }
+  template <typename move_function, typename key_function>
+  void add_each(bitboard targets, move_function&&, key_function&&) {
+    count += popcount(targets);
+  }
+  template <typename key_function>
+  void add_promotions_each(bitboard targets, int, key_function&&) {
+    count += 4 * popcount(targets);
+  }
+};
+
+constexpr auto no_key = [](square) { return 0; };
 
 // Pieces of ours that alone stand between the enemy king and one of our sliders on its line.
 bitboard discovered_check_candidates(const position& p, color us, square enemy_king, bitboard occupied) {
@@ -90,20 +132,32 @@ constexpr bitboard capture_right(bitboard b) {
 }
 
 template <gen g, color us>
-move_info* en_passant_moves(const generation_frame& f, move_info* out) {
+move_sink<g> en_passant_moves(const generation_frame& f, move_sink<g> sink) {
   const position& p = f.p;
   const square target = p.enpassant_square;
   bitboard candidates = pawn_attacks[f.them][target] & p.bitboards[us][pawn] & en_passant_rank[us];
   for (; candidates; candidates = remove_lowest(candidates)) {
     const square from = bitscan(candidates);
     if (!en_passant_allowed(p, f.check, from)) continue;
-    out = add<g>(out, encode_move(from, target, move_enpassant), g == gen::captures ? capture_key(pawn, pawn) : 0);
+    sink.add(encode_move(from, target, move_enpassant), capture_key(pawn, pawn));
   }
-  return out;
+  return sink;
+}
+
+// Pawn moves onto each target from `delta` squares behind it, four promotions onto the last rank.
+// The last rank holds white's highest and black's lowest targets, so adding its moves last for
+// white and first for black keeps the order of targets.
+template <gen g, color us, typename key_function>
+inline move_sink<g> add_pawn_moves(move_sink<g> sink, bitboard targets, int delta, key_function&& key_of) {
+  constexpr bitboard last_rank = us == white ? rank_8 : rank_1;
+  if constexpr (us == black) sink.add_promotions_each(targets & last_rank, delta, key_of);
+  sink.add_each(targets & ~last_rank, [delta](square to) { return encode_move(to - delta, to); }, key_of);
+  if constexpr (us == white) sink.add_promotions_each(targets & last_rank, delta, key_of);
+  return sink;
 }
 
 template <gen g, color us>
-move_info* pawn_moves(const generation_frame& f, move_info* out) {
+move_sink<g> pawn_moves(const generation_frame& f, move_sink<g> sink) {
   const position& p = f.p;
   constexpr int up = us == white ? 8 : -8;
   constexpr int left = us == white ? 7 : -9;
@@ -116,7 +170,7 @@ move_info* pawn_moves(const generation_frame& f, move_info* out) {
   const bitboard free_pawns = pawns & ~pinned;
 
   constexpr bool pushes = g != gen::captures;
-  constexpr bool captures = g == gen::all || g == gen::captures;
+  constexpr bool captures = every_move(g) || g == gen::captures;
 
   bitboard doubles = 0, singles = 0, lefts = 0, rights = 0;
   {
@@ -155,56 +209,27 @@ move_info* pawn_moves(const generation_frame& f, move_info* out) {
   }
 
   if constexpr (pushes) {
-    for (; doubles; doubles = remove_lowest(doubles)) {
-      const square to = bitscan(doubles);
-      out = add<g>(out, encode_move(to - 2 * up, to));
-    }
-    // Promotion targets are the highest squares for white and the lowest for black, so splitting
-    // them off keeps the order of targets.
-    bitboard promotions = singles & last_rank;
-    singles &= ~last_rank;
-    if constexpr (us == black) {
-      for (; promotions; promotions = remove_lowest(promotions)) {
-        const square to = bitscan(promotions);
-        out = add_promotions<g>(out, to - up, to);
-      }
-    }
-    for (; singles; singles = remove_lowest(singles)) {
-      const square to = bitscan(singles);
-      out = add<g>(out, encode_move(to - up, to));
-    }
-    if constexpr (us == white) {
-      for (; promotions; promotions = remove_lowest(promotions)) {
-        const square to = bitscan(promotions);
-        out = add_promotions<g>(out, to - up, to);
-      }
-    }
+    sink.add_each(doubles, [](square to) { return encode_move(to - 2 * up, to); }, no_key);
+    sink = add_pawn_moves<g, us>(sink, singles, up, no_key);
   }
   if constexpr (captures) {
-    for (int side = 0; side < 2; ++side) {
-      bitboard targets = side == 0 ? lefts : rights;
-      const int delta = side == 0 ? left : right;
-      for (; targets; targets = remove_lowest(targets)) {
-        const square to = bitscan(targets);
-        const int key = g == gen::captures ? capture_key(kind_of(p.board[to]), pawn) : 0;
-        if (square_bit(to) & last_rank) out = add_promotions<g>(out, to - delta, to, key);
-        else out = add<g>(out, encode_move(to - delta, to), key);
-      }
-    }
-    if (p.enpassant_square) out = en_passant_moves<g, us>(f, out);
+    const auto key_of = [&p](square to) { return capture_key(kind_of(p.board[to]), pawn); };
+    sink = add_pawn_moves<g, us>(sink, lefts, left, key_of);
+    sink = add_pawn_moves<g, us>(sink, rights, right, key_of);
+    if (p.enpassant_square) sink = en_passant_moves<g, us>(f, sink);
   }
-  return out;
+  return sink;
 }
 
 template <gen g>
 constexpr bitboard target_filter(const generation_frame& f) {
-  if constexpr (g == gen::all) return ~f.ours;
+  if constexpr (every_move(g)) return ~f.ours;
   else if constexpr (g == gen::captures) return f.theirs;
   else return ~f.occupied;
 }
 
 template <gen g, piece_type kind>
-move_info* piece_moves(const generation_frame& f, move_info* out) {
+move_sink<g> piece_moves(const generation_frame& f, move_sink<g> sink) {
   const position& p = f.p;
   const bitboard wanted = target_filter<g>(f);
   bitboard checking_squares = 0;
@@ -224,17 +249,14 @@ move_info* piece_moves(const generation_frame& f, move_info* out) {
     if constexpr (g == gen::quiet_checks) {
       if (!(f.discoverers & square_bit(from))) targets &= checking_squares;
     }
-    for (; targets; targets = remove_lowest(targets)) {
-      const square to = bitscan(targets);
-      const int key = g == gen::captures ? capture_key(kind_of(p.board[to]), kind) : 0;
-      out = add<g>(out, encode_move(from, to), key);
-    }
+    sink.add_each(targets, [from](square to) { return encode_move(from, to); },
+                  [&p](square to) { return capture_key(kind_of(p.board[to]), kind); });
   }
-  return out;
+  return sink;
 }
 
-// Squares that must be empty (but for the king and the rook) to castle, by colour, king file and rook file:
-// the king's path with its target and the rook's path with its target.
+// Squares that must be empty to castle, by colour, king file and rook file: the king's path with its
+// target and the rook's path with its target, less the squares the king and the rook stand on.
 constexpr auto make_castling_squares() {
   std::array<std::array<std::array<bitboard, 8>, 8>, 2> table{};
   for (int c = 0; c < 2; ++c) {
@@ -246,8 +268,9 @@ constexpr auto make_castling_squares() {
         const square king_target = base + (king_side ? 6 : 2);
         const square rook_square = base + rook_file;
         const square rook_target = base + (king_side ? 5 : 3);
-        table[c][king_file][rook_file] = between_squares[k][king_target] | square_bit(king_target) |
-                                         between_squares[rook_square][rook_target] | square_bit(rook_target);
+        const bitboard paths = between_squares[k][king_target] | square_bit(king_target) |
+                               between_squares[rook_square][rook_target] | square_bit(rook_target);
+        table[c][king_file][rook_file] = paths & ~square_bit(k) & ~square_bit(rook_square);
       }
     }
   }
@@ -255,59 +278,92 @@ constexpr auto make_castling_squares() {
 }
 constexpr auto castling_squares = make_castling_squares();
 
-template <gen g>
-move_info* castling_moves(const generation_frame& f, move_info* out) {
+// Whether castling with the rook on the back rank's file rook_file, the squares between being empty,
+// neither starts, passes nor ends on an attacked square. Out of line: pieces in the way refuse most
+// castlings, and the attack tests inlined would slow down the common case.
+[[gnu::noinline]] bool castling_is_safe(const generation_frame& f, unsigned rook_file) {
   const position& p = f.p;
-  const square base = back_rank_base(f.us);
   const square k = f.king_square;
+  const square king_target = back_rank_base(f.us) + (rook_file > file_of(k) ? 6 : 2);
+  const square rook_square = back_rank_base(f.us) + rook_file;
   const bitboard enemy_king_bit = square_bit(f.enemy_king);
-  for (bitboard rights = p.castle[f.us]; rights; rights = remove_lowest(rights)) {
-    const unsigned rook_file = bitscan(rights);
-    const bool king_side = rook_file > file_of(k);
-    const square king_target = base + (king_side ? 6 : 2);
-    const square rook_square = base + rook_file;
-    const square rook_target = base + (king_side ? 5 : 3);
-    if constexpr (g == gen::quiet_checks) {
-      // The rook can only check along its new file or, with the enemy king on our back rank, its rank.
-      if (file_of(rook_target) != file_of(f.enemy_king) && rank_of(rook_target) != rank_of(f.enemy_king)) continue;
-    }
-    const bitboard others = f.occupied & ~square_bit(k) & ~square_bit(rook_square);
-    if (others & castling_squares[f.us][file_of(k)][rook_file]) continue;
-    const bitboard king_path = between_squares[k][king_target];
-    if (king_attacks[king_target] & enemy_king_bit) continue;
-    bool path_attacked = false;
-    for (bitboard path = king_path; path && !path_attacked; path = remove_lowest(path))
-      path_attacked = is_attacked(p, f.us, bitscan(path), rook_square);
-    if (path_attacked) continue;
-    if (king_attacks[(k + king_target) / 2] & enemy_king_bit) continue;
-    if (is_attacked(p, f.us, king_target, rook_square) || is_attacked(p, f.us, king_target, k)) continue;
-    out = add<g>(out, encode_move(k, king_target, move_castle));
+  if (king_attacks[king_target] & enemy_king_bit) return false;
+  for (bitboard path = between_squares[k][king_target]; path; path = remove_lowest(path)) {
+    if (is_attacked(p, f.us, bitscan(path), rook_square)) return false;
   }
-  return out;
+  if (king_attacks[(k + king_target) / 2] & enemy_king_bit) return false;
+  return !is_attacked(p, f.us, king_target, rook_square) && !is_attacked(p, f.us, king_target, k);
 }
 
 template <gen g>
-move_info* king_moves(const generation_frame& f, move_info* out) {
+move_sink<g> castling_moves(const generation_frame& f, move_sink<g> sink) {
+  const square k = f.king_square;
+  const auto& must_be_empty = castling_squares[f.us][file_of(k)];
+  for (bitboard rights = f.p.castle[f.us]; rights; rights = remove_lowest(rights)) {
+    const unsigned rook_file = bitscan(rights);
+    if (f.occupied & must_be_empty[rook_file]) continue;
+    if constexpr (g == gen::quiet_checks) {
+      // The rook can only check along its new file or, with the enemy king on our back rank, its rank.
+      const square rook_target = back_rank_base(f.us) + (rook_file > file_of(k) ? 5 : 3);
+      if (file_of(rook_target) != file_of(f.enemy_king) && rank_of(rook_target) != rank_of(f.enemy_king)) continue;
+    }
+    if (!castling_is_safe(f, rook_file)) continue;
+    const square king_target = back_rank_base(f.us) + (rook_file > file_of(k) ? 6 : 2);
+    sink.add(encode_move(k, king_target, move_castle));
+  }
+  return sink;
+}
+
+// By square, every square on a line through one of its neighbours: where a slider must stand to
+// attack a square next to a king there.
+constexpr square_table lines_around(const square_table& lines) {
+  square_table around{};
+  for (square sq = 0; sq < 64; ++sq) {
+    for (square next = 0; next < 64; ++next) {
+      if (has_square(king_attacks[sq], next)) around[sq] |= lines[next];
+    }
+  }
+  return around;
+}
+constexpr square_table rook_lines_around = lines_around(rook_lines);
+constexpr square_table bishop_lines_around = lines_around(bishop_lines);
+
+// Of the king's targets, those an enemy piece attacks once the king has left its square (the enemy
+// king aside), found from the attackers' side: cheaper than testing each of many targets, and a
+// slider is looked up only when it stands on a line through a square next to the king.
+inline bitboard attacked_around_king(const generation_frame& f, bitboard targets) {
+  const bitboard* enemy = f.p.bitboards[f.them];
+  bitboard attacked = enemy[pawn_control];
+  for (bitboard knights = enemy[knight]; knights; knights = remove_lowest(knights))
+    attacked |= knight_attacks[bitscan(knights)];
+  const bitboard occupied = f.occupied ^ square_bit(f.king_square);
+  bitboard rooks = (enemy[rook] | enemy[queen]) & rook_lines_around[f.king_square];
+  for (; rooks; rooks = remove_lowest(rooks)) attacked |= rook_attacks(bitscan(rooks), occupied);
+  bitboard bishops = (enemy[bishop] | enemy[queen]) & bishop_lines_around[f.king_square];
+  for (; bishops; bishops = remove_lowest(bishops)) attacked |= bishop_attacks(bitscan(bishops), occupied);
+  return attacked & targets;
+}
+
+template <gen g>
+move_sink<g> king_moves(const generation_frame& f, move_sink<g> sink) {
   const position& p = f.p;
   if constexpr (g != gen::captures) {
-    if (f.state == 0) out = castling_moves<g>(f, out);
+    if (f.state == 0) sink = castling_moves<g>(f, sink);
   }
   if constexpr (g == gen::quiet_checks) {
-    if (!(f.discoverers & square_bit(f.king_square))) return out;
+    if (!(f.discoverers & square_bit(f.king_square))) return sink;
   }
-  bitboard targets = king_attacks[f.king_square] & target_filter<g>(f) & ~king_attacks[f.enemy_king];
-  for (; targets; targets = remove_lowest(targets)) {
-    const square to = bitscan(targets);
-    if (is_attacked(p, f.us, to, f.king_square)) continue;
-    const int key = g == gen::captures ? capture_key(kind_of(p.board[to]), king) : 0;
-    out = add<g>(out, encode_move(f.king_square, to), key);
-  }
-  return out;
+  const bitboard targets = king_attacks[f.king_square] & target_filter<g>(f) & ~king_attacks[f.enemy_king];
+  if (!targets) return sink;
+  const square from = f.king_square;
+  sink.add_each(targets & ~attacked_around_king(f, targets), [from](square to) { return encode_move(from, to); },
+                [&p](square to) { return capture_key(kind_of(p.board[to]), king); });
+  return sink;
 }
 
 // kind 0: every piece kind; otherwise only that kind.
 template <gen g>
-inline void generate(const position& p, const check_map& check, move_info*& moves, int kind) {
+inline move_sink<g> generate(const position& p, const check_map& check, move_sink<g> sink, int kind) {
   const color us = static_cast<color>(p.side_to_move);
   const color them = opposite(us);
   const bitboard ours = p.bitboards[us][all_pieces];
@@ -328,17 +384,22 @@ inline void generate(const position& p, const check_map& check, move_info*& move
                      0};
   if constexpr (g == gen::quiet_checks) f.discoverers = discovered_check_candidates(p, us, f.enemy_king, f.occupied);
 
-  move_info* out = moves;
   const auto wants = [kind](piece_type piece) { return kind == 0 || kind == piece; };
   if (!(state & check_map::double_check_flag)) {
-    if (wants(pawn)) out = us == white ? pawn_moves<g, white>(f, out) : pawn_moves<g, black>(f, out);
-    if (wants(queen)) out = piece_moves<g, queen>(f, out);
-    if (wants(rook)) out = piece_moves<g, rook>(f, out);
-    if (wants(bishop)) out = piece_moves<g, bishop>(f, out);
-    if (wants(knight)) out = piece_moves<g, knight>(f, out);
+    if (wants(pawn)) sink = us == white ? pawn_moves<g, white>(f, sink) : pawn_moves<g, black>(f, sink);
+    if (wants(queen)) sink = piece_moves<g, queen>(f, sink);
+    if (wants(rook)) sink = piece_moves<g, rook>(f, sink);
+    if (wants(bishop)) sink = piece_moves<g, bishop>(f, sink);
+    if (wants(knight)) sink = piece_moves<g, knight>(f, sink);
   }
-  if (wants(king)) out = king_moves<g>(f, out);
-  moves = out;
+  if (wants(king)) sink = king_moves<g>(f, sink);
+  return sink;
+}
+
+// Generates into the list at `moves` and advances it past the last move written.
+template <gen g>
+inline void generate_list(const position& p, const check_map& check, move_info*& moves, int kind) {
+  moves = generate<g>(p, check, move_sink<g>{moves}, kind).end;
 }
 
 template <typename generator>
@@ -355,20 +416,24 @@ std::vector<move> to_vector(generator&& fill) {
 }  // namespace
 
 void calculate_moves(const position& p, const check_map& check, move_info*& moves) {
-  generate<gen::all>(p, check, moves, 0);
+  generate_list<gen::all>(p, check, moves, 0);
 }
 
 void calculate_moves_captures(const position& p, const check_map& check, move_info*& moves) {
-  generate<gen::captures>(p, check, moves, 0);
+  generate_list<gen::captures>(p, check, moves, 0);
 }
 
 template <bool only_checks>
 void calculate_moves_noncaptures(const position& p, const check_map& check, move_info*& moves) {
-  generate<only_checks ? gen::quiet_checks : gen::quiets>(p, check, moves, 0);
+  generate_list<only_checks ? gen::quiet_checks : gen::quiets>(p, check, moves, 0);
 }
 
 void calculate_moves_by_piece(const position& p, const check_map& check, move_info*& moves, int kind) {
-  generate<gen::all>(p, check, moves, kind >= pawn && kind <= king ? kind : 0);
+  generate_list<gen::all>(p, check, moves, kind >= pawn && kind <= king ? kind : 0);
+}
+
+unsigned count_legal_moves(const position& p, const check_map& check) {
+  return generate<gen::count>(p, check, move_sink<gen::count>{}, 0).count;
 }
 
 std::vector<move> calculate_moves(const position& p, const check_map& check) {

@@ -32,6 +32,9 @@ void calculate_moves_noncaptures(const position& p, const check_map& check, move
 // any value outside 1..6 generates all moves.
 void calculate_moves_by_piece(const position& p, const check_map& check, move_info*& moves, int kind);
 
+// The number of moves calculate_moves lists, counted without listing them.
+unsigned count_legal_moves(const position& p, const check_map& check);
+
 // Whether the exact 16-bit move is among the generated legal moves.
 bool is_legal_by_generation(const position& p, move m);
 

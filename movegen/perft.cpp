@@ -20,10 +20,18 @@ constexpr unsigned stop_check_depth = 3;
 
 bool stop_requested(const std::atomic<bool>* stop) { return stop != nullptr && stop->load(std::memory_order_relaxed); }
 
+// The moves of the last ply are counted, not listed.
+std::uint64_t count_last_ply(const position& p) { return count_legal_moves(p, calculate_check_map(p)); }
+
 // Leaves below p; returns early, with a partial count, once stop is set.
 template <perft_mode mode>
 void count_leaves(perft_stack& stack, unsigned depth, const position& p, std::uint64_t& counter,
                   const std::atomic<bool>* stop) {
+  constexpr bool counts_last_ply = mode == perft_mode::all;
+  if (counts_last_ply && depth <= 1) {
+    counter += count_last_ply(p);
+    return;
+  }
   if (depth >= stop_check_depth && stop_requested(stop)) return;
   move_info*& top = stack.top();
   move_info* const start = top;
@@ -47,7 +55,9 @@ void count_leaves(perft_stack& stack, unsigned depth, const position& p, std::ui
   for (const move_info* it = start; it != end; ++it) {
     position next = p;
     apply_move(next, it->m);
-    count_leaves<mode>(stack, depth - 1, next, counter, stop);
+    // Counted here rather than one call deeper: most nodes are on the ply before the last.
+    if (counts_last_ply && depth == 2) counter += count_last_ply(next);
+    else count_leaves<mode>(stack, depth - 1, next, counter, stop);
   }
   top = start;
 }

@@ -13,7 +13,8 @@ namespace varnik {
 
 struct config;
 
-// split: each node generates captures, then quiet moves (as the search does); all: calculate_moves.
+// split: each node generates captures, then quiet moves (as the search does); all: calculate_moves,
+// and the last ply only counts the moves.
 enum class perft_mode { split, all };
 
 // The moves of every level of one run, preallocated so that counting allocates nothing.

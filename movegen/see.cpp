@@ -56,11 +56,15 @@ int see(const position& p, move m) {
         break;
       }
     }
-    // Pieces behind the one that just captured join in; used pieces drop out.
+    // Pieces behind the one that just captured join in; used pieces drop out. Only the line the
+    // capturer left can open (a knight stands on none), so only that line is looked up again.
     occupancy &= ~square_bit(from_square);
-    attackers = (attackers | (rook_attacks(to, occupancy) & rooks_queens) |
-                 (bishop_attacks(to, occupancy) & bishops_queens)) &
-                occupancy;
+    if (has_square(bishop_lines[to], from_square)) {
+      attackers |= bishop_attacks(to, occupancy) & bishops_queens;
+    } else if (has_square(rook_lines[to], from_square)) {
+      attackers |= rook_attacks(to, occupancy) & rooks_queens;
+    }
+    attackers &= occupancy;
     ++n;
     const color next_side = (n & 1) == 0 ? us : them;
     if ((attackers & p.bitboards[next_side][0]) == 0) break;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chess/move.h"
+#include "eval/pawn_shield_cache.h"
 #include "movegen/move_history.h"
 #include "movegen/move_stack.h"
 #include "search/search.h"
@@ -36,6 +37,7 @@ struct context {
   std::atomic<std::uint8_t> abort{0};                    // set by the driver from another thread
   transposition_table* tt;
   pawn_structure_hash_table* pawn_table;  // none: the evaluation caches nothing
+  pawn_shield_cache shield_cache;         // this thread's own
   node_statistics* stats;                 // this thread's own counts
   // The main search thread's limits, looked at every poll_interval nodes; none for a helper.
   stop_conditions* limits = nullptr;

@@ -10,6 +10,7 @@
 #include "chess/position.h"
 #include "eval/evaluate.h"
 #include "eval/pawn_masks.h"
+#include "eval/pawn_structure_hash_table.h"
 #include "movegen/check_map.h"
 #include "movegen/move_generator.h"
 #include "movegen/move_validity.h"
@@ -61,8 +62,9 @@ void poll_limits(context& ctx) {
   if (ctx.limits != nullptr) ctx.limits->poll();
 }
 
-// Rare (only at the fifty-move limit), so the list lives on the machine stack.
-bool has_legal_move(const position& pos, const check_map& checks) {
+// Rare (only at the fifty-move limit), so the list lives on the machine stack, in a frame of its
+// own: inlined, its two kilobytes would widen the frame of every node.
+[[gnu::noinline]] bool has_legal_move(const position& pos, const check_map& checks) {
   move_info moves[move_list_capacity];
   move_info* end = moves;
   calculate_moves(pos, checks, end);
@@ -101,8 +103,16 @@ bool is_dangerous_pawn_move(const position& pos, move m) {
   return (passed_span[us][to] & pos.bitboards[opposite(us)][pawn]) == 0;
 }
 
+// The child's table bucket and pawn slot start loading as soon as its keys are known: its
+// probe and evaluation come after its check map. Most children in the quiescence search
+// are searched, so they are fetched before the decision as well.
+void prefetch_for_child(const context& ctx, const position& child) {
+  ctx.tt->prefetch(child.hash);
+  if (ctx.pawn_table != nullptr) ctx.pawn_table->prefetch(child.pawn_hash);
+}
+
 int evaluate_for_search(context& ctx, const position& pos) {
-  return evaluate({ctx.pawn_table, ctx.stats->pawn_counts()}, pos);
+  return evaluate({ctx.pawn_table, ctx.stats->pawn_counts(), &ctx.shield_cache}, pos);
 }
 
 // What the table holds for a node.
@@ -157,11 +167,74 @@ void count_history(context& ctx, const position& pos, const move_info* quiet_lis
   }
 }
 
+// Where the full-width search hands over to the quiescence search.
+bool at_horizon(int depth, int ply) { return ply >= max_search_ply || depth <= quiescence_switch_depth; }
+
+// A child's search as search() starts it: at the horizon straight into the quiescence search,
+// without first building the frame of a full-width node.
+int search_child(context& ctx, int depth, int ply, const position& child, const check_map& checks, int alpha,
+                 int beta, unsigned capture_square) {
+  if (at_horizon(depth, ply))
+    return quiescence(ctx, ply, quiescence_start_depth, child, checks, alpha, beta, score_unknown_eval);
+  return search(ctx, depth, ply, child, checks, alpha, beta, false, score_unknown_eval, capture_square);
+}
+
 }  // namespace
+
+// Score of one move of the node from the node's side, or score_pruned.
+int search_move(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
+                int eval, unsigned last_capture_square, bool pv, move m, int move_index, int generator_phase,
+                int best) {
+  const piece_type moving = kind_of(pos.board[move_source(m)]);
+  const piece_type captured = captured_kind(pos, m);
+
+  position child = pos;
+  apply_move(child, m);
+  prefetch_for_child(ctx, child);
+  const auto reversible_plies = static_cast<unsigned>(child.halfmove_clock);
+  if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply), reversible_plies)) return 0;
+  ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
+
+  const check_map child_checks = calculate_check_map(child);
+  const bool gives_check = child_checks.in_check();
+  int d = gives_check ? depth : depth - depth_per_ply;
+  bool extended = gives_check;
+
+  const bool dangerous_pawn = moving == pawn && is_dangerous_pawn_move(pos, m);
+  if (dangerous_pawn && pv && !extended) {
+    d += depth_per_ply;
+    extended = true;
+  }
+  if (pv && !extended && captured != no_piece && move_target(m) == last_capture_square && see(pos, m) >= 0) {
+    d += depth_per_ply;
+    extended = true;
+  }
+  const unsigned child_capture_square = captured != no_piece ? move_target(m) : no_capture_square;
+  const bool parent_in_check = checks.in_check();
+
+  if (!(pv && move_index == 0)) {
+    if (!pv && !extended && generator_phase == move_generator::phase_quiet_moves && !parent_in_check &&
+        !dangerous_pawn && (best == -score_infinite || best >= -window_guard)) {
+      const int plies_left = (depth - plies_left_base) / depth_per_ply;
+      if (plies_left <= futility_plies_left && alpha >= eval + futility_margin[plies_left]) return score_pruned;
+      if (d <= see_pruning_depth && see(pos, m) < 0) return score_pruned;
+    }
+    if (!extended && move_index >= (pv ? lmr_first_move_pv : lmr_first_move) &&
+        generator_phase >= move_generator::phase_quiet_moves && !parent_in_check && depth >= lmr_min_depth) {
+      const int reduced =
+          d - (pv ? lmr_reduction_pv : lmr_reduction) - (move_index - lmr_first_move) / lmr_moves_per_extra_unit;
+      const int v = -search_child(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, no_capture_square);
+      if (v <= alpha) return v;
+    }
+    const int v = -search_child(ctx, d, ply + 1, child, child_checks, -alpha - 1, -alpha, child_capture_square);
+    if (!pv || v <= alpha || v >= beta) return v;
+  }
+  return -search_child(ctx, d, ply + 1, child, child_checks, -beta, -alpha, child_capture_square);
+}
 
 int search(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
            bool null_done, int eval, unsigned last_capture_square) {
-  if (ply >= max_search_ply || depth <= quiescence_switch_depth)
+  if (at_horizon(depth, ply))
     return quiescence(ctx, ply, quiescence_start_depth, pos, checks, alpha, beta, score_unknown_eval);
   if (aborted(ctx)) return -score_infinite;
   ctx.stats->count_full_width(ply);
@@ -264,56 +337,6 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   return best;
 }
 
-int search_move(context& ctx, int depth, int ply, const position& pos, const check_map& checks, int alpha, int beta,
-                int eval, unsigned last_capture_square, bool pv, move m, int move_index, int generator_phase,
-                int best) {
-  const piece_type moving = kind_of(pos.board[move_source(m)]);
-  const piece_type captured = captured_kind(pos, m);
-
-  position child = pos;
-  apply_move(child, m);
-  if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply))) return 0;
-  ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
-
-  const check_map child_checks = calculate_check_map(child);
-  const bool gives_check = child_checks.in_check();
-  int d = gives_check ? depth : depth - depth_per_ply;
-  bool extended = gives_check;
-
-  const bool dangerous_pawn = moving == pawn && is_dangerous_pawn_move(pos, m);
-  if (dangerous_pawn && pv && !extended) {
-    d += depth_per_ply;
-    extended = true;
-  }
-  if (pv && !extended && captured != no_piece && move_target(m) == last_capture_square && see(pos, m) >= 0) {
-    d += depth_per_ply;
-    extended = true;
-  }
-  const unsigned child_capture_square = captured != no_piece ? move_target(m) : no_capture_square;
-  const bool parent_in_check = checks.in_check();
-
-  if (!(pv && move_index == 0)) {
-    if (!pv && !extended && generator_phase == move_generator::phase_quiet_moves && !parent_in_check &&
-        !dangerous_pawn && (best == -score_infinite || best >= -window_guard)) {
-      const int plies_left = (depth - plies_left_base) / depth_per_ply;
-      if (plies_left <= futility_plies_left && alpha >= eval + futility_margin[plies_left]) return score_pruned;
-      if (d <= see_pruning_depth && see(pos, m) < 0) return score_pruned;
-    }
-    if (!extended && move_index >= (pv ? lmr_first_move_pv : lmr_first_move) &&
-        generator_phase >= move_generator::phase_quiet_moves && !parent_in_check && depth >= lmr_min_depth) {
-      const int reduced =
-          d - (pv ? lmr_reduction_pv : lmr_reduction) - (move_index - lmr_first_move) / lmr_moves_per_extra_unit;
-      const int v = -search(ctx, reduced, ply + 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
-                            no_capture_square);
-      if (v <= alpha) return v;
-    }
-    const int v = -search(ctx, d, ply + 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
-                          child_capture_square);
-    if (!pv || v <= alpha || v >= beta) return v;
-  }
-  return -search(ctx, d, ply + 1, child, child_checks, -beta, -alpha, false, score_unknown_eval, child_capture_square);
-}
-
 int quiescence(context& ctx, int ply, int qdepth, const position& pos, const check_map& checks, int alpha, int beta,
                int eval) {
   if (aborted(ctx)) return -score_infinite;
@@ -358,6 +381,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
     const piece_type captured = captured_kind(pos, m);
     position child = pos;
     apply_move(child, m);
+    prefetch_for_child(ctx, child);
     const check_map child_checks = calculate_check_map(child);
     const bool gives_check = child_checks.in_check();
     if (captured == no_piece && !in_check && !gives_check) continue;

@@ -23,8 +23,9 @@ class seen_positions {
   // The search records the position after a move made at ply.
   void set(std::uint64_t hash, unsigned ply);
   // Whether the position after a move at ply equals one an even number (at least four) of
-  // plies earlier, not looking behind the barrier.
-  bool is_repetition(std::uint64_t hash, unsigned ply) const;
+  // plies earlier, not looking behind the barrier nor more than reversible_plies back (the
+  // position's half-move clock: no position before a capture or a pawn move can recur).
+  bool is_repetition(std::uint64_t hash, unsigned ply, unsigned reversible_plies = slot_count) const;
   // A null move at ply: records the position and hides everything before it from the
   // repetition test; returns the old barrier for `leave_null_window`.
   unsigned enter_null_window(std::uint64_t hash, unsigned ply);

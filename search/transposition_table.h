@@ -64,13 +64,20 @@ class transposition_table {
   // entry of this age; 0 without memory.
   unsigned permille_in_use(std::uint8_t age) const;
 
+  // Asks the processor to start loading the position's bucket, so that a probe soon after waits
+  // less for memory.
+  void prefetch(std::uint64_t hash) const {
+    if (data_ != nullptr) __builtin_prefetch(bucket_of(hash));
+  }
+
   std::uint64_t capacity() const { return bucket_count_ * slots_per_bucket; }
   bool has_memory() const { return data_ != nullptr; }
   std::uint64_t size_bytes() const { return size_bytes_; }
   std::uint32_t size_mb() const { return size_mb_; }
 
  private:
-  tt_entry* bucket_of(std::uint64_t hash) const { return data_ + (hash % bucket_count_) * slots_per_bucket; }
+  // The bucket count is a power of two, so the remainder of the hash is its low bits.
+  tt_entry* bucket_of(std::uint64_t hash) const { return data_ + (hash & (bucket_count_ - 1)) * slots_per_bucket; }
   void release();
 
   std::uint64_t size_bytes_ = 0;

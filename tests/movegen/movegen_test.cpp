@@ -256,7 +256,8 @@ TEST_F(MoveGeneration, AttackTests) {
 }
 
 // The generators' lists, over many positions, fit together: captures and quiet moves make up all
-// moves, quiet checks are quiet moves, and the per-kind lists concatenate to the full list.
+// moves, quiet checks are quiet moves, the per-kind lists concatenate to the full list, and the
+// count of legal moves is its length.
 TEST_F(MoveGeneration, GeneratorsAgreeOverManyPositions) {
   const std::vector<std::string> fens = many_positions();
   ASSERT_GT(fens.size(), 100u);
@@ -265,6 +266,7 @@ TEST_F(MoveGeneration, GeneratorsAgreeOverManyPositions) {
     const position p = load(fen.c_str());
     const check_map check = calculate_check_map(p);
     const std::vector<move> all = calculate_moves(p, check);
+    EXPECT_EQ(count_legal_moves(p, check), all.size());
     const std::vector<move> captures = list_of(p, calculate_moves_captures);
     const std::vector<move> quiets = calculate_moves_noncaptures<false>(p, check);
     const std::vector<move> checks = calculate_moves_noncaptures<true>(p, check);
