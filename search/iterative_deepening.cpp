@@ -162,6 +162,8 @@ void iterative_deepening(search_worker& w, search_job& job) {
       ++iteration;
     } else if (!stopped(w)) {
       helper_iteration_done(w, job, iteration);
+      // The driver takes this deeper result, so the main thread need not reach the depth itself.
+      if (iteration >= job.depth_limit && helper_result_counts(job)) job.pool->end_search();
     }
   }
 }
