@@ -1,7 +1,7 @@
 #pragma once
 // The iterative deepening that every search thread runs over the root moves. The main thread
 // reports each new best line, keeps the clock and decides when the iterations end; a helper
-// runs the same loop without either, one iteration ahead of the main thread or at its depth.
+// runs the same loop without either, one iteration ahead of the main thread.
 #include <atomic>
 
 #include "chess/position.h"
