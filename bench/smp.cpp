@@ -1,5 +1,6 @@
 // Shared-search speed: time to a fixed depth and nodes per second over a set of middlegame
-// positions with 1, 2, 4 and 8 search threads (or the counts given after the depth).
+// positions with 1, 2, 4 and 8 search threads (or the counts given after the depth), and the
+// nodes searched to that depth against the first count's (the helpers' overhead).
 //   bench_smp [depth] [threads ...]
 #include <time.h>
 
@@ -27,7 +28,8 @@ namespace {
 using namespace varnik;
 
 constexpr int default_depth = 10;
-constexpr std::uint32_t table_mib = 64;
+constexpr std::int32_t table_mib = 64;
+constexpr std::int32_t pawn_table_mib = 1;
 
 constexpr const char* middlegames[] = {
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -71,6 +73,8 @@ totals search_all(unsigned threads, int depth) {
   for (const char* fen : middlegames) {
     config conf;
     conf.thread_count = threads;
+    conf.memory = table_mib;
+    conf.pawn_hash_size = pawn_table_mib;
     position root;
     std::string error;
     if (!parse_fen(conf.chess960, fen, root, &error)) {
@@ -79,9 +83,9 @@ totals search_all(unsigned threads, int depth) {
     }
     seen_positions seen;
     seen.reset(root.hash);
-    calc_manager manager(conf);  // the pool is built before the clock starts
-    manager.table().init(table_mib);
-    manager.pawn_table().set_size(1, true);
+    // The pool is built and the tables are faulted in before the clock starts, as the engine does.
+    calc_manager manager(conf);
+    manager.prepare_tables(conf);
     null_new_best_move_callback callback;
     const double cpu_before = process_cpu_seconds();
     const timestamp start = timestamp::now();
@@ -112,10 +116,11 @@ int main(int argc, char** argv) {
   std::cout << sizeof(middlegames) / sizeof(middlegames[0]) << " middlegame positions to depth " << depth << ", "
             << max_thread_count() << " processors online" << std::endl;
   std::cout << "threads    time ms        nodes        nps  time-to-depth speed-up  nps ratio  nps/thread"
-               "  nodes/cpu-s  cpu efficiency" << std::endl;
+               "  nodes/cpu-s  cpu efficiency  nodes ratio" << std::endl;
   double base_ms = 0;
   double base_nps = 0;
   double base_cpu_rate = 0;
+  double base_nodes = 0;
   for (unsigned threads : counts) {
     const totals t = search_all(threads, depth);
     const double ms = static_cast<double>(t.elapsed.ticks()) / 1000.0;
@@ -125,13 +130,15 @@ int main(int argc, char** argv) {
       base_ms = ms;
       base_nps = nps;
       base_cpu_rate = cpu_rate;
+      base_nodes = static_cast<double>(t.nodes);
     }
     std::cout << std::setw(7) << threads << std::setw(11) << static_cast<std::uint64_t>(ms) << std::setw(13)
               << t.nodes << std::setw(11) << static_cast<std::uint64_t>(nps) << std::fixed << std::setprecision(2)
               << std::setw(15) << (ms > 0 ? base_ms / ms : 0) << std::setw(20) << (base_nps > 0 ? nps / base_nps : 0)
               << std::setw(12) << (base_nps > 0 ? nps / base_nps / threads : 0) << std::setw(13)
               << static_cast<std::uint64_t>(cpu_rate) << std::setw(16)
-              << (base_cpu_rate > 0 ? cpu_rate / base_cpu_rate : 0) << std::defaultfloat << std::endl;
+              << (base_cpu_rate > 0 ? cpu_rate / base_cpu_rate : 0) << std::setw(13)
+              << (base_nodes > 0 ? static_cast<double>(t.nodes) / base_nodes : 0) << std::defaultfloat << std::endl;
   }
   return 0;
 }

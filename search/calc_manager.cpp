@@ -20,10 +20,6 @@ namespace varnik {
 
 namespace {
 
-// A helper's deeper finished iteration may replace the main result: 4 threads against 1
-// scored about 50 % over 162 games without it and about 54 % over 300 games with it.
-constexpr bool take_deeper_helper_result = true;
-
 void log_time_control(duration time_limit, duration deadline) {
   std::ostream& log = logger::debug_stream();
   if (!time_limit.is_infinity() && deadline.is_infinity())
@@ -62,7 +58,7 @@ struct calc_manager::shared_state {
   // The helpers and the main thread's iterations, until the search ends.
   void run_job(stop_conditions& stop);
   // The main result, or a helper's deeper one; reported when it is the helper's.
-  const root_record& choose_best(unsigned multipv, new_best_move_callback_base& callback);
+  const root_record& choose_best(new_best_move_callback_base& callback);
   // Every thread's counts into the driver's record.
   void finish_statistics();
 
@@ -118,10 +114,9 @@ void calc_manager::shared_state::run_job(stop_conditions& stop) {
   pool.finish_helpers();
 }
 
-const root_record& calc_manager::shared_state::choose_best(unsigned multipv,
-                                                          new_best_move_callback_base& callback) {
+const root_record& calc_manager::shared_state::choose_best(new_best_move_callback_base& callback) {
   const root_record* best = &pool.main().roots.front();
-  if (take_deeper_helper_result && multipv == 1) {
+  if (helper_result_counts(job)) {
     pool.for_each_worker([&](const search_worker& w) {
       if (!w.is_main() && w.completed_iteration > best->depth && has_score(w.completed_best))
         best = &w.completed_best;
@@ -202,7 +197,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   s.run_job(stop);
   s.finish_statistics();
 
-  const root_record& best = s.choose_best(request.multipv, callback);
+  const root_record& best = s.choose_best(callback);
   result.best_move = best.m;
   if (has_score(best)) result.score = static_cast<std::int16_t>(best.score);
   result.ponder_move = best.pv[0] != no_move ? best.pv[1] : no_move;

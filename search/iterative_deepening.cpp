@@ -123,11 +123,11 @@ void helper_iteration_done(search_worker& w, const search_job& job, int iteratio
   read_line(w, job, child, w.completed_best, iteration);
 }
 
-// Odd helpers run one iteration ahead of the main thread, even ones at its depth; both follow it
-// when it overtakes them, and none goes beyond the depth limit.
-int next_helper_iteration(const search_worker& w, const search_job& job, int finished) {
-  const int ahead = static_cast<int>(w.index % 2);
-  return std::min(std::max(finished + 1, job.main_iteration.load(std::memory_order_relaxed) + ahead),
+// Every helper runs one iteration ahead of the main thread and follows it when it overtakes
+// them; none goes beyond the depth limit. Helpers at the main thread's own depth only repeated
+// its work: with them, 8 threads searched more nodes to the same depth.
+int next_helper_iteration(const search_job& job, int finished) {
+  return std::min(std::max(finished + 1, job.main_iteration.load(std::memory_order_relaxed) + 1),
                   job.depth_limit);
 }
 
@@ -152,7 +152,7 @@ void iterative_deepening(search_worker& w, search_job& job) {
       job.main_iteration.store(iteration, std::memory_order_relaxed);
       job.stop->begin_iteration(iteration);
     } else {
-      iteration = next_helper_iteration(w, job, finished);
+      iteration = next_helper_iteration(job, finished);
       if (iteration <= finished) break;
     }
     search_iteration(w, job, iteration);
@@ -162,6 +162,8 @@ void iterative_deepening(search_worker& w, search_job& job) {
       ++iteration;
     } else if (!stopped(w)) {
       helper_iteration_done(w, job, iteration);
+      // The driver takes this deeper result, so the main thread need not reach the depth itself.
+      if (iteration >= job.depth_limit && helper_result_counts(job)) job.pool->end_search();
     }
   }
 }

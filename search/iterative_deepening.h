@@ -1,7 +1,7 @@
 #pragma once
 // The iterative deepening that every search thread runs over the root moves. The main thread
 // reports each new best line, keeps the clock and decides when the iterations end; a helper
-// runs the same loop without either, one iteration ahead of the main thread or at its depth.
+// runs the same loop without either, one iteration ahead of the main thread.
 #include <atomic>
 
 #include "chess/position.h"
@@ -30,6 +30,14 @@ struct search_job {
   thread_pool* pool = nullptr;
   std::atomic<int> main_iteration{0};
 };
+
+// A helper's deeper finished iteration may replace the main result: 4 threads against 1
+// scored about 50 % over 162 games without it and about 54 % over 300 games with it. Only with
+// one line: the others are the main thread's.
+constexpr bool take_deeper_helper_result = true;
+inline bool helper_result_counts(const search_job& job) {
+  return take_deeper_helper_result && job.lines == 1;
+}
 
 // Iterations from the first until the depth limit, an abort or (main thread) the clock ends them;
 // the worker's root list holds the result.

@@ -80,6 +80,14 @@ void thread_pool::finish_helpers() {
   scoped_lock guard(lock_);
   for (auto& helper : helpers_) helper->worker.ctx.abort.store(1);
   while (busy_helpers_ != 0) helpers_idle_.wait(guard);
+  // No helper is left to end the search: the main thread's byte is the pool's again.
+  main_->ctx.abort.store(aborted_.load() ? 1 : 0);
+}
+
+void thread_pool::end_search() {
+  scoped_lock guard(lock_);
+  main_->ctx.abort.store(1);
+  for (auto& helper : helpers_) helper->worker.ctx.abort.store(1);
 }
 
 void thread_pool::share_out(const chore& work) {

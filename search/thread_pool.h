@@ -8,9 +8,11 @@
 // abort byte that matches the pool's abort state, and wakes it. A helper runs the job's
 // iterations, then, under the lock again, drops the job and goes back to waiting in its idle
 // loop, the one place where a helper sleeps. `finish_helpers` aborts the helpers and returns once
-// every one of them waits again, so that no helper outlives the job it was given. `share_out`
-// hands a chore (work split into one share per thread, such as clearing the tables) over the same
-// way, between searches.
+// every one of them waits again, so that no helper outlives the job it was given. `end_search`
+// stops every thread of the running search, the main one too, without the abort state that
+// outlasts a search: the main thread's abort byte matches the pool's again once the helpers are
+// done. `share_out` hands a chore (work split into one share per thread, such as clearing the
+// tables) over the same way, between searches.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -63,6 +65,8 @@ class thread_pool {
 
   void start_helpers(search_job& job);
   void finish_helpers();
+  // From a helper: the search has what it was asked for, so every thread stops now.
+  void end_search();
 
   // Runs chore(share, shares) on every thread at once, share 0 on the calling thread, and
   // returns when all are done. Not while a search runs.

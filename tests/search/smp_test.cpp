@@ -156,6 +156,20 @@ TEST(smp, abort_ends_every_thread) {
   expect_table_quiet(d);
 }
 
+// A helper that finishes the last iteration first ends the search for every thread; the next
+// search on the same pool is not ended by it and reaches its own depth.
+TEST(smp, a_helper_at_the_depth_ends_the_search_only) {
+  const position p = from_fen(middlegame);
+  smp_driver d(8);
+  for (const int depth : {8, 3, 9, 1, 7}) {
+    node_watch callback;
+    const calc_result result = d.run(p, depth, callback);
+    EXPECT_TRUE(is_legal(p, result.best_move)) << "depth " << depth;
+    EXPECT_EQ(callback.last_depth, depth);
+    expect_table_quiet(d);
+  }
+}
+
 TEST(smp, far_more_threads_than_processors_still_stop_on_time) {
   const position p = from_fen(middlegame);
   smp_driver d(build::thread_ceiling);
