@@ -10,6 +10,10 @@ constexpr int score_unknown_eval = 32000;     // no static evaluation known yet
 constexpr int score_pruned = -32001;          // a move the move step pruned
 constexpr int window_guard = 30499;           // beyond it null move, razoring, futility are off
 
+// The deepest ply of the full-width search: the search's line, its counters and its part of the
+// repetition record are sized by it.
+constexpr int max_search_ply = 60;
+
 // The side to move is mated at this ply.
 constexpr int mated_in(int ply) { return ply - score_infinite; }
 // The side to move mates at this ply.

@@ -7,8 +7,6 @@ namespace varnik {
 
 namespace {
 
-constexpr std::uint64_t bytes_per_mib = 1048576;
-
 std::uint64_t half(score s_white, score s_black, bool endgame) {
   const auto w = static_cast<std::uint16_t>(endgame ? s_white.eg : s_white.mg);
   const auto b = static_cast<std::uint16_t>(endgame ? s_black.eg : s_black.mg);

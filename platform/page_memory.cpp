@@ -43,7 +43,7 @@ void* page_aligned_alloc(std::uint64_t size_bytes) {
 
 void clear_share(void* block, std::uint64_t bytes, unsigned part, unsigned parts) {
   if (block == nullptr || parts == 0 || part >= parts) return;
-  constexpr std::uint64_t huge_page = 2 * 1024 * 1024;
+  constexpr std::uint64_t huge_page = 2 * bytes_per_mib;
   const std::uint64_t pages = (bytes + huge_page - 1) / huge_page;
   const std::uint64_t begin = std::min(bytes, pages * part / parts * huge_page);
   const std::uint64_t end = std::min(bytes, pages * (part + 1) / parts * huge_page);

@@ -5,6 +5,9 @@
 
 namespace varnik {
 
+// The tables are sized in MiB.
+inline constexpr std::uint64_t bytes_per_mib = 1024 * 1024;
+
 // Null when the system could not map the memory (after a message on standard error).
 void* page_aligned_alloc(std::uint64_t size_bytes);
 

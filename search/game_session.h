@@ -16,6 +16,9 @@
 
 namespace varnik {
 
+// The book is asked only in the opening: while at most this many plies have been played.
+inline constexpr int last_book_ply = 29;
+
 class game_session {
  public:
   game_session();  // without a book

@@ -12,7 +12,6 @@ struct position;
 struct check_map;
 
 constexpr int depth_per_ply = 6;
-constexpr int max_search_ply = 60;
 constexpr int quiescence_start_depth = 40;
 constexpr unsigned no_capture_square = 64;
 

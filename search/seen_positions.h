@@ -4,14 +4,16 @@
 #include <array>
 #include <cstdint>
 
+#include "chess/score_bounds.h"
+
 namespace varnik {
 
 class seen_positions {
  public:
   static constexpr unsigned slot_count = 210;
-  // The search writes up to count + 59; the game part is kept at or below this count so that
+  // The search writes up to count + max_search_ply - 1; the game part is kept at or below this count so that
   // no write of the search can run past the slots. Older game positions are dropped to keep it.
-  static constexpr unsigned max_game_count = slot_count - 60;
+  static constexpr unsigned max_game_count = slot_count - max_search_ply;
 
   // A new game: every slot cleared, slot 0 = the start position.
   void reset(std::uint64_t hash);

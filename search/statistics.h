@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chess/move.h"
+#include "chess/score_bounds.h"
 #include "eval/pawn_structure_hash_table.h"
 #include "platform/duration.h"
 #include "platform/relaxed_word.h"
@@ -25,7 +26,7 @@ struct transposition_table_stats {
 
 class node_statistics {
  public:
-  static constexpr int ply_count = 60;
+  static constexpr int ply_count = max_search_ply;
 
   // Only the owner writes the node counters, while the main thread may read them at any time
   // for its reports (hence whole-word access).

@@ -11,8 +11,7 @@
 namespace varnik {
 namespace {
 
-constexpr std::uint64_t one_mib = 1024 * 1024;
-constexpr std::uint64_t smallest_table_bytes = transposition_table::min_size_mb * one_mib;
+constexpr std::uint64_t smallest_table_bytes = transposition_table::min_size_mb * bytes_per_mib;
 constexpr std::uint64_t eval_mask = 0xffff;
 constexpr std::uint64_t in_use_sample_slots = 1000;
 // Memory the table leaves to the system and to other programs.
@@ -85,7 +84,7 @@ bool transposition_table::init(std::uint32_t size_mb) {
   bool failed = false;
   while (data_ == nullptr && trying_mb != 0) {
     std::uint64_t bytes = smallest_table_bytes;
-    while (bytes * 2 <= trying_mb * one_mib) bytes *= 2;
+    while (bytes * 2 <= trying_mb * bytes_per_mib) bytes *= 2;
     data_ = static_cast<tt_entry*>(page_aligned_alloc(bytes));
     if (data_ == nullptr) {
       failed = true;
@@ -99,10 +98,10 @@ bool transposition_table::init(std::uint32_t size_mb) {
     std::cerr << "Transposition table has no memory (" << size_mb << " MiB asked for); searching without it"
               << std::endl;
   } else if (failed) {
-    std::cerr << "Transposition table reduced to " << size_bytes_ / one_mib << " MiB (" << size_mb
+    std::cerr << "Transposition table reduced to " << size_bytes_ / bytes_per_mib << " MiB (" << size_mb
               << " MiB asked for)" << std::endl;
   } else if (capped) {
-    std::cerr << "Transposition table limited to " << size_bytes_ / one_mib << " MiB: " << size_mb
+    std::cerr << "Transposition table limited to " << size_bytes_ / bytes_per_mib << " MiB: " << size_mb
               << " MiB is more than this machine can hold" << std::endl;
   }
   return data_ != nullptr;

@@ -27,7 +27,6 @@ namespace varnik::uci {
 
 namespace {
 
-constexpr int last_book_ply = 29;
 constexpr const char* null_move_text = "0000";  // the answer when there is no move to play
 
 std::vector<std::string> split_tokens(const std::string& text) {

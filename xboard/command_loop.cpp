@@ -24,7 +24,6 @@ namespace varnik {
 
 namespace {
 
-constexpr int book_ply_limit = 30;
 constexpr std::int64_t longest_wait_ms = 24LL * 3600 * 1000;
 
 }  // namespace
@@ -146,7 +145,7 @@ void command_loop::decide_to_think() {
 
 bool command_loop::try_book_move() {
   game_state& g = game_;
-  if (!g.conf.use_book || g.ply_count >= book_ply_limit || !g.session.from_start()) return false;
+  if (!g.conf.use_book || g.ply_count > last_book_ply || !g.session.from_start()) return false;
   const move m = g.session.book_move();
   if (m == no_move) return false;
   play_quick_move(m);
