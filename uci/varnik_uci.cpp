@@ -1,7 +1,6 @@
 #include "uci/varnik_uci.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <sstream>
 
@@ -28,21 +27,6 @@ namespace varnik::uci {
 namespace {
 
 constexpr const char* null_move_text = "0000";  // the answer when there is no move to play
-
-std::vector<std::string> split_tokens(const std::string& text) {
-  std::vector<std::string> tokens;
-  std::string token;
-  for (const char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      if (!token.empty()) tokens.push_back(std::move(token));
-      token.clear();
-    } else {
-      token += c;
-    }
-  }
-  if (!token.empty()) tokens.push_back(std::move(token));
-  return tokens;
-}
 
 // A ponder search thinks until a hit or a stop: no depth, no clock.
 search_request ponder_search(search_request request) {
@@ -254,7 +238,7 @@ void varnik_uci::set_position(const std::string& fen) {
   }
 }
 
-void varnik_uci::make_moves(const std::string& moves) { make_moves(split_tokens(moves)); }
+void varnik_uci::make_moves(const std::string& moves) { make_moves(split_uci_tokens(moves)); }
 
 void varnik_uci::make_moves(const std::vector<std::string>& moves) {
   impl& d = *impl_;
