@@ -19,6 +19,9 @@ duration less_reserve(duration time, duration reserve) {
   return time - (reserve < half ? reserve : half);
 }
 
+// The moves a game is expected still to last after plies: fewer as it goes on, never below 20.
+std::int64_t estimated_moves_left(std::int64_t plies) { return std::max<std::int64_t>(20, (81 - plies) / 2); }
+
 // The mean of the lags learned, none when the clock ran fast, at most the cap.
 duration mean_lag(duration sum, std::int64_t count) {
   const duration cap = duration::milliseconds(max_learned_lag_ms);
@@ -112,7 +115,7 @@ void uci_time_keeper::compute_limit(const search_request& times, bool white_to_m
     budget = fixed_time_budget(times.movetime, internal_overhead);
     return;
   }
-  const std::int64_t estimate = std::max<std::int64_t>(20, (81 - plies) / 2);
+  const std::int64_t estimate = estimated_moves_left(plies);
   remaining = white_to_move ? times.wtime : times.btime;
   increment = white_to_move ? times.winc : times.binc;
   lag.learn(remaining, duration::milliseconds(time_report_tolerance_ms));
@@ -139,7 +142,7 @@ time_budget xboard_time_state::compute_limits() {
   const duration overheads = internal_overhead + communication_overhead;
   if (!fixed_time.empty()) return fixed_time_budget(fixed_time, overheads);
   const auto plies = static_cast<std::int64_t>(ply_count) - 1;
-  const std::int64_t estimate = std::max<std::int64_t>(20, (81 - plies) / 2);
+  const std::int64_t estimate = estimated_moves_left(plies);
   std::int64_t left_in_control = 0;
   if (moves_per_control != 0) {
     const std::uint64_t per_two = 2 * moves_per_control;
