@@ -84,10 +84,14 @@ void thread_pool::finish_helpers() {
   main_->ctx.abort.store(aborted_.load() ? 1 : 0);
 }
 
+void thread_pool::set_abort_bytes(std::uint8_t value) {
+  main_->ctx.abort.store(value);
+  for (auto& helper : helpers_) helper->worker.ctx.abort.store(value);
+}
+
 void thread_pool::end_search() {
   scoped_lock guard(lock_);
-  main_->ctx.abort.store(1);
-  for (auto& helper : helpers_) helper->worker.ctx.abort.store(1);
+  set_abort_bytes(1);
 }
 
 void thread_pool::share_out(const chore& work) {
@@ -107,15 +111,13 @@ void thread_pool::share_out(const chore& work) {
 void thread_pool::abort() {
   scoped_lock guard(lock_);
   aborted_.store(true);
-  main_->ctx.abort.store(1);
-  for (auto& helper : helpers_) helper->worker.ctx.abort.store(1);
+  set_abort_bytes(1);
 }
 
 void thread_pool::clear_abort() {
   scoped_lock guard(lock_);
   aborted_.store(false);
-  main_->ctx.abort.store(0);
-  for (auto& helper : helpers_) helper->worker.ctx.abort.store(0);
+  set_abort_bytes(0);
 }
 
 std::uint64_t thread_pool::nodes() const {

@@ -84,6 +84,9 @@ class thread_pool {
  private:
   class helper_thread;
 
+  // Every thread's abort byte, the main thread's too; under the lock.
+  void set_abort_bytes(std::uint8_t value);
+
   transposition_table& tt_;
   pawn_structure_hash_table& pawn_tt_;
   mutex lock_;
