@@ -89,7 +89,10 @@ def test_xboard_move_now_and_cores():
     with Session(binary(), ["--threads", "4", "--memory", "16", "--nobook"]) as s:
         for line in ["xboard", "protover 2", "new", "cores 4", "post", "st 30", "go"]:
             s.send(line)
-        time.sleep(0.5)
+        # "?" once the search has a line to play: the first search also pays for the tables, which
+        # under ThreadSanitizer on a loaded machine can take longer than a fixed pause.
+        s.expect(r"^ *\d+ +-?\d+ +\d+ +\d+ ", timeout=30)
+        time.sleep(0.3)
         began = time.monotonic()
         s.send("?")
         s.expect(r"^move \S+", timeout=30)
