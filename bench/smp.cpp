@@ -92,7 +92,7 @@ totals search_all(unsigned threads, int depth) {
     search_request request = request_with_settings(conf);
     request.depth = depth;
     request.start = start;
-    manager.calc(request, root, seen, 0, callback);
+    manager.calc(request, root, seen, callback);
     sum.elapsed += timestamp::now() - start;
     sum.cpu_seconds += process_cpu_seconds() - cpu_before;
     sum.nodes += manager.stats().total_full_width() + manager.stats().total_quiescence();

@@ -100,7 +100,7 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
       search_request request = request_with_settings(conf);
       request.depth = depth;
       request.start = start;
-      result = manager.calc(request, root, seen, 0, callback);
+      result = manager.calc(request, root, seen, callback);
     }
     const duration elapsed = timestamp::now() - start;
     const std::uint64_t nodes = manager.stats().total_full_width() + manager.stats().total_quiescence();

@@ -51,7 +51,7 @@ struct calc_manager::shared_state {
   shared_state() : pool(tt, pawn_tt) {}
 
   // Pool size, history ageing and the table age of this search.
-  void prepare_threads(const search_request& request, int search_counter);
+  void prepare_threads(const search_request& request);
   // The root records and the score known before the first iteration.
   int prepare_job(const search_request& request, const position& root, const seen_positions& seen,
                   new_best_move_callback_base& callback);
@@ -72,11 +72,12 @@ struct calc_manager::shared_state {
   search_job job;
   node_statistics stats;
   std::uint8_t age = 0;  // of the running search's table entries
+  unsigned searches = 0;  // since the driver was made: the first search's entries have age 0
 };
 
-void calc_manager::shared_state::prepare_threads(const search_request& request, int search_counter) {
+void calc_manager::shared_state::prepare_threads(const search_request& request) {
   pool.resize(std::clamp(request.threads, 1u, build::thread_ceiling));
-  age = static_cast<std::uint8_t>(search_counter % 256);
+  age = static_cast<std::uint8_t>(searches++);
   pool.for_each_worker([&](search_worker& w) {
     w.ctx.age_history();
     w.ctx.age = age;
@@ -178,9 +179,9 @@ pawn_structure_hash_table& calc_manager::pawn_table() { return state_->pawn_tt; 
 unsigned calc_manager::hashfull() const { return state_->tt.permille_in_use(state_->age); }
 
 calc_result calc_manager::calc(const search_request& request, const position& root, const seen_positions& seen,
-                               int search_counter, new_best_move_callback_base& callback) {
+                               new_best_move_callback_base& callback) {
   shared_state& s = *state_;
-  s.prepare_threads(request, search_counter);
+  s.prepare_threads(request);
   log_time_control(request.time_limit, request.deadline);
   const int first_score = s.prepare_job(request, root, seen, callback);
   if (s.job.roots.count == 0) return game_over(root);

@@ -36,11 +36,11 @@ class calc_manager {
   calc_manager& operator=(const calc_manager&) = delete;
 
   // Searches root (the game's repetition record: seen) as the request says and blocks until the
-  // search is over; the main search runs on the calling thread. search_counter numbers the
-  // searches of a game: it ages the table's entries. The score is from the side to move's view,
-  // except for a position without root moves (white's view, see the log line).
+  // search is over; the main search runs on the calling thread. Each search gives the table's
+  // entries a new age, so that those of earlier searches are replaced first. The score is from the
+  // side to move's view, except for a position without root moves (white's view, see the log line).
   calc_result calc(const search_request& request, const position& root, const seen_positions& seen,
-                   int search_counter, new_best_move_callback_base& callback);
+                   new_best_move_callback_base& callback);
 
   void abort();        // from another thread: stop the running search
   void clear_abort();  // before the next search after an abort

@@ -53,11 +53,6 @@ struct search_request {
   bool allows(move m) const;
 };
 
-// The request as if it had arrived at now: the time since its start is taken from both clocks
-// and from the move time, so that work done before the search (such as preparing the tables)
-// costs the clock what it really took but is no part of the search's own time.
-void restart_clock(search_request& request, timestamp now);
-
 // A request that carries the run's settings (lines, threads, Chess960, depth limit) and no limit.
 search_request request_with_settings(const config& conf);
 

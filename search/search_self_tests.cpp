@@ -36,7 +36,7 @@ class context_isolation_test_thread final : public thread {
     manager.pawn_table().set_size(1, true);
     search_request request = request_with_settings(conf);
     request.depth = isolation_depth;
-    manager.calc(request, start, seen, 0, callback);
+    manager.calc(request, start, seen, callback);
     nodes = manager.stats().total_full_width() + manager.stats().total_quiescence();
   }
 

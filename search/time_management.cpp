@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "search/search_request.h"
-
 namespace varnik {
 
 namespace {
@@ -19,15 +17,20 @@ duration less_reserve(duration time, duration reserve) {
   return time - (reserve < half ? reserve : half);
 }
 
-// The moves a game is expected still to last after plies: fewer as it goes on, never below 20.
-std::int64_t estimated_moves_left(std::int64_t plies) { return std::max<std::int64_t>(20, (81 - plies) / 2); }
+// A game is first expected to last this many plies in all, and never fewer than the floor of
+// moves more, however long it has gone on.
+constexpr std::int64_t expected_game_plies = 81;
+constexpr std::int64_t fewest_moves_left = 20;
 
-// The mean of the lags learned, none when the clock ran fast, at most the cap.
-duration mean_lag(duration sum, std::int64_t count) {
-  const duration cap = duration::milliseconds(max_learned_lag_ms);
-  const duration mean = sum.is_negative() ? duration() : sum / count;
-  return mean > cap ? cap : mean;
-}
+// Extra time for a changed best move: only under a time limit of at least this many seconds, from
+// this iteration on (earlier ones change their minds cheaply), once this share of the limit is used,
+// and then this share of the limit.
+constexpr std::int64_t extra_time_least_limit_s = 1;
+constexpr int extra_time_first_iteration = 5;
+constexpr std::int64_t extra_time_after_share = 10;  // a tenth
+constexpr std::int64_t extra_time_share = 3;         // a third
+// No iteration starts once three fifths of the limit are used: it would rarely end in time.
+constexpr std::int64_t last_start_fifths = 3;
 
 }  // namespace
 
@@ -59,18 +62,13 @@ time_budget clock_budget(duration remaining, duration increment, std::int64_t mo
   return budget;
 }
 
+std::int64_t estimated_moves_left(std::int64_t plies) {
+  return std::max<std::int64_t>(fewest_moves_left, (expected_game_plies - plies) / 2);
+}
+
 std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::int64_t plies, bool increment) {
   if (to_control > 0) return std::min(estimate, to_control);
   return increment ? estimate : std::max(estimate, plies / 2);
-}
-
-void clock_lag::learn(duration reported, duration tolerance) {
-  const duration expected = expected_;
-  expected_ = duration::infinity();
-  if (expected.is_infinity() || reported.is_infinity() || (expected - reported).absolute() >= tolerance) return;
-  sum_ += expected - reported;
-  count_ += 1;
-  lag_ = mean_lag(sum_, count_);
 }
 
 void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
@@ -97,81 +95,16 @@ void update_saved_time(duration time_limit, duration elapsed, duration extra, du
 
 duration pv_change_extra_time(duration time_limit, duration deadline, duration working_limit, int iteration,
                               duration elapsed) {
-  if (time_limit.is_infinity() || working_limit.is_infinity() || time_limit.seconds() < 1 || iteration < 5 ||
-      elapsed < time_limit / 10)
+  if (time_limit.is_infinity() || working_limit.is_infinity() || time_limit.seconds() < extra_time_least_limit_s ||
+      iteration < extra_time_first_iteration || elapsed < time_limit / extra_time_after_share)
     return duration();
-  duration extra = time_limit / 3;
+  duration extra = time_limit / extra_time_share;
   if (!deadline.is_infinity() && working_limit + extra > deadline) extra = deadline - working_limit;
   return extra.milliseconds() > 0 ? extra : duration();
 }
 
 bool too_late_for_next_iteration(duration time_limit, duration working_limit, duration elapsed) {
-  return !time_limit.is_infinity() && elapsed > working_limit * 3 / 5;
-}
-
-void uci_time_keeper::compute_limit(const search_request& times, bool white_to_move, int plies) {
-  // "movetime" means that time: no clock rule shortens or lengthens it.
-  if (!times.movetime.empty()) {
-    budget = fixed_time_budget(times.movetime, internal_overhead);
-    return;
-  }
-  const std::int64_t estimate = estimated_moves_left(plies);
-  remaining = white_to_move ? times.wtime : times.btime;
-  increment = white_to_move ? times.winc : times.binc;
-  lag.learn(remaining, duration::milliseconds(time_report_tolerance_ms));
-  const std::int64_t moves = moves_to_last(estimate, times.movestogo, plies, !increment.empty());
-  budget = clock_budget(remaining, increment, moves, saved, internal_overhead, lag.per_move());
-}
-
-void uci_time_keeper::after_move(duration elapsed, duration extra, std::ostream& log) {
-  update_saved_time(working_limit(budget), elapsed, extra, saved, internal_overhead, log);
-  if (!elapsed.is_negative() && !elapsed.empty()) remaining -= elapsed;
-  // The next report shows what is lost beyond this: a search by the clock expects it.
-  if (!budget.time_limit.is_infinity() && !remaining.is_infinity()) lag.expect(remaining + increment);
-}
-
-void xboard_time_state::new_game() {
-  time_left = duration::infinity();
-  saved = duration();
-  fixed_time = duration();
-  moves_since_time = 0;
-  ply_count = 1;
-}
-
-time_budget xboard_time_state::compute_limits() {
-  const duration overheads = internal_overhead + communication_overhead;
-  if (!fixed_time.empty()) return fixed_time_budget(fixed_time, overheads);
-  const auto plies = static_cast<std::int64_t>(ply_count) - 1;
-  const std::int64_t estimate = estimated_moves_left(plies);
-  std::int64_t left_in_control = 0;
-  if (moves_per_control != 0) {
-    const std::uint64_t per_two = 2 * moves_per_control;
-    left_in_control = static_cast<std::int64_t>((per_two - ply_count % per_two + 2) / 2);
-  }
-  const std::int64_t moves = moves_to_last(estimate, left_in_control, plies, !increment.empty());
-  return clock_budget(time_left, increment, moves, saved, internal_overhead, communication_overhead);
-}
-
-void xboard_time_state::after_move(const time_budget& budget, duration elapsed, duration extra, std::ostream& log) {
-  update_saved_time(working_limit(budget), elapsed, extra, saved, internal_overhead, log);
-  if (!elapsed.is_negative() && !elapsed.empty()) time_left -= elapsed;
-  time_left += increment;
-  moves_since_time += 1;
-}
-
-void xboard_time_state::learn_communication_overhead(duration reported, duration tolerance, std::ostream& log) {
-  if (moves_since_time != 0 && !time_left.is_infinity() &&
-      (time_left - reported).absolute() < tolerance * moves_since_time) {
-    lag_sum += time_left - reported;
-    lag_count += moves_since_time;
-    const duration estimate = mean_lag(lag_sum, lag_count);
-    if (estimate != communication_overhead) {
-      log << "Updating communication overhead from " << communication_overhead.milliseconds() << " ms to "
-          << estimate.milliseconds() << " ms " << std::endl;
-      communication_overhead = estimate;
-    }
-  }
-  moves_since_time = 0;
+  return !time_limit.is_infinity() && elapsed > working_limit * last_start_fifths / 5;
 }
 
 }  // namespace varnik

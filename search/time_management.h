@@ -8,8 +8,6 @@
 
 namespace varnik {
 
-struct search_request;
-
 // The overhead a move is first assumed to cost on top of its search, until moves that took
 // longer teach more; UCI's "Move Overhead" sets it, within these bounds.
 constexpr std::int64_t default_move_overhead_ms = 50;
@@ -45,6 +43,9 @@ time_budget clock_budget(duration remaining, duration increment, std::int64_t mo
 // control when fewer. Without increment and control the clock must last the game, however long:
 // a game is then taken to go on at least as long again as it has, so that a long one does not
 // spend its clock down to the lag of its moves.
+// The moves a game is expected still to last after plies: fewer as it goes on, never below a floor.
+std::int64_t estimated_moves_left(std::int64_t plies);
+
 std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::int64_t plies, bool increment);
 
 // After a timed move: saved time and internal overhead from the time it took (elapsed, from the
@@ -61,66 +62,5 @@ duration pv_change_extra_time(duration time_limit, duration deadline, duration w
 // The 3/5 rule: with a time limit, no new iteration once 3/5 of the working limit is used.
 bool too_late_for_next_iteration(duration time_limit, duration working_limit, duration elapsed);
 
-// The time a GUI's clock loses on each move beyond what the engine measures itself (the pipes,
-// the GUI, reading the command): learned by comparing each clock report with the clock the
-// engine expected, as the mean over the moves seen, at most 500 ms. A report far from the
-// expectation (a new game, a changed clock) teaches nothing.
-class clock_lag {
- public:
-  // After an own move: the clock the next report should show if nothing is lost.
-  void expect(duration clock) { expected_ = clock; }
-  void learn(duration reported, duration tolerance);
-  duration per_move() const { return lag_; }
-
- private:
-  duration expected_ = duration::infinity();
-  duration sum_;
-  std::int64_t count_ = 0;
-  duration lag_;
-};
-
-class uci_time_keeper {
- public:
-  time_budget budget;  // of the last search
-  duration remaining;
-  duration increment;  // of the last clock search, added by the GUI after the move
-  duration saved;
-  duration internal_overhead = duration::milliseconds(default_move_overhead_ms);
-  clock_lag lag;
-
-  // The budget from the request's move time, or from the clock of the side to move; plies =
-  // plies played since the start position.
-  void compute_limit(const search_request& times, bool white_to_move, int plies);
-  // Saved time, overhead (line to log) and the remaining clock after the move.
-  void after_move(duration elapsed, duration extra, std::ostream& log);
-};
-
-class xboard_time_state {
- public:
-  duration time_left = duration::infinity();
-  duration saved;
-  std::uint64_t moves_per_control = 0;  // "level" MPS; 0 = the whole game
-  duration increment;                   // "level" INC
-  duration fixed_time;                  // "st"; zero = not used
-  duration internal_overhead = duration::milliseconds(default_move_overhead_ms);
-  duration communication_overhead = duration::milliseconds(10);
-  duration lag_sum;
-  std::int64_t lag_count = 0;
-  std::int64_t moves_since_time = 0;
-  std::uint64_t ply_count = 1;
-
-  // "new": the clock state of a fresh game (the learned overheads are kept).
-  void new_game();
-  time_budget compute_limits();
-  // After an own move found by a search with the given budget: saved time, overhead, clock,
-  // increment and moves_since_time.
-  void after_move(const time_budget& budget, duration elapsed, duration extra, std::ostream& log);
-  // A clock report arrived: "time" (tolerance 500 ms) or "level" (its base time, tolerance 2 s).
-  void learn_communication_overhead(duration reported, duration tolerance, std::ostream& log);
-};
-
-constexpr std::int64_t time_report_tolerance_ms = 500;
-constexpr std::int64_t max_learned_lag_ms = 500;
-constexpr std::int64_t level_report_tolerance_ms = 2000;
 
 }  // namespace varnik

@@ -4,8 +4,8 @@
 Usage: check_layers.py [ROOT]    (ROOT: the repository, by default the one holding this script)
 
 Layers, lowest first: platform and shell (configuration, logger, build constants, version and the
-self-test harness, which every layer may read), chess, movegen, eval, search, the two front-ends
-uci and xboard (which do not include each other), and app on top. A file includes only its own
+self-test harness, which every layer may read), chess, movegen, eval, search, engine (the object
+both protocols drive), the two front-ends uci and xboard (which do not include each other), and app on top. A file includes only its own
 folder and the folders below it. The book tool stands beside them over the chess model and its
 move generation; bench, fuzz and tests may include anything.
 
@@ -22,6 +22,7 @@ CHESS = BOTTOM | {"chess"}
 MOVEGEN = CHESS | {"movegen"}
 EVAL = MOVEGEN | {"eval"}
 SEARCH = EVAL | {"search"}
+ENGINE = SEARCH | {"engine"}
 EVERYTHING = None  # no limit
 
 # The folders each folder's files may include, their own always among them.
@@ -32,8 +33,9 @@ MAY_INCLUDE = {
     "movegen": MOVEGEN,
     "eval": EVAL,
     "search": SEARCH,
-    "uci": SEARCH | {"uci"},
-    "xboard": SEARCH | {"xboard"},
+    "engine": ENGINE,
+    "uci": ENGINE | {"uci"},
+    "xboard": ENGINE | {"xboard"},
     "app": EVERYTHING,
     # The book tool reads and checks moves, so it needs the legal moves too.
     "book": MOVEGEN | {"book"},

@@ -1,5 +1,6 @@
 #pragma once
-// The engine behind the UCI protocol: the game, the search thread and the time keeping.
+// The UCI adapter: turns the protocol layer's calls into the engine's, and the engine's events
+// into "info" and "bestmove" lines.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,10 +52,7 @@ class varnik_uci : public engine_interface {
   class impl;
 
  private:
-  // The starting position with a fresh record and time keeper, without sizing a table.
-  void new_game_record();
-
-  std::shared_ptr<impl> impl_;
+  std::unique_ptr<impl> impl_;
 };
 
 // The UCI front-end: protocol loop and engine adapter, until "quit" or end of input.

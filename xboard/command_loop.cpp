@@ -31,7 +31,7 @@ constexpr std::int64_t longest_wait_ms = 24LL * 3600 * 1000;
 // Tested in this order; any other word falls through to the move-or-position rule.
 const command_loop::dispatch_entry command_loop::main_commands[] = {
     {"xboard", &command_loop::cmd_xboard},     {"quit", &command_loop::cmd_quit},
-    {"?", &command_loop::cmd_move_now},        {"protover", &command_loop::cmd_protover},
+    {"protover", &command_loop::cmd_protover},
     {"result", &command_loop::cmd_result},     {"new", &command_loop::cmd_new},
     {"force", &command_loop::cmd_force},       {"random", &command_loop::cmd_ignored},
     {"post", &command_loop::cmd_post},         {"nopost", &command_loop::cmd_nopost},
@@ -60,14 +60,38 @@ void run_command_loop(config& conf, const std::string& first_command) {
   loop.run(std::cin, first_command);
 }
 
+namespace {
+
+engine_options xboard_engine_options() {
+  engine_options options;
+  options.plays_own_moves = true;
+  options.reports_changed_lines_only = true;
+  options.first_lag = duration::milliseconds(first_xboard_lag_ms);
+  options.quick_answers = engine_options::quick::always;
+  return options;
+}
+
+}  // namespace
+
 // The tables wait for the first search or "memory": console commands never need them.
-command_loop::command_loop(config& conf, std::ostream& out) : game_(conf, out), thinker_(game_) {}
+command_loop::command_loop(config& conf, std::ostream& out)
+    : game_(conf, out), listener_(game_), engine_(conf, listener_, xboard_engine_options()) {
+  game_.eng = &engine_;
+  engine_.set_ponder(conf.ponder);
+  // An XBoard GUI always sets a clock; a person who set none gets an answer all the same.
+  engine_.clock().set_unbounded_move_time(duration::seconds(console_move_seconds));
+}
 
 command_loop::~command_loop() { stop(); }
 
 void command_loop::stop() {
   perft_.stop();
-  thinker_.stop_thinking();
+  stop_thinking();
+}
+
+void command_loop::stop_thinking() {
+  engine_.cancel();
+  search_answered(game_);
 }
 
 void command_loop::run(std::istream& in, const std::string& first_command) {
@@ -89,27 +113,21 @@ bool command_loop::handle_line(const std::string& line) {
   const std::size_t blank = c.line.find(' ');
   c.word = c.line.substr(0, blank);
   c.args = blank == std::string_view::npos ? std::string_view() : c.line.substr(blank + 1);
-  {
-    scoped_lock lock(game_.state_mutex);
-    game_.receive_time = received;
-    if (c.word == "ping") {
-      thinker_.answer_ping(trim_blanks(c.args));
-      return true;
-    }
-    if (game_.mode == game_mode::edit) return handle_edit_line(game_, line);
-    if (c.word == "wait") {
-      // Sleeps without the state mutex, so that a running search goes on and can move.
-      const auto ms = read_integer(c.args);
-      lock.unlock();
-      if (ms) sleep_for(duration::milliseconds(static_cast<std::uint64_t>(std::clamp<std::int64_t>(*ms, 0, longest_wait_ms))));
-      return true;
-    }
-    if (handle_without_stopping(c)) return true;
-  }
-  perft_.stop();
-  c.best_so_far = thinker_.stop_thinking();
-  scoped_lock lock(game_.state_mutex);
   game_.receive_time = received;
+  if (c.word == "ping") {
+    answer_ping(game_, trim_blanks(c.args));
+    return true;
+  }
+  if (game_.mode == game_mode::edit) return handle_edit_line(game_, line);
+  if (c.word == "wait") {
+    // A running search goes on meanwhile, and can move.
+    if (const auto ms = read_integer(c.args))
+      sleep_for(duration::milliseconds(static_cast<std::uint64_t>(std::clamp<std::int64_t>(*ms, 0, longest_wait_ms))));
+    return true;
+  }
+  if (handle_without_stopping(c)) return true;
+  perft_.stop();
+  stop_thinking();
   const auto entry = std::find_if(std::begin(main_commands), std::end(main_commands),
                                   [&](const dispatch_entry& e) { return e.word == c.word; });
   const bool go_on = entry != std::end(main_commands) ? (this->*(entry->run))(c) : move_or_position(c);
@@ -118,16 +136,18 @@ bool command_loop::handle_line(const std::string& line) {
   return true;
 }
 
-// "hard", "easy", "." and "hint" leave a running search alone.
+// "hard", "easy", ".", "hint" and "?" leave a running search alone; "?" makes it answer now.
 bool command_loop::handle_without_stopping(const command& c) {
   if (c.word == "hard") {
-    game_.conf.ponder = true;
+    engine_.set_ponder(true);
   } else if (c.word == "easy") {
-    game_.conf.ponder = false;
+    engine_.set_ponder(false);
   } else if (c.word == ".") {
-    game_.out << "Error (unknown command): .\n";
+    game_.say("Error (unknown command): .\n");
   } else if (c.word == "hint") {
-    print_hint(game_, thinker_.table());
+    print_hint(game_, engine_.hint());
+  } else if (c.word == "?") {
+    if (!engine_.move_now()) game_.say("Error (command not legal now): ?\n");
   } else {
     return false;
   }
@@ -135,39 +155,22 @@ bool command_loop::handle_without_stopping(const command& c) {
 }
 
 void command_loop::decide_to_think() {
-  if (game_.mode == game_mode::analyze) {
-    thinker_.start_thinking(true);
-  } else if (game_.mode == game_mode::play && game_.pos().side_to_move == game_.engine_colour) {
-    if (try_book_move() || try_recapture()) return;
-    thinker_.start_thinking(false);
+  const bool analysing = game_.mode == game_mode::analyze;
+  if (!analysing && (game_.mode != game_mode::play || game_.pos().side_to_move != game_.engine_colour)) return;
+  search_request request = engine_.new_request();
+  request.start = game_.receive_time;
+  request.infinite = analysing;
+  {
+    scoped_lock lock(game_.output_mutex);
+    request.excluded_moves = game_.excluded_moves;
+    game_.awaiting_move = !analysing;
   }
-}
-
-bool command_loop::try_book_move() {
-  game_state& g = game_;
-  if (!g.conf.use_book || g.ply_count > last_book_ply || !g.session.from_start()) return false;
-  const move m = g.session.book_move();
-  if (m == no_move) return false;
-  play_quick_move(m);
-  return true;
-}
-
-bool command_loop::try_recapture() {
-  const move answer = game_.session.take_recapture().answer();
-  if (answer == no_move) return false;
-  play_quick_move(answer);
-  return true;
-}
-
-void command_loop::play_quick_move(move m) {
-  game_state& g = game_;
-  g.out << "move " + move_to_output(g.conf, g.pos(), m) + "\n";
-  make_game_move(g, m);
-  const duration elapsed = timestamp::now() - g.receive_time;
-  g.clock.time_left -= elapsed;
-  g.clock.time_left += g.clock.increment;
-  g.clock.moves_since_time += 1;
-  logger::debug_stream() << "Elapsed: " << elapsed.milliseconds() << " ms\n";
+  if (!analysing && !told_how_to_move_now_ && engine_.clock().bounds_unlimited_search(engine_.depth_limit() > 0)) {
+    told_how_to_move_now_ = true;
+    logger::debug_stream() << "Thinking up to " << console_move_seconds
+                           << " s a move (no clock is set); \"?\" moves at once, \"st\", \"sd\" or \"level\" change it\n";
+  }
+  engine_.think(request);
 }
 
 bool command_loop::cmd_moves(const command& c) {
@@ -176,17 +179,17 @@ bool command_loop::cmd_moves(const command& c) {
 }
 
 bool command_loop::cmd_fen(const command&) {
-  game_.out << position_to_fen(game_.conf.chess960, game_.pos()) + "\n";
+  game_.say(position_to_fen(game_.conf.chess960, game_.pos()) + "\n");
   return true;
 }
 
 bool command_loop::cmd_eval(const command&) {
-  print_evaluation(game_, thinker_.pawn_table());
+  game_.say(engine_.evaluation_report());
   return true;
 }
 
 bool command_loop::cmd_hash(const command&) {
-  game_.out << std::to_string(game_.pos().hash) + "\n";
+  game_.say(std::to_string(game_.pos().hash) + "\n");
   return true;
 }
 
@@ -222,7 +225,7 @@ bool command_loop::move_or_position(const command& c) {
     set_up_position(game_, p);
     return true;
   }
-  game_.out << move_error + ": " + std::string(c.line) + "\n";
+  game_.say(move_error + ": " + std::string(c.line) + "\n");
   return true;
 }
 

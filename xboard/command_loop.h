@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "chess/move.h"
+#include "engine/engine.h"
 #include "xboard/console_commands.h"
 #include "xboard/game_state.h"
-#include "xboard/xboard_thread.h"
+#include "xboard/xboard_listener.h"
 
 namespace varnik {
 
@@ -29,19 +30,18 @@ class command_loop {
   void run(std::istream& in, const std::string& first_command);
   // One line; false when it ends the loop.
   bool handle_line(const std::string& line);
-  // Stops the thinking thread and a running perft (end of input, "quit").
+  // Ends the engine's search and a running perft (end of input, "quit").
   void stop();
 
   // For tests: the game, to be read only while nothing thinks.
   const game_state& game() const { return game_; }
-  const xboard_thread& thinker() const { return thinker_; }
+  const engine& thinker() const { return engine_; }
 
  private:
   struct command {
     std::string_view line;
     std::string_view word;
     std::string_view args;
-    move best_so_far = no_move;  // of the search the command stopped
   };
   using handler = bool (command_loop::*)(const command&);
   struct dispatch_entry {
@@ -51,15 +51,13 @@ class command_loop {
   static const dispatch_entry main_commands[];
 
   bool handle_without_stopping(const command& c);
+  // Ends the engine's search and drops what it found; pongs that waited for it go out.
+  void stop_thinking();
   void decide_to_think();
-  bool try_book_move();
-  bool try_recapture();
-  void play_quick_move(move m);
 
   // XBoard commands.
   bool cmd_xboard(const command& c);
   bool cmd_quit(const command& c);
-  bool cmd_move_now(const command& c);
   bool cmd_protover(const command& c);
   bool cmd_ignored(const command& c);
   bool cmd_new(const command& c);
@@ -100,9 +98,13 @@ class command_loop {
   bool move_or_position(const command& c);
 
   void set_side_to_move(color side, const char* command_word);
+  // A clock the GUI reported ("time", "level"); the lag learned from it goes to the diagnostics.
+  void report_clock(duration reported, std::int64_t tolerance_ms);
 
   game_state game_;
-  xboard_thread thinker_;  // declared after the game: stopped and destroyed first
+  bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"
+  xboard_listener listener_;
+  engine engine_;  // declared after what its events reach: stopped and destroyed first
   console_perft perft_;
 };
 

@@ -1,18 +1,16 @@
 #include "xboard/console_commands.h"
 
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "chess/board_display.h"
 #include "chess/notation.h"
-#include "chess/score_bounds.h"
-#include "eval/evaluation_report.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "movegen/see.h"
 #include "search/bench.h"
-#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
@@ -31,34 +29,23 @@ void print_moves(game_state& game, std::string_view form) {
       text += move_to_san(game.pos(), m);
     text += '\n';
   }
-  game.out << text;
-}
-
-void print_evaluation(game_state& game, pawn_structure_hash_table& pawns) {
-  pawn_structure_hash_table_stats counts;
-  game.out << evaluation_report({&pawns, counts}, game.pos());
+  game.say(text);
 }
 
 void print_see(game_state& game, std::string_view move_text, std::string_view line) {
   move m = no_move;
   std::string error;
   if (!parse_move(game.pos(), move_text, m, error)) {
-    game.out << error + ": " + std::string(line) + "\n";
+    game.say(error + ": " + std::string(line) + "\n");
     return;
   }
-  game.out << "See score: " + std::to_string(see(game.pos(), m)) + "\n";
+  game.say("See score: " + std::to_string(see(game.pos(), m)) + "\n");
 }
 
-void print_board(game_state& game) { game.out << board_to_string(game.pos()); }
+void print_board(game_state& game) { game.say(board_to_string(game.pos())); }
 
-void print_hint(game_state& game, const transposition_table& tt) {
-  std::int16_t score = 0;
-  std::int16_t eval = 0;
-  move m = no_move;
-  tt.lookup(game.pos().hash, 0, 0, -score_infinite, score_infinite, score, m, eval);
-  // A table move may belong to another position with the same key bits.
-  if (m == no_move || !is_legal_by_generation(game.pos(), m)) return;
-  game.out << "Hint: " + move_to_output(game.conf, game.pos(), m) + "\n";
+void print_hint(game_state& game, move hint) {
+  if (hint != no_move) game.say("Hint: " + move_to_output(game.conf, game.pos(), hint) + "\n");
 }
 
 void console_perft::start(const position& root) {
@@ -75,6 +62,10 @@ void console_perft::stop() {
 
 void console_perft::run() { perft_console(root_, stop_); }
 
-void run_console_bench(game_state& game) { run_bench(std::cerr, game.out); }
+void run_console_bench(game_state& game) {
+  std::ostringstream total;
+  run_bench(std::cerr, total);
+  game.say(total.str());
+}
 
 }  // namespace varnik

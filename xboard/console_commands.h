@@ -4,24 +4,21 @@
 #include <atomic>
 #include <string_view>
 
+#include "chess/move.h"
 #include "chess/position.h"
 #include "platform/thread.h"
 
 namespace varnik {
 
 struct game_state;
-class pawn_structure_hash_table;
-class transposition_table;
 
 // "moves" (SAN), "moves full" (padded long form), "moves long" (the XBoard notation).
 void print_moves(game_state& game, std::string_view form);
-// "eval" / "score": the evaluation breakdown.
-void print_evaluation(game_state& game, pawn_structure_hash_table& pawns);
 // "see MOVE": the exchange value, or the parser's message and the whole line.
 void print_see(game_state& game, std::string_view move_text, std::string_view line);
 void print_board(game_state& game);
-// "hint": the table move of the position, when the table holds one.
-void print_hint(game_state& game, const transposition_table& tt);
+// "hint": the table's move for the position, when it holds one.
+void print_hint(game_state& game, move hint);
 // "perft": counts depth 1, 2, ... on standard error, on a thread of its own so that the loop
 // reads on; the next command that would stop a search ("quit", the end of input) stops it.
 class console_perft : public thread {

@@ -81,11 +81,10 @@ void leave_edit_mode(game_state& game) {
   update_derived(p);
   p.hash = compute_hash(p);
   if (!verify_position_and_report(p)) {
-    game.out << "Error (invalid position): Cannot leave edit mode while the position is not valid.\n";
+    game.say("Error (invalid position): Cannot leave edit mode while the position is not valid.\n");
     return;
   }
   replace_position(game, p, false);
-  game.ply_count = 1;
   game.mode = game_mode::force;
 }
 
@@ -111,7 +110,7 @@ bool handle_edit_line(game_state& game, const std::string& line) {
   } else if (line == ".") {
     leave_edit_mode(game);
   } else if (!place_piece(game, line)) {
-    game.out << "Error (bad command): Not a valid command in edit mode.\n";
+    game.say("Error (bad command): Not a valid command in edit mode.\n");
   }
   return true;
 }

@@ -6,45 +6,54 @@ namespace varnik {
 
 namespace {
 
+// The draw line is printed once the game holds more positions than this without a capture or
+// pawn move.
 constexpr unsigned draw_claim_positions = 109;
 
 }  // namespace
 
-game_state::game_state(config& conf_, std::ostream& out_) : conf(conf_), out(out_), session(conf_.program_dir) {}
+game_state::game_state(config& conf_, std::ostream& out_) : conf(conf_), out(out_) {}
+
+void game_state::say(const std::string& text) {
+  scoped_lock lock(output_mutex);
+  out << text;
+}
+
+bool draw_may_be_claimed(const game_session& game) { return game.reversible_positions() > draw_claim_positions; }
 
 void make_game_move(game_state& game, move m) {
-  game.session.play(m);
-  game.ply_count += 1;
-  if (game.session.reversible_positions() > draw_claim_positions) game.out << draw_line;
+  game.eng->play(m);
+  if (draw_may_be_claimed(game.session())) game.say(draw_line);
+  scoped_lock lock(game.output_mutex);
   game.excluded_moves.clear();
 }
 
 bool take_back(game_state& game, unsigned plies) {
-  if (!game.session.take_back(plies)) return false;
-  game.ply_count -= static_cast<int>(plies);
+  if (!game.eng->take_back(plies)) return false;
+  scoped_lock lock(game.output_mutex);
   game.excluded_moves.clear();
-  game.clock.moves_since_time = 0;
   return true;
 }
 
 void replace_position(game_state& game, const position& p, bool from_start) {
-  game.session.set_position(p, from_start);
-  game.session.forget_recapture();
+  game.eng->set_position(p, from_start);
+  scoped_lock lock(game.output_mutex);
   game.excluded_moves.clear();
 }
 
 void start_new_game(game_state& game) {
-  replace_position(game, position(), true);
-  game.ply_count = 1;
-  game.clock.new_game();
-  game.clock.moves_since_time = 0;
+  game.eng->new_game();
+  {
+    scoped_lock lock(game.output_mutex);
+    game.excluded_moves.clear();
+  }
+  game.eng->set_depth_limit(0);
   if (game.mode != game_mode::analyze) game.mode = game_mode::play;
   game.engine_colour = black;
 }
 
 void set_up_position(game_state& game, const position& p) {
   replace_position(game, p, false);
-  game.ply_count = 1;
   game.engine_colour = opposite(static_cast<color>(p.side_to_move));
 }
 

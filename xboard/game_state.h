@@ -1,16 +1,19 @@
 #pragma once
-// The game the command loop keeps: the game record, clocks and modes. One per loop, shared
-// with the thinking thread under `state_mutex`.
-#include <cstdint>
+// What the command loop keeps beside the engine: the modes, the side the engine plays, the
+// moves a search may not choose, edit mode's board, and the protocol's own output. The game
+// itself is the engine's.
+#include <atomic>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "chess/move.h"
 #include "chess/position.h"
+#include "engine/engine.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
 #include "search/game_session.h"
 #include "search/search_request.h"
-#include "search/time_management.h"
 
 namespace varnik {
 
@@ -26,26 +29,32 @@ inline constexpr const char* draw_line = "1/2-1/2 {Draw}\n";
 struct game_state {
   game_state(config& conf, std::ostream& out);
 
-  const position& pos() const { return session.current(); }
+  const position& pos() const { return eng->game().current(); }
+  const game_session& session() const { return eng->game(); }
+  // 1 + the plies played since the game's position was set up.
+  int ply_count() const { return session().plies_played() + 1; }
+
+  // One whole piece of output; the engine's thread writes between them.
+  void say(const std::string& text);
 
   config& conf;
-  std::ostream& out;  // protocol replies; thinking lines and moves of the thinking thread too
-  mutex state_mutex;
+  std::ostream& out;  // protocol replies, thinking lines and moves; written under output_mutex
+  mutex output_mutex;  // the output and what the engine's events change below
+  engine* eng = nullptr;
 
-  game_session session;
-  int ply_count = 1;  // 1 + plies played since "new"; the search counter and the clock's ply
-  xboard_time_state clock;
   game_mode mode = game_mode::play;
   color engine_colour = black;
-  bool post = true;
+  std::atomic<bool> post{true};
   timestamp receive_time;
-  allowed_move_set excluded_moves;  // "exclude": root moves the next search may not choose
+  allowed_move_set excluded_moves;  // "exclude": root moves the next search may not choose; under output_mutex
+  bool awaiting_move = false;       // the engine searches for its move; under output_mutex
+  std::vector<std::string> held_pongs;  // until that search has answered; under output_mutex
   position edit_board;              // edit mode: the board being set up
   color edit_saved_side = white;    // edit mode: the side to move on entering it
 };
 
-// Every move of the game: the user's, the search's, a book move or a prepared recapture. Prints
-// the draw line when the game has gone more than 109 plies without a capture or pawn move.
+// Every move of the game but the engine's own. Prints the draw line when the game has gone on
+// too long without a capture or pawn move.
 void make_game_move(game_state& game, move m);
 
 // Takes back n plies; false (and nothing changed) when fewer were played.
@@ -59,7 +68,11 @@ void start_new_game(game_state& game);
 void set_up_position(game_state& game, const position& p);
 
 // p becomes the game position with a fresh record: nothing to take back, a repetition history
-// starting at p, no excluded moves, no prepared recapture. The ply count is left to the caller.
+// starting at p, no excluded moves.
 void replace_position(game_state& game, const position& p, bool from_start);
+
+// Whether the game, after a move, has gone so long without a capture or pawn move that a draw
+// may be claimed.
+bool draw_may_be_claimed(const game_session& game);
 
 }  // namespace varnik

@@ -7,41 +7,74 @@
 #include <sstream>
 
 #include "chess/make_move.h"
-#include "chess/move_facts.h"
 #include "chess/notation.h"
 #include "chess/position.h"
+#include "engine/engine.h"
 #include "movegen/movegen.h"
+#include "platform/condition.h"
 #include "platform/duration.h"
+#include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "search/calc_manager.h"
-#include "search/game_session.h"
-#include "search/search_request.h"
-#include "search/statistics.h"
 #include "shell/config.h"
 
 namespace varnik {
 
 namespace {
 
+// Self-play ends a game that has gone this many positions without a capture or pawn move.
 constexpr unsigned draw_positions = 110;
 constexpr std::uint64_t seconds_per_move = 900;
 
 enum class game_end { finished, illegal_move, draw };
 
-game_end play_game(config& conf, calc_manager& calc, timestamp start) {
-  game_session game;
-  def_new_best_move_callback callback;
+// Shows the search as self-play does and hands each chosen move to the game loop.
+class self_play_listener : public engine_listener {
+ public:
+  void on_thought(const thought& t) override {
+    def_new_best_move_callback().on_new_best_move(t.multipv, *t.root, t.depth, t.seldepth, t.score, t.nodes,
+                                                   t.elapsed, t.pv);
+  }
+  void on_move(const chosen_move& chosen) override {
+    scoped_lock lock(mutex_);
+    chosen_ = chosen.best;
+    answered_ = true;
+    answer_.signal();
+  }
+  void on_game_over(bool) override {}
+  void on_diagnostic(const std::string&) override {}
+
+  // The move of the search that was started, once it has answered.
+  move wait_for_move() {
+    scoped_lock lock(mutex_);
+    while (!answered_) answer_.wait(lock);
+    answered_ = false;
+    return chosen_;
+  }
+
+ private:
+  mutex mutex_;
+  condition answer_;
+  bool answered_ = false;
+  move chosen_ = no_move;
+};
+
+engine_options self_play_options() {
+  engine_options options;
+  options.quick_answers = engine_options::quick::never;  // every move is searched: self-play measures the search
+  return options;
+}
+
+game_end play_game(config& conf, engine& eng, self_play_listener& listener, timestamp start) {
   game_end end = game_end::finished;
   for (int n = 1;;) {
-    search_request request = request_with_settings(conf);
+    search_request request = eng.new_request();
     request.start = timestamp::now();
     request.time_limit = duration::seconds(seconds_per_move);
     request.deadline = request.time_limit;
-    const position& pos = game.current();
-    const calc_result result = calc.calc(request, pos, game.seen(), n, callback);
-    const move m = result.best_move;
+    const position pos = eng.game().current();
+    eng.think(request);
+    const move m = listener.wait_for_move();
     if (m == no_move) break;
-    calc.clear_abort();
     if (!is_legal_by_generation(pos, m)) {
       std::cerr << "\nNOT A VALID MOVE\n";
       end = game_end::illegal_move;
@@ -57,9 +90,9 @@ game_end play_game(config& conf, calc_manager& calc, timestamp start) {
       n += 1;
       if (conf.max_moves != 0 && n > conf.max_moves) break;
     }
-    game.play(m);
-    std::cerr << "Base evaluation (for white): " << game.current().base_eval << " centipawns\n";
-    if (game.reversible_positions() > draw_positions) {
+    eng.play(m);
+    std::cerr << "Base evaluation (for white): " << eng.game().current().base_eval << " centipawns\n";
+    if (eng.game().reversible_positions() > draw_positions) {
       std::cerr << "DRAW\n";
       end = game_end::draw;
       break;
@@ -67,7 +100,7 @@ game_end play_game(config& conf, calc_manager& calc, timestamp start) {
   }
   if (end != game_end::finished) return end;
   std::cerr << "\nRuntime: " << (timestamp::now() - start).milliseconds() << " ms \n";
-  calc.stats().report_totals();
+  eng.report_statistics_totals();
   return end;
 }
 
@@ -91,9 +124,10 @@ void def_new_best_move_callback::on_new_best_move(unsigned, const position& pos,
 void run_self_play(config& conf) {
   game_end end;
   {
-    calc_manager calc(conf);
-    calc.prepare_tables(conf);
-    end = play_game(conf, calc, timestamp::now());
+    self_play_listener listener;
+    engine eng(conf, listener, self_play_options());
+    eng.get_ready();
+    end = play_game(conf, eng, listener, timestamp::now());
   }
   // The search threads are joined before the process may end early.
   if (end != game_end::finished) std::exit(1);

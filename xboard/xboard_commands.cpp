@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "chess/fen.h"
@@ -9,7 +10,7 @@
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
-#include "search/time_management.h"
+#include "engine/clock_keeper.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "shell/version.h"
@@ -31,7 +32,7 @@ move listed_move(game_state& game, std::string_view text) {
   move m = no_move;
   std::string error;
   if (!parse_move(game.pos(), text, m, error)) {
-    game.out << "Error (bad command): Not a valid move\n";
+    game.say("Error (bad command): Not a valid move\n");
     return no_move;
   }
   return m;
@@ -40,25 +41,14 @@ move listed_move(game_state& game, std::string_view text) {
 }  // namespace
 
 bool command_loop::cmd_xboard(const command&) {
-  game_.out << "\n";
+  game_.say("\n");
   return true;
 }
 
 bool command_loop::cmd_quit(const command&) { return false; }
 
-bool command_loop::cmd_move_now(const command& c) {
-  const move m = c.best_so_far;
-  if (m == no_move || !is_legal_by_generation(game_.pos(), m)) {
-    game_.out << "Error (command not legal now): ?\n";
-    return true;
-  }
-  game_.out << "move " + move_to_output(game_.conf, game_.pos(), m) + "\n";
-  make_game_move(game_, m);
-  return true;
-}
-
 bool command_loop::cmd_protover(const command&) {
-  game_.out << "feature analyze=1\n"
+  game_.say(std::string("feature analyze=1\n"
                "feature myname=\"" +
                    name_and_version() +
                    "\"\n"
@@ -72,7 +62,7 @@ bool command_loop::cmd_protover(const command&) {
                    "\"\n"
                    "feature exclude=1\n"
                    "feature ping=1\n"
-                   "feature done=1\n";
+                   "feature done=1\n"));
   return true;
 }
 
@@ -86,7 +76,6 @@ bool command_loop::cmd_result(const command&) {
 
 bool command_loop::cmd_new(const command&) {
   start_new_game(game_);
-  thinker_.set_depth_limit(-1);
   return true;
 }
 
@@ -115,10 +104,10 @@ void command_loop::set_side_to_move(color side, const char* command_word) {
     p.hash = compute_hash(p);
     std::string error;
     if (!verify_position(p, error)) {
-      game_.out << std::string("Error (command not legal now): ") + command_word + "\n";
+      game_.say(std::string("Error (command not legal now): ") + command_word + "\n");
       return;
     }
-    replace_position(game_, p, game_.session.from_start());
+    replace_position(game_, p, game_.session().from_start());
   }
   game_.engine_colour = opposite(side);
 }
@@ -134,25 +123,29 @@ bool command_loop::cmd_black(const command&) {
 }
 
 bool command_loop::cmd_undo(const command&) {
-  if (!take_back(game_, 1)) game_.out << "Error (command not legal now): undo\n";
+  if (!take_back(game_, 1)) game_.say("Error (command not legal now): undo\n");
   return true;
 }
 
 bool command_loop::cmd_remove(const command&) {
-  if (!take_back(game_, 2)) game_.out << "Error (command not legal now): remove\n";
+  if (!take_back(game_, 2)) game_.say("Error (command not legal now): remove\n");
   return true;
+}
+
+void command_loop::report_clock(duration reported, std::int64_t tolerance_ms) {
+  std::ostringstream log;
+  engine_.clock().report_clock(reported, duration::milliseconds(tolerance_ms), log);
+  logger::debug_stream() << log.str();
 }
 
 bool command_loop::cmd_time(const command& c) {
   const auto centiseconds = read_clamped(c.args, -longest_clock_cs, longest_clock_cs);
   if (!centiseconds) {
-    game_.out << "Error (bad command): Not a valid time command\n";
+    game_.say("Error (bad command): Not a valid time command\n");
     return true;
   }
   const duration reported = duration::microseconds(*centiseconds * 10000);
-  game_.clock.learn_communication_overhead(reported, duration::milliseconds(time_report_tolerance_ms),
-                                           logger::debug_stream());
-  game_.clock.time_left = reported;
+  report_clock(reported, clock_report_tolerance_ms);
   return true;
 }
 
@@ -167,19 +160,18 @@ bool command_loop::cmd_level(const command& c) {
   if (minutes && !rest.empty() && rest.front() == ':') seconds = read_integer(rest.substr(1), &rest);
   if (minutes && seconds) increment = read_integer(rest, &rest);
   if (!increment) {
-    game_.out << "Error (bad command): Not a valid level command\n";
+    game_.say("Error (bad command): Not a valid level command\n");
     return true;
   }
   const auto clamp = [](std::int64_t v) {
     return static_cast<std::uint64_t>(std::clamp<std::int64_t>(v, 0, longest_fixed_time_s));
   };
   const duration base = duration::seconds(clamp(static_cast<std::int64_t>(clamp(*minutes) * 60 + clamp(*seconds))));
-  xboard_time_state& clock = game_.clock;
-  clock.learn_communication_overhead(base, duration::milliseconds(level_report_tolerance_ms), logger::debug_stream());
-  clock.moves_per_control = clamp(*moves);
-  clock.time_left = base;
-  clock.increment = duration::seconds(clamp(*increment));
-  clock.fixed_time = duration();
+  report_clock(base, control_report_tolerance_ms);
+  clock_keeper& clock = engine_.clock();
+  clock.set_moves_per_control(clamp(*moves));
+  clock.set_increment(duration::seconds(clamp(*increment)));
+  clock.set_fixed_time(duration());
   return true;
 }
 
@@ -196,7 +188,7 @@ bool command_loop::cmd_analyze(const command&) {
 
 bool command_loop::cmd_exit(const command&) {
   game_.mode = game_mode::play;
-  game_.clock.moves_since_time = 0;
+  engine_.clock().forget_own_moves();
   return true;
 }
 
@@ -204,7 +196,7 @@ bool command_loop::cmd_setboard(const command& c) {
   position p;
   std::string error;
   if (!parse_fen(game_.conf.chess960, c.args, p, &error)) {
-    game_.out << "Error (bad command): Not a valid FEN position: " + error + "\n";
+    game_.say("Error (bad command): Not a valid FEN position: " + error + "\n");
     return true;
   }
   set_up_position(game_, p);
@@ -214,42 +206,42 @@ bool command_loop::cmd_setboard(const command& c) {
 bool command_loop::cmd_st(const command& c) {
   const auto seconds = read_clamped(c.args, 1, longest_fixed_time_s);
   if (!seconds) {
-    game_.out << "Error (bad command): Not a valid st command\n";
+    game_.say("Error (bad command): Not a valid st command\n");
     return true;
   }
-  game_.clock.fixed_time = duration::seconds(static_cast<std::uint64_t>(*seconds));
+  engine_.clock().set_fixed_time(duration::seconds(static_cast<std::uint64_t>(*seconds)));
   return true;
 }
 
 bool command_loop::cmd_sd(const command& c) {
   const auto depth = read_clamped(c.args, 1, config::depth_limit);
   if (!depth) {
-    game_.out << "Error (bad command): Not a valid sd command\n";
+    game_.say("Error (bad command): Not a valid sd command\n");
     return true;
   }
-  thinker_.set_depth_limit(static_cast<int>(*depth));
+  engine_.set_depth_limit(static_cast<int>(*depth));
   return true;
 }
 
 bool command_loop::cmd_memory(const command& c) {
   const auto mib = read_clamped(c.args, 4, INT32_MAX);
   if (!mib) {
-    game_.out << "Error (bad command): Not a valid memory command\n";
+    game_.say("Error (bad command): Not a valid memory command\n");
     return true;
   }
-  game_.conf.memory = static_cast<std::int32_t>(*mib);
+  engine_.set_table_size(static_cast<std::uint64_t>(*mib));
   // Paid for now, while the GUI is setting up, not on the clock of the first search.
-  thinker_.prepare_tables();
+  engine_.get_ready();
   return true;
 }
 
 bool command_loop::cmd_cores(const command& c) {
   const auto cores = read_clamped(c.args, 1, max_thread_count());
   if (!cores) {
-    game_.out << "Error (bad command): Not a valid cores command\n";
+    game_.say("Error (bad command): Not a valid cores command\n");
     return true;
   }
-  game_.conf.thread_count = static_cast<std::uint32_t>(*cores);
+  engine_.set_threads(static_cast<unsigned>(*cores));
   return true;
 }
 
@@ -262,7 +254,7 @@ bool command_loop::cmd_usermove(const command& c) {
   move m = no_move;
   std::string error;
   if (!parse_move(game_.pos(), c.args, m, error)) {
-    game_.out << "Error (bad command): Not a valid move: " + error + "\n";
+    game_.say("Error (bad command): Not a valid move: " + error + "\n");
     return true;
   }
   make_game_move(game_, m);
@@ -272,12 +264,12 @@ bool command_loop::cmd_usermove(const command& c) {
 bool command_loop::cmd_variant(const command& c) {
   const std::string_view name = c.args;
   if (name == "normal") {
-    game_.conf.chess960 = false;
+    engine_.set_chess960(false);
   } else if (name == "fischerrandom" || name == "fischerandom" || name == "fisherandom" ||
              name == "fisherrandom" || name == "frc") {
-    game_.conf.chess960 = true;
+    engine_.set_chess960(true);
   } else {
-    game_.out << "Error (bad command): Not a valid variant\n";
+    game_.say("Error (bad command): Not a valid variant\n");
   }
   return true;
 }
@@ -285,16 +277,16 @@ bool command_loop::cmd_variant(const command& c) {
 bool command_loop::cmd_option(const command& c) {
   const std::size_t equals = c.args.find('=');
   if (trim_blanks(c.args.substr(0, equals)) != "MultiPV") {
-    game_.out << "Error (bad command): Not a known option\n";
+    game_.say("Error (bad command): Not a known option\n");
     return true;
   }
   const auto count = equals == std::string_view::npos ? std::nullopt
                                                       : read_clamped(c.args.substr(equals + 1), 1, max_multipv);
   if (!count) {
-    game_.out << "Error (bad command): Not a valid value\n";
+    game_.say("Error (bad command): Not a valid value\n");
     return true;
   }
-  game_.conf.multipv = static_cast<unsigned>(*count);
+  engine_.set_lines(static_cast<unsigned>(*count));
   return true;
 }
 

@@ -24,7 +24,7 @@ bool legal_in(const position& p, move m) {
   return false;
 }
 
-calc_result search(calc_manager& manager, unsigned threads, const position& p, int depth, int counter,
+calc_result search(calc_manager& manager, unsigned threads, const position& p, int depth,
                    duration limit = duration::infinity()) {
   seen_positions seen;
   seen.reset(p.hash);
@@ -34,7 +34,7 @@ calc_result search(calc_manager& manager, unsigned threads, const position& p, i
   request.depth = depth;
   request.time_limit = limit;
   request.threads = threads;
-  const calc_result result = manager.calc(request, p, seen, counter, quiet);
+  const calc_result result = manager.calc(request, p, seen, quiet);
   ::testing::internal::GetCapturedStderr();
   return result;
 }
@@ -50,14 +50,14 @@ TEST(AbortedStart, AnswersWithAMoveOfItsOwnRoot) {
     manager.pawn_table().set_size(1, true);
     for (int round = 0; round < 3; ++round) {
       // A search ended by its clock leaves the helpers with finished iterations deeper than one.
-      const calc_result previous = search(manager, threads, first, 0, 2 * round + 1, duration::milliseconds(30));
+      const calc_result previous = search(manager, threads, first, 0, duration::milliseconds(30));
       ASSERT_TRUE(legal_in(first, previous.best_move));
       position next = first;
       apply_move(next, previous.best_move);
 
       // The stop arrives between the hand-over and the first iteration.
       manager.abort();
-      const calc_result stopped = search(manager, threads, next, 5, 2 * round + 2);
+      const calc_result stopped = search(manager, threads, next, 5);
       manager.clear_abort();
       SCOPED_TRACE("threads " + std::to_string(threads) + ", round " + std::to_string(round));
       ASSERT_TRUE(legal_in(next, stopped.best_move))

@@ -80,7 +80,7 @@ TEST(search_memory, nothing_is_allocated_during_a_search) {
   ::testing::internal::CaptureStderr();
   search_request request = request_with_settings(conf);
   request.depth = 5;
-  manager.calc(request, p, seen, 1, callback);
+  manager.calc(request, p, seen, callback);
   ::testing::internal::GetCapturedStderr();
   counting.store(false);
   EXPECT_GT(callback.reports, 2);
@@ -103,11 +103,11 @@ TEST(search_memory, helper_threads_allocate_nothing_during_a_search) {
   ::testing::internal::CaptureStderr();
   search_request request = request_with_settings(conf);
   request.depth = 3;
-  manager.calc(request, p, seen, 1, callback);
+  manager.calc(request, p, seen, callback);
   driver_thread.store(pthread_self());
   counting_others.store(true);
   request.depth = 6;
-  manager.calc(request, p, seen, 2, callback);
+  manager.calc(request, p, seen, callback);
   counting_others.store(false);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(other_allocations.load(), 0);

@@ -72,7 +72,7 @@ struct driver {
   calc_result run(const position& p, const search_request& r, new_best_move_callback_base& callback) {
     seen_positions seen;
     seen.reset(p.hash);
-    return manager.calc(r, p, seen, 1, callback);
+    return manager.calc(r, p, seen, callback);
   }
   calc_result run(const position& p, int depth, new_best_move_callback_base& callback) {
     return run(p, request(depth), callback);
@@ -373,9 +373,9 @@ TEST(calc_manager, destruction_while_idle_and_pool_resizing) {
   search_request request = request_with_settings(conf);
   request.depth = 3;
   ::testing::internal::CaptureStderr();
-  EXPECT_NE(manager.calc(request, p, seen, 1, callback).best_move, no_move);
+  EXPECT_NE(manager.calc(request, p, seen, callback).best_move, no_move);
   request.threads = 2;
-  EXPECT_NE(manager.calc(request, p, seen, 2, callback).best_move, no_move);
+  EXPECT_NE(manager.calc(request, p, seen, callback).best_move, no_move);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(manager.stats().nodes(), 0u);  // the per-search counters are cleared after the report
   EXPECT_GT(manager.stats().total_full_width(), 0u);

@@ -69,7 +69,7 @@ struct smp_driver {
     seen_positions seen;
     seen.reset(p.hash);
     ::testing::internal::CaptureStderr();
-    const calc_result result = manager.calc(request, p, seen, ++searches, callback);
+    const calc_result result = manager.calc(request, p, seen, callback);
     ::testing::internal::GetCapturedStderr();
     return result;
   }

@@ -99,9 +99,9 @@ class CheckLayers(unittest.TestCase):
                       "remove it", lines)
 
     def test_sources_in_a_folder_without_a_layer_fail(self):
-        status, lines = run_on({**CLEAN_TREE, "engine/core.cpp": "int x;\n", "build/gen.cpp": "int y;\n"})
+        status, lines = run_on({**CLEAN_TREE, "gadgets/core.cpp": "int x;\n", "build/gen.cpp": "int y;\n"})
         self.assertEqual(status, 1)
-        self.assertIn("engine/: sources in a folder without a layer (give it one in MAY_INCLUDE)", lines)
+        self.assertIn("gadgets/: sources in a folder without a layer (give it one in MAY_INCLUDE)", lines)
         self.assertFalse(any(line.startswith("build/") for line in lines))
 
 

@@ -53,11 +53,11 @@ TEST(XboardCommands, TakeBacksNeedPlayedMoves) {
             "Error (command not legal now): undo\nError (command not legal now): remove\n");
   EXPECT_EQ(t.run("force\ne2e4\ne7e5\nNf3\nundo\n"), "");
   EXPECT_EQ(t.fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
-  EXPECT_EQ(t.game().ply_count, 3);
+  EXPECT_EQ(t.game().ply_count(), 3);
   EXPECT_EQ(t.run("remove\n"), "");
   EXPECT_EQ(t.fen(), start_fen);
-  EXPECT_EQ(t.game().ply_count, 1);
-  EXPECT_TRUE(t.game().session.moves().empty());
+  EXPECT_EQ(t.game().ply_count(), 1);
+  EXPECT_TRUE(t.game().session().moves().empty());
   EXPECT_EQ(t.run("undo\n"), "Error (command not legal now): undo\n");
 }
 
@@ -67,8 +67,8 @@ TEST(XboardCommands, TakingBackACaptureRestoresTheRepetitionHistory) {
   t.run("undo\n");
   transcript replay;
   replay.run("force\ne2e4\nd7d5\nNf3\nNc6\n");
-  EXPECT_EQ(t.game().session.seen().count(), replay.game().session.seen().count());
-  for (unsigned i = 0; i <= replay.game().session.seen().count(); ++i) EXPECT_EQ(t.game().session.seen().slot(i), replay.game().session.seen().slot(i));
+  EXPECT_EQ(t.game().session().seen().count(), replay.game().session().seen().count());
+  for (unsigned i = 0; i <= replay.game().session().seen().count(); ++i) EXPECT_EQ(t.game().session().seen().slot(i), replay.game().session().seen().slot(i));
 }
 
 TEST(XboardCommands, SetboardRejectsBadFensAndKeepsTheGame) {
@@ -81,7 +81,7 @@ TEST(XboardCommands, SetboardRejectsBadFensAndKeepsTheGame) {
             "Error (bad command): Not a valid FEN position: White king count is not exactly one\n");
   EXPECT_EQ(t.run("setboard\n"), "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
   EXPECT_EQ(t.fen(), before);
-  EXPECT_EQ(t.game().session.moves().size(), 1u);
+  EXPECT_EQ(t.game().session().moves().size(), 1u);
 }
 
 TEST(XboardCommands, SetboardStartsAGameWithoutBook) {
@@ -89,8 +89,8 @@ TEST(XboardCommands, SetboardStartsAGameWithoutBook) {
   t.run("force\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 5 20\n");
   EXPECT_EQ(t.fen(), "4k3/8/8/8/8/8/4P3/4K3 b - -");
   EXPECT_EQ(t.game().engine_colour, white);
-  EXPECT_FALSE(t.game().session.from_start());
-  EXPECT_EQ(t.game().ply_count, 1);
+  EXPECT_FALSE(t.game().session().from_start());
+  EXPECT_EQ(t.game().ply_count(), 1);
 }
 
 TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
@@ -122,27 +122,27 @@ TEST(XboardCommands, DepthLimitIsClampedAndResetByNew) {
   t.run("sd -3\n");
   EXPECT_EQ(t.loop->thinker().depth_limit(), 1);
   t.run("new\n");
-  EXPECT_EQ(t.loop->thinker().depth_limit(), -1);
+  EXPECT_EQ(t.loop->thinker().depth_limit(), 0);
 }
 
 TEST(XboardCommands, LevelAndTimeFeedTheClock) {
   transcript t;
   t.run("level 40 5 0\n");
-  EXPECT_EQ(t.game().clock.moves_per_control, 40u);
-  EXPECT_EQ(t.game().clock.time_left, duration::seconds(300));
-  EXPECT_EQ(t.game().clock.increment, duration());
+  EXPECT_EQ(t.loop->thinker().clock().moves_per_control(), 40u);
+  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::seconds(300));
+  EXPECT_EQ(t.loop->thinker().clock().increment(), duration());
   t.run("time 30000\n");
-  EXPECT_EQ(t.game().clock.time_left, duration::seconds(300));
+  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::seconds(300));
   t.run("level 0 2:30 12\n");
-  EXPECT_EQ(t.game().clock.moves_per_control, 0u);
-  EXPECT_EQ(t.game().clock.time_left, duration::seconds(150));
-  EXPECT_EQ(t.game().clock.increment, duration::seconds(12));
+  EXPECT_EQ(t.loop->thinker().clock().moves_per_control(), 0u);
+  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::seconds(150));
+  EXPECT_EQ(t.loop->thinker().clock().increment(), duration::seconds(12));
   t.run("st 0\n");
-  EXPECT_EQ(t.game().clock.fixed_time, duration::seconds(1));
+  EXPECT_EQ(t.loop->thinker().clock().fixed_time(), duration::seconds(1));
   t.run("level 40 5 0\n");
-  EXPECT_EQ(t.game().clock.fixed_time, duration());
+  EXPECT_EQ(t.loop->thinker().clock().fixed_time(), duration());
   t.run("time -250\n");
-  EXPECT_EQ(t.game().clock.time_left, duration::milliseconds(0) - duration::milliseconds(2500));
+  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::milliseconds(0) - duration::milliseconds(2500));
 }
 
 TEST(XboardCommands, ModesAndColours) {

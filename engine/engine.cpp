@@ -1,0 +1,494 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
+#include "chess/make_move.h"
+#include "chess/position.h"
+#include "chess/score_bounds.h"
+#include "eval/evaluate.h"
+#include "eval/evaluation_report.h"
+#include "eval/pawn_structure_hash_table.h"
+#include "movegen/movegen.h"
+#include "platform/condition.h"
+#include "platform/mutex.h"
+#include "platform/thread.h"
+#include "platform/timestamp.h"
+#include "search/calc_manager.h"
+#include "search/statistics.h"
+#include "search/transposition_table.h"
+#include "shell/config.h"
+
+namespace varnik {
+
+namespace {
+
+// A search without end thinks until it is stopped: no clock.
+search_request without_clock(search_request request) {
+  request.time_limit = duration::infinity();
+  request.deadline = duration::infinity();
+  return request;
+}
+
+// A ponder search thinks until a hit or a stop: no depth either.
+search_request ponder_search(search_request request) {
+  request = without_clock(request);
+  request.depth = 0;
+  return request;
+}
+
+// A book move or a prepared recapture may answer a search for a move over every root move; a
+// search asked for more (analysis, pondering, chosen root moves) gets one.
+bool allows_quick_answer(const search_request& request, engine_options::quick rule) {
+  if (rule == engine_options::quick::never || (rule == engine_options::quick::when_timed && !request.timed()))
+    return false;
+  return !request.ponder && !request.infinite && request.search_moves.empty() && request.excluded_moves.empty();
+}
+
+std::string elapsed_line(duration elapsed) { return "Elapsed: " + std::to_string(elapsed.milliseconds()) + " ms"; }
+
+}  // namespace
+
+class engine::impl : public thread, public new_best_move_callback_base {
+ public:
+  impl(config& conf, engine_listener& listener, const engine_options& options)
+      : conf_(conf),
+        listener_(listener),
+        options_(options),
+        game_(conf.program_dir),
+        calc_(conf),
+        clock_(options.first_lag),
+        ponder_(conf.ponder) {}
+
+  ~impl() override { end_search(); }
+
+  void run() override;
+  void on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
+                        std::uint64_t nodes, duration elapsed, const move* pv) override;
+  bool print_only_updates() override { return options_.reports_changed_lines_only; }
+
+  // Ends the running search; a search for a move reports as at its end.
+  void end_search();
+  // Both tables at their configured sizes, every new page written; true when that took work.
+  bool prepare_tables() { return calc_.prepare_tables(conf_); }
+  // Under mutex_: the search of request_ starts on the thinking thread.
+  void start_search();
+  // Under mutex_, on the calling thread: a book move or the prepared recapture; false if neither.
+  bool try_book_move(timestamp start);
+  bool try_recapture(timestamp start);
+  void play_quick_move(chosen_move& chosen, timestamp start);
+  // Under mutex_, after the search for a move: report its move (or hold it) and keep the clock.
+  // True when the engine thinks on, pondering after its own move.
+  bool finish_search(const calc_result& result);
+  void report_move(const calc_result& result);
+  // Under mutex_: the whole held result of an infinite or ponder search.
+  void report_held();
+  void diagnose(const std::string& line) { listener_.on_diagnostic(line); }
+  void diagnose_lines(const std::ostringstream& text);
+  // The table's fill, sampled once per iteration.
+  unsigned hashfull(int depth);
+  // Under mutex_: the thinking thread is done.
+  void search_over();
+
+  config& conf_;
+  engine_listener& listener_;
+  const engine_options options_;
+  game_session game_;
+  calc_manager calc_;
+  clock_keeper clock_;
+  duration move_overhead_ = duration::milliseconds(default_move_overhead_ms);
+  int depth_limit_ = 0;
+
+  mutex mutex_;  // the state below, shared with the thinking thread
+  search_request request_;  // of the running search, or the last one
+  position root_;           // its root
+  bool pondering_ = false;  // a ponder search, which ponder_hit turns into the search for the move
+  bool for_move_ = false;   // a search for a move runs: move_now may end it
+  bool searching_ = false;  // the thinking thread has not finished its search
+  bool discarding_ = false; // cancel: nothing more is reported
+  bool holding_ = false;    // held_ answers the last search at the next stop
+  calc_result held_;
+  bool ponder_ = false;     // think on after the engine's own move
+  condition answered_;      // the search for a move has answered, or the search is over
+  int hashfull_depth_ = -1;
+  unsigned hashfull_ = 0;
+};
+
+void engine::impl::end_search() {
+  calc_.abort();
+  join();
+  pondering_ = false;  // a ponder search that was ended can no longer be hit
+}
+
+void engine::impl::start_search() {
+  root_ = game_.current();
+  searching_ = true;
+  discarding_ = false;
+  holding_ = false;
+  for_move_ = !request_.infinite && !request_.ponder;
+  spawn();
+}
+
+void engine::impl::search_over() {
+  searching_ = false;
+  for_move_ = false;
+  answered_.signal();
+}
+
+void engine::impl::diagnose_lines(const std::ostringstream& text) {
+  std::istringstream lines(text.str());
+  std::string line;
+  while (std::getline(lines, line)) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) diagnose(line);
+  }
+}
+
+unsigned engine::impl::hashfull(int depth) {
+  if (depth != hashfull_depth_) {
+    hashfull_ = calc_.hashfull();
+    hashfull_depth_ = depth;
+  }
+  return hashfull_;
+}
+
+void engine::impl::play_quick_move(chosen_move& chosen, timestamp start) {
+  if (options_.plays_own_moves) {
+    game_.play(chosen.best);
+    chosen.game_after = &game_;
+  }
+  listener_.on_move(chosen);
+  clock_.after_quick_move(timestamp::now() - start);
+}
+
+// A book move has no search behind it: its line is the move with the static evaluation after it,
+// at depth 0.
+bool engine::impl::try_book_move(timestamp start) {
+  if (!conf_.use_book || game_.plies_played() > last_book_ply || !game_.from_start()) return false;
+  const move m = game_.book_move();
+  if (m == no_move) return false;
+  root_ = game_.current();
+  position after = root_;
+  apply_move(after, m);
+  pawn_structure_hash_table_stats counts;
+  const move line[] = {m, no_move};
+  chosen_move chosen;
+  chosen.root = &root_;
+  chosen.best = m;
+  chosen.source = found_by::book;
+  chosen.book_path = game_.book().path();
+  chosen.line.root = &root_;
+  chosen.line.score = static_cast<std::int16_t>(-evaluate({&calc_.pawn_table(), counts}, after));
+  chosen.line.pv = line;
+  play_quick_move(chosen, start);
+  return true;
+}
+
+// A prepared recapture comes with what the search that planned it knew of this position.
+bool engine::impl::try_recapture(timestamp start) {
+  const game_session::planned_recapture planned = game_.take_recapture();
+  if (planned.answer() == no_move) return false;
+  root_ = game_.current();
+  chosen_move chosen;
+  chosen.root = &root_;
+  chosen.best = planned.answer();
+  chosen.ponder = planned.ponder();
+  chosen.source = found_by::recapture;
+  chosen.line.root = &root_;
+  chosen.line.depth = planned.depth;
+  chosen.line.score = planned.score;
+  chosen.line.pv = planned.line;
+  play_quick_move(chosen, start);
+  return true;
+}
+
+void engine::impl::report_move(const calc_result& result) {
+  chosen_move chosen;
+  chosen.root = &root_;
+  chosen.best = result.best_move;
+  chosen.ponder = result.ponder_move;
+  chosen.score = result.score;
+  if (options_.plays_own_moves && result.best_move != no_move) {
+    if (!is_legal_by_generation(game_.current(), result.best_move)) {
+      diagnose("Search returned a move that is not legal here; it is not played");
+      return;
+    }
+    game_.play(result.best_move);
+    chosen.game_after = &game_;
+  }
+  listener_.on_move(chosen);
+  if (chosen.game_after != nullptr) {
+    const position& now = game_.current();
+    const score base = now.side_to_move == black ? -now.base_eval : now.base_eval;
+    std::ostringstream line;
+    line << "  ; Current base evaluation: " << base << " centipawns, forecast " << result.score;
+    diagnose(line.str());
+  }
+}
+
+void engine::impl::report_held() {
+  holding_ = false;
+  report_move(held_);
+}
+
+bool engine::impl::finish_search(const calc_result& result) {
+  if (request_.infinite) {
+    held_ = result;
+    holding_ = true;
+    return false;
+  }
+  report_move(result);
+  for_move_ = false;
+  answered_.signal();
+  if (result.best_move == no_move) return false;  // nothing was timed
+  const duration elapsed = timestamp::now() - request_.start;
+  diagnose(elapsed_line(elapsed));
+  std::ostringstream log;
+  clock_.after_search({request_.time_limit, request_.deadline}, elapsed, result.extra_time, log);
+  diagnose_lines(log);
+  return options_.plays_own_moves && ponder_;
+}
+
+// The searches of one start: the one asked for, then, when the engine plays its own moves and
+// ponders, a search without end of the position after its move.
+void engine::impl::run() {
+  for (;;) {
+    bool pondering;
+    search_request request;
+    {
+      scoped_lock lock(mutex_);
+      pondering = pondering_;
+      request = pondering ? ponder_search(request_) : request_;
+      hashfull_depth_ = -1;
+    }
+    if (pondering || request.infinite) diagnose("Pondering...");
+    const calc_result result = calc_.calc(request, root_, game_.seen(), *this);
+    scoped_lock lock(mutex_);
+    if (discarding_) return search_over();
+    // No root move: the score is white's view, and any score but 0 is a mate.
+    if (result.best_move == no_move) listener_.on_game_over(result.score != 0);
+    if (pondering) {
+      // "ponderhit" or "stop" decides.
+      held_ = result;
+      holding_ = true;
+      return search_over();
+    }
+    if (!finish_search(result)) return search_over();
+    request_ = without_clock(request_with_settings(conf_));
+    request_.infinite = true;
+    request_.start = timestamp::now();
+    root_ = game_.current();
+    // A cancel given before this clear has set discarding_, which the next turn of the loop sees.
+    lock.unlock();
+    calc_.clear_abort();
+    lock.lock();
+    if (discarding_) return search_over();
+  }
+}
+
+void engine::impl::on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth,
+                                    std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
+  scoped_lock lock(mutex_);
+  if (discarding_) return;
+  thought line;
+  line.multipv = multipv;
+  line.root = &root;
+  line.depth = depth;
+  line.seldepth = seldepth;
+  line.score = score;
+  line.nodes = nodes;
+  line.elapsed = elapsed;
+  line.pv = pv;
+  line.hashfull = hashfull(depth);
+  listener_.on_thought(line);
+  // The plan follows the best line only.
+  if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
+}
+
+engine::engine(config& conf, engine_listener& listener, const engine_options& options)
+    : impl_(std::make_unique<impl>(conf, listener, options)) {}
+
+engine::~engine() = default;
+
+void engine::new_game() {
+  impl& d = *impl_;
+  d.end_search();
+  d.game_.set_position(position(), true);
+  d.clock_ = clock_keeper(d.options_.first_lag);
+  d.clock_.set_move_overhead(d.move_overhead_);
+}
+
+void engine::set_position(const position& p, bool from_start) {
+  impl_->end_search();
+  impl_->game_.set_position(p, from_start);
+}
+
+void engine::play(move m) {
+  impl_->end_search();
+  impl_->game_.play(m);
+}
+
+bool engine::take_back(unsigned plies) {
+  impl& d = *impl_;
+  d.end_search();
+  if (!d.game_.take_back(plies)) return false;
+  d.clock_.forget_own_moves();
+  return true;
+}
+
+const game_session& engine::game() const { return impl_->game_; }
+
+search_request engine::new_request() const { return request_with_settings(impl_->conf_); }
+
+void engine::think(search_request request) {
+  impl& d = *impl_;
+  d.end_search();
+  // The search's clock starts after the tables are paid for, and the clock loses what they took.
+  if (d.prepare_tables()) {
+    const timestamp prepared = timestamp::now();
+    d.clock_.spend(prepared - request.start);
+    request.start = prepared;
+  }
+  scoped_lock lock(d.mutex_);
+  d.holding_ = false;
+  d.calc_.clear_abort();
+  if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
+  if (!request.infinite && !request.timed()) {
+    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0;
+    const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit);
+    request.time_limit = budget.time_limit;
+    request.deadline = budget.deadline;
+  }
+  d.request_ = request;
+  d.pondering_ = request.ponder;
+  if (allows_quick_answer(request, d.options_.quick_answers) &&
+      (d.try_book_move(request.start) || d.try_recapture(request.start)))
+    return;
+  d.start_search();
+}
+
+void engine::ponder_hit() {
+  impl& d = *impl_;
+  // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
+  if (!d.pondering_) return;
+  d.end_search();
+  scoped_lock lock(d.mutex_);
+  d.calc_.clear_abort();
+  // The depth, the time budget and the search moves of the ponder search stay in force.
+  d.request_.ponder = false;
+  d.request_.start = timestamp::now();
+  d.start_search();
+}
+
+void engine::end_search() { impl_->end_search(); }
+
+// Every search gets one answer; an infinite or ponder search gives it here.
+void engine::stop() {
+  impl& d = *impl_;
+  d.end_search();
+  scoped_lock lock(d.mutex_);
+  if (d.holding_) d.report_held();
+}
+
+void engine::cancel() {
+  impl& d = *impl_;
+  {
+    scoped_lock lock(d.mutex_);
+    d.discarding_ = true;
+  }
+  d.end_search();
+  scoped_lock lock(d.mutex_);
+  d.discarding_ = false;
+  d.holding_ = false;
+  d.for_move_ = false;
+}
+
+// Waits for the answer, so that the next command finds the move made.
+bool engine::move_now() {
+  impl& d = *impl_;
+  scoped_lock lock(d.mutex_);
+  if (!d.searching_ || !d.for_move_) return false;
+  d.calc_.abort();
+  while (d.searching_ && d.for_move_) d.answered_.wait(lock);
+  return true;
+}
+
+void engine::get_ready() {
+  impl& d = *impl_;
+  {
+    scoped_lock lock(d.mutex_);
+    if (d.searching_) return;  // the tables are in use; a new size waits for the next search
+  }
+  // No search runs, and none can start before this returns: only the caller's thread starts them.
+  d.prepare_tables();
+}
+
+void engine::set_table_size(std::uint64_t mib) {
+  mib = std::clamp<std::uint64_t>(mib, transposition_table::min_size_mb, std::numeric_limits<std::int32_t>::max());
+  impl_->conf_.memory = static_cast<std::int32_t>(mib);
+}
+
+void engine::set_threads(unsigned count) { impl_->conf_.thread_count = std::clamp(count, 1u, max_thread_count()); }
+
+void engine::set_lines(unsigned count) { impl_->conf_.multipv = std::clamp(count, 1u, max_multipv); }
+
+void engine::set_chess960(bool enabled) { impl_->conf_.chess960 = enabled; }
+
+void engine::set_move_overhead(duration overhead) {
+  impl& d = *impl_;
+  scoped_lock lock(d.mutex_);
+  d.move_overhead_ = overhead;
+  d.clock_.set_move_overhead(overhead);
+}
+
+// "--nobook" switches the book off even when the file is there, and the setting can switch it on again.
+bool engine::set_use_book(bool use) {
+  impl& d = *impl_;
+  d.conf_.use_book = use;
+  if (use)
+    d.game_.book().open(d.conf_.program_dir);
+  else
+    d.game_.book().close();
+  return uses_book();
+}
+
+bool engine::uses_book() const { return impl_->conf_.use_book && impl_->game_.book().is_open(); }
+
+void engine::set_depth_limit(int depth) { impl_->depth_limit_ = depth; }
+
+int engine::depth_limit() const { return impl_->depth_limit_; }
+
+void engine::set_ponder(bool ponder) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->ponder_ = ponder;
+  impl_->conf_.ponder = ponder;
+}
+
+clock_keeper& engine::clock() { return impl_->clock_; }
+
+const clock_keeper& engine::clock() const { return impl_->clock_; }
+
+std::string engine::evaluation_report() {
+  impl& d = *impl_;
+  scoped_lock lock(d.mutex_);
+  pawn_structure_hash_table_stats counts;
+  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, d.game_.current());
+}
+
+move engine::hint() {
+  impl& d = *impl_;
+  scoped_lock lock(d.mutex_);
+  std::int16_t score = 0;
+  std::int16_t eval = 0;
+  move m = no_move;
+  d.calc_.table().lookup(d.game_.current().hash, 0, 0, -score_infinite, score_infinite, score, m, eval);
+  // A table move may belong to another position with the same key bits.
+  return m != no_move && is_legal_by_generation(d.game_.current(), m) ? m : no_move;
+}
+
+const transposition_table& engine::table() const { return impl_->calc_.table(); }
+
+void engine::report_statistics_totals() { impl_->calc_.stats().report_totals(); }
+
+}  // namespace varnik

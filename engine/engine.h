@@ -1,0 +1,111 @@
+#pragma once
+// The engine that both protocols drive: the game, the search driver with its tables, the clock
+// keeper and the thinking thread. A front-end turns its protocol's text into these calls and the
+// listener's events into text; the engine knows no protocol.
+//
+// Calls come from one thread, the front-end's. Every call that changes the game or starts a
+// search first ends the running one, so at most one search runs and the game never changes under
+// it; only the engine's own move, when it plays its moves, is played by the thinking thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "chess/move.h"
+#include "engine/clock_keeper.h"
+#include "engine/engine_listener.h"
+#include "search/game_session.h"
+#include "search/search_request.h"
+
+namespace varnik {
+
+struct config;
+struct position;
+class transposition_table;
+
+struct engine_options {
+  // The engine plays the moves it chooses into its game, and ponders after them when asked to
+  // (a GUI that sends only the opponent's moves). Otherwise it only reports them (a GUI that
+  // sends the whole game before each search).
+  bool plays_own_moves = false;
+  // Only the line that changed is reported, not every line 1 ... MultiPV each time.
+  bool reports_changed_lines_only = false;
+  // Which searches for a move a book move or a prepared recapture may answer: none, only timed
+  // ones (a search by depth alone is asked for its own sake), or any.
+  enum class quick { never, when_timed, always };
+  quick quick_answers = quick::when_timed;
+  // The lag the GUI is first assumed to add to every move.
+  duration first_lag;
+};
+
+class engine {
+ public:
+  engine(config& conf, engine_listener& listener, const engine_options& options);
+  ~engine();  // ends the running search
+  engine(const engine&) = delete;
+  engine& operator=(const engine&) = delete;
+
+  // The game. Each ends the running search first (as `stop` does).
+  // The start position, a fresh clock and empty tables, as in a fresh process.
+  void new_game();
+  void set_position(const position& p, bool from_start);
+  void play(move m);  // m must be legal in the current position
+  bool take_back(unsigned plies);
+  // Read between searches; the engine's own move changes it at the end of a search.
+  const game_session& game() const;
+
+  // Thinking. A request that carries the engine's settings; the caller adds its limits.
+  search_request new_request() const;
+  // Thinks for a move as the request says, on the thinking thread: a book move or a prepared
+  // recapture answers at once (on the calling thread) when the request allows one (a timed search
+  // for a move over every root move). The clock keeper sets the time budget unless the request
+  // carries one already. An infinite or ponder search holds its move until `stop` (or, pondering,
+  // `ponder_hit`).
+  void think(search_request request);
+  // The ponder search becomes the search for the move, timed from now; nothing otherwise.
+  void ponder_hit();
+  // Ends the running search; a search for a move reports its move as at its end, and a move held
+  // for `stop` stays held.
+  void end_search();
+  // Ends the running search; its move is reported as at its end, and a held move now.
+  void stop();
+  // Ends the running search and drops what it found: nothing more is reported.
+  void cancel();
+  // Ends the search for a move at once, which then reports its best move so far. False when no
+  // search for a move runs (pondering and analysis have none to give).
+  bool move_now();
+  // Prepares what the next search needs and can be had now (the tables at their size), unless a
+  // search runs.
+  void get_ready();
+
+  // Settings; a running search keeps those of its request.
+  void set_table_size(std::uint64_t mib);
+  void set_threads(unsigned count);
+  void set_lines(unsigned count);
+  void set_chess960(bool enabled);
+  void set_move_overhead(duration overhead);
+  bool set_use_book(bool use);  // whether a book is in use afterwards
+  bool uses_book() const;
+  void set_depth_limit(int depth);  // for searches for a move; 0 or below: none
+  int depth_limit() const;
+  // Think on after the engine's own move (when it plays its moves); read at the end of a search.
+  void set_ponder(bool ponder);
+  // The clock commands of the protocols; not while a search runs.
+  clock_keeper& clock();
+  const clock_keeper& clock() const;
+
+  // The console's questions; answered while a search runs too.
+  std::string evaluation_report();
+  // The table's move for the current position, when it holds a legal one.
+  move hint();
+  // The tables of the searches; only while none runs.
+  const transposition_table& table() const;
+  // The statistics of every search so far, to the diagnostics stream.
+  void report_statistics_totals();
+
+  class impl;
+
+ private:
+  std::unique_ptr<impl> impl_;
+};
+
+}  // namespace varnik

@@ -1,0 +1,59 @@
+#pragma once
+// What the engine tells its front-end: lines of thought, the move it chose, the end of the game
+// and diagnostics. The front-end turns each event into its protocol's text. Events come from the
+// engine's thinking thread, or from the caller's thread for a move found without a search; never
+// two at once.
+#include <cstdint>
+#include <string>
+
+#include "chess/move.h"
+#include "platform/duration.h"
+
+namespace varnik {
+
+struct position;
+class game_session;
+
+// One principal variation reported by the search.
+struct thought {
+  unsigned multipv = 1;            // its rank, from 1
+  const position* root = nullptr;  // the position the line starts from
+  int depth = 0;
+  int seldepth = 0;
+  std::int16_t score = 0;  // from the side to move's view
+  std::uint64_t nodes = 0;
+  duration elapsed;
+  const move* pv = nullptr;  // ended by a 0 move
+  unsigned hashfull = 0;     // permille of the table holding entries of this search
+};
+
+// How the move was found.
+enum class found_by { search, book, recapture };
+
+struct chosen_move {
+  const position* root = nullptr;  // the position the move is played from
+  move best = no_move;             // none: the root had no move
+  move ponder = no_move;           // the reply expected, if any
+  found_by source = found_by::search;
+  // For a move found without a search: the line that goes with it (a book move at depth 0 with the
+  // static evaluation after it; a recapture with what the search that planned it knew).
+  thought line;
+  std::string book_path;  // the book a book move came from
+  // No move: the score of the finished game from white's view (mate or draw).
+  std::int16_t score = 0;
+  // When the engine plays its own moves: the game after the move.
+  const game_session* game_after = nullptr;
+};
+
+class engine_listener {
+ public:
+  virtual ~engine_listener() = default;
+  virtual void on_thought(const thought& line) = 0;
+  virtual void on_move(const chosen_move& chosen) = 0;
+  // The root of a search has no move: the side to move is mated, or the game is drawn.
+  virtual void on_game_over(bool mated) = 0;
+  // One whole line for the engine's diagnostics: times, overheads, pondering.
+  virtual void on_diagnostic(const std::string& line) = 0;
+};
+
+}  // namespace varnik

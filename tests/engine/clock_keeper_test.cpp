@@ -1,0 +1,214 @@
+#include "engine/clock_keeper.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace varnik {
+namespace {
+
+duration ms(std::uint64_t n) { return duration::milliseconds(n); }
+duration us(std::int64_t n) { return duration::microseconds(n); }
+
+// A clock as a UCI "go" states it for the side to move.
+struct go_clock {
+  duration own;
+  duration increment;
+  duration movetime;
+  int movestogo = 0;
+};
+
+void feed(clock_keeper& keeper, const go_clock& clock) {
+  std::ostringstream log;
+  keeper.set_fixed_time(clock.movetime);
+  if (!clock.movetime.empty()) return;
+  keeper.report_clock(clock.own, ms(clock_report_tolerance_ms), log);
+  keeper.set_increment(clock.increment);
+  keeper.set_moves_to_go(clock.movestogo);
+}
+
+// Half of what a move left of its limit is saved for the next one.
+void save(clock_keeper& keeper, duration saved) {
+  std::ostringstream log;
+  keeper.after_search({saved * 4, duration::infinity()}, saved * 2, {}, log);
+}
+
+struct clock_case {
+  const char* name;
+  go_clock clock;
+  int plies;
+  duration saved_before;
+  duration expected_limit;
+  duration expected_deadline;
+};
+
+// With the default overhead of 50 ms: the deadline keeps 50 ms and a thirty-second of the clock
+// (at most half of it); the share divides the clock less 50 ms (at most half of it).
+TEST(clock_keeper, limits_and_deadlines_of_a_clock) {
+  const clock_case cases[] = {
+      {"one minute at the start", {ms(60000), {}, {}, 0}, 0, {}, us(1498750), ms(58075)},
+      {"moves to go 10", {ms(60000), {}, {}, 10}, 0, {}, ms(5995), ms(58075)},
+      {"moves to go above the estimate", {ms(60000), {}, {}, 50}, 0, {}, us(1498750), ms(58075)},
+      {"moves to go 1 stops at the deadline", {ms(1000), {}, {}, 1}, 0, {}, us(918750), us(918750)},
+      {"late game with an increment keeps 20 moves", {ms(20000), ms(1), {}, 0}, 100, {}, us(998500), ms(19325)},
+      {"a long game without increment lasts as long again", {ms(20000), {}, {}, 0}, 100, {}, ms(399), ms(19325)},
+      {"increment added", {ms(60000), ms(2000), {}, 0}, 0, {}, us(3498750), ms(58075)},
+      {"one second and 10 ms", {ms(1000), ms(10), {}, 0}, 0, {}, us(33750), us(918750)},
+      {"increment not added past the deadline", {ms(1000), ms(2000), {}, 0}, 0, {}, us(23750), us(918750)},
+      {"saved time granted", {ms(60000), {}, {}, 0}, 0, ms(1000), us(2473750), ms(58075)},
+      {"saved time above the clock dropped", {ms(500), {}, {}, 0}, 0, ms(1000), us(11250), us(434375)},
+      // Below the overhead no time is spent that the increment does not bring back: the clock
+      // grows back instead of running out.
+      {"clock below the overhead", {ms(30), {}, {}, 0}, 0, {}, duration(), ms(15)},
+      {"one millisecond", {ms(1), {}, {}, 0}, 0, {}, duration(), us(500)},
+      {"two milliseconds and an increment of 3", {ms(2), ms(3), {}, 0}, 0, {}, duration(), ms(1)},
+      {"increment kept while the clock is short", {ms(40), ms(10), {}, 0}, 0, {}, duration(), ms(20)},
+      {"increment spent down to the overhead", {ms(60), ms(10), {}, 0}, 0, {}, us(10750), ms(30)},
+      {"no clock", {duration::infinity(), {}, {}, 0}, 0, {}, duration::infinity(), duration::infinity()},
+  };
+  for (const auto& c : cases) {
+    clock_keeper keeper;
+    if (!c.saved_before.empty()) save(keeper, c.saved_before);
+    feed(keeper, c.clock);
+    const time_budget budget = keeper.budget(c.plies);
+    EXPECT_EQ(budget.time_limit, c.expected_limit) << c.name << ": " << budget.time_limit.ticks();
+    EXPECT_EQ(budget.deadline, c.expected_deadline) << c.name << ": " << budget.deadline.ticks();
+    EXPECT_LE(working_limit(budget), budget.deadline) << c.name;
+  }
+}
+
+// A fixed time per move means that time: the search runs to the deadline, the time less the
+// overhead and the lag (at most half of it), with no time limit that could stop it earlier.
+TEST(clock_keeper, a_fixed_time_runs_to_its_deadline_and_keeps_the_clock) {
+  const struct {
+    duration time;
+    duration overhead;
+    duration first_lag;
+    duration expected_deadline;
+  } cases[] = {
+      {ms(1000), ms(50), {}, ms(950)},
+      {ms(100), ms(10), {}, ms(90)},
+      {ms(60), ms(50), {}, ms(30)},
+      {ms(1000), duration(), {}, ms(1000)},
+      {ms(5000), ms(50), ms(10), ms(4940)},
+      {ms(100), ms(50), ms(10), ms(50)},
+  };
+  for (const auto& c : cases) {
+    clock_keeper keeper(c.first_lag);
+    keeper.set_move_overhead(c.overhead);
+    feed(keeper, {ms(7000), {}, {}, 0});
+    feed(keeper, {{}, {}, c.time, 0});
+    const time_budget budget = keeper.budget(0);
+    EXPECT_TRUE(budget.time_limit.is_infinity());
+    EXPECT_EQ(budget.deadline, c.expected_deadline) << c.time.milliseconds();
+    EXPECT_EQ(keeper.own_clock(), ms(7000));
+  }
+}
+
+// A repeating control of moves, as XBoard's "level" gives it, at the ply after plies.
+TEST(clock_keeper, moves_left_in_a_repeating_control) {
+  const struct {
+    const char* name;
+    std::uint64_t per_control;
+    duration clock;
+    duration increment;
+    int plies;
+    duration expected_limit;
+    duration expected_deadline;
+  } cases[] = {
+      {"forty moves in five minutes", 40, duration::seconds(300), {}, 0, us(7488750), ms(300000 - 60 - 9375)},
+      {"whole game", 0, ms(60000), {}, 0, us(1488750), ms(58065)},
+      {"late in a game without increment: as long again", 0, ms(60000), {}, 119, us(1006101), ms(58065)},
+      {"late in a game with increment: 20 moves", 0, ms(60000), ms(1000), 119, us(3987500), ms(58065)},
+      {"two moves left in the control", 40, ms(10000), {}, 76, ms(4965), us(9627500)},
+      {"clock below the overheads", 0, ms(30), {}, 0, duration(), ms(15)},
+  };
+  for (const auto& c : cases) {
+    clock_keeper keeper(ms(first_xboard_lag_ms));
+    std::ostringstream log;
+    keeper.set_moves_per_control(c.per_control);
+    keeper.report_clock(c.clock, ms(control_report_tolerance_ms), log);
+    keeper.set_increment(c.increment);
+    const time_budget budget = keeper.budget(c.plies);
+    EXPECT_EQ(budget.time_limit, c.expected_limit) << c.name << ": " << budget.time_limit.ticks();
+    EXPECT_EQ(budget.deadline, c.expected_deadline) << c.name << ": " << budget.deadline.ticks();
+  }
+}
+
+// After an own move the clock loses its time and gains the increment; the time spent before the
+// search (the tables) comes off the clock and off a fixed time, which stays given however little
+// is left of it.
+TEST(clock_keeper, own_moves_and_work_before_the_search_spend_the_clock) {
+  clock_keeper keeper;
+  std::ostringstream log;
+  feed(keeper, {ms(60000), ms(2000), {}, 0});
+  keeper.after_search({ms(4000), ms(50000)}, ms(1000), {}, log);
+  EXPECT_EQ(keeper.own_clock(), ms(61000));
+  EXPECT_EQ(keeper.moves_since_report(), 1);
+  keeper.after_quick_move(ms(500));
+  EXPECT_EQ(keeper.own_clock(), ms(62500));
+  keeper.spend(ms(200));
+  EXPECT_EQ(keeper.own_clock(), ms(62300));
+
+  keeper.set_fixed_time(ms(150));
+  keeper.spend(ms(200));
+  EXPECT_EQ(keeper.fixed_time(), us(1));
+}
+
+// What a GUI's clock loses beyond the engine's own measure is learned from the reports, as the
+// mean over the moves they cover, and paid on every move: the limit drops by it, and the deadline
+// keeps it back. A report far off the expected clock (a new game, a clock set anew) teaches
+// nothing; a clock that ran fast teaches no negative lag; the lag is capped.
+TEST(clock_keeper, the_lag_is_learned_from_the_clock_reports) {
+  clock_keeper keeper(ms(first_xboard_lag_ms));
+  std::ostringstream log;
+  const duration tolerance = ms(clock_report_tolerance_ms);
+  keeper.report_clock(ms(60000), tolerance, log);  // no own move since the last report
+  EXPECT_EQ(keeper.lag(), ms(10));
+
+  keeper.after_quick_move({});
+  keeper.after_quick_move({});
+  keeper.report_clock(ms(59900), tolerance, log);  // 100 ms over two moves
+  EXPECT_EQ(keeper.lag(), ms(50));
+  EXPECT_EQ(keeper.moves_since_report(), 0);
+  EXPECT_EQ(log.str(), "Updating communication overhead from 10 ms to 50 ms \n");
+
+  keeper.after_quick_move({});
+  keeper.report_clock(ms(58900), tolerance, log);  // a second off: beyond the tolerance
+  EXPECT_EQ(keeper.lag(), ms(50));
+
+  keeper.after_quick_move({});
+  keeper.report_clock(ms(59300), tolerance, log);  // the clock ran fast: the sum is negative
+  EXPECT_EQ(keeper.lag(), duration());
+
+  clock_keeper capped;
+  capped.report_clock(ms(60000), tolerance, log);
+  capped.after_quick_move({});
+  capped.report_clock(ms(58500), ms(control_report_tolerance_ms), log);
+  EXPECT_EQ(capped.lag(), ms(500));
+
+  // The lag comes off the share of every move.
+  clock_keeper without;
+  feed(without, {ms(10000), {}, {}, 0});
+  clock_keeper with;
+  feed(with, {ms(10004), {}, {}, 0});
+  with.after_quick_move({});
+  feed(with, {ms(10000), {}, {}, 0});
+  EXPECT_EQ(with.lag(), ms(4));
+  EXPECT_EQ(with.budget(0).time_limit, without.budget(0).time_limit - ms(4));
+}
+
+// A new game forgets the clock and the fixed time, not what the keeper learned.
+TEST(clock_keeper, a_new_game_forgets_the_clock) {
+  clock_keeper keeper;
+  feed(keeper, {{}, {}, ms(500), 0});
+  feed(keeper, {ms(1000), {}, {}, 0});
+  keeper.set_fixed_time(ms(500));
+  keeper.new_game();
+  EXPECT_TRUE(keeper.own_clock().is_infinity());
+  EXPECT_TRUE(keeper.fixed_time().empty());
+  EXPECT_TRUE(keeper.budget(0).time_limit.is_infinity());
+}
+
+}  // namespace
+}  // namespace varnik

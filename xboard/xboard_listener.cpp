@@ -1,0 +1,81 @@
+#include "xboard/xboard_listener.h"
+
+#include <iomanip>
+#include <sstream>
+#include <string>
+
+#include "chess/make_move.h"
+#include "chess/notation.h"
+#include "chess/score_bounds.h"
+#include "platform/mutex.h"
+#include "shell/logger.h"
+#include "xboard/game_state.h"
+#include "xboard/output_notation.h"
+
+namespace varnik {
+
+namespace {
+
+// Under the output mutex.
+void release_pongs(game_state& game) {
+  game.awaiting_move = false;
+  for (const std::string& pong : game.held_pongs) game.out << pong;
+  game.held_pongs.clear();
+}
+
+const char* result_line(std::int16_t white_score) {
+  if (white_score == score_infinite) return white_wins_line;
+  if (white_score == -score_infinite) return black_wins_line;
+  return draw_line;
+}
+
+}  // namespace
+
+void xboard_listener::on_thought(const thought& t) {
+  std::ostringstream line;
+  line << std::setw(2) << t.depth << ' ' << std::setw(7) << t.score << ' ' << std::setw(6)
+       << t.elapsed.milliseconds() / 10 << ' ' << std::setw(10) << t.nodes << ' ';
+  position p = *t.root;
+  for (const move* m = t.pv; *m != no_move; ++m) {
+    line << move_to_san(p, *m) << ' ';
+    apply_move(p, *m);
+  }
+  line << '\n';
+  scoped_lock lock(game_.output_mutex);
+  if (game_.post)
+    game_.out << line.str();
+  else
+    logger::debug_stream() << line.str();
+}
+
+void xboard_listener::on_move(const chosen_move& chosen) {
+  scoped_lock lock(game_.output_mutex);
+  if (chosen.best == no_move) {
+    game_.out << result_line(chosen.score);
+  } else {
+    game_.out << "move " + move_to_output(game_.conf, *chosen.root, chosen.best) + "\n";
+    if (chosen.game_after != nullptr && draw_may_be_claimed(*chosen.game_after)) game_.out << draw_line;
+    game_.excluded_moves.clear();
+  }
+  release_pongs(game_);
+}
+
+void xboard_listener::on_diagnostic(const std::string& line) {
+  scoped_lock lock(game_.output_mutex);
+  logger::debug_stream() << line << '\n';
+}
+
+void answer_ping(game_state& game, std::string_view text) {
+  std::string pong = "pong";
+  if (!text.empty()) pong += " " + std::string(text);
+  scoped_lock lock(game.output_mutex);
+  game.held_pongs.push_back(pong + "\n");
+  if (!game.awaiting_move) release_pongs(game);
+}
+
+void search_answered(game_state& game) {
+  scoped_lock lock(game.output_mutex);
+  release_pongs(game);
+}
+
+}  // namespace varnik
