@@ -98,7 +98,7 @@ int calc_manager::shared_state::prepare_job(const search_request& request, const
   job.depth_limit = request.depth_limit();
   job.start = request.start;
   job.callback = &callback;
-  job.pool = &pool;
+  job.threads = &pool;
   job.main_iteration.store(std::min(2, job.depth_limit));
   if (table_move_first) return table_score;
   return job.roots.count != 0 ? evaluate({&pawn_tt, counts.pawn_counts()}, root) : 0;

@@ -7,8 +7,9 @@
 #include "search/best_move_callback.h"
 #include "search/principal_variation.h"
 #include "search/search.h"
+#include "search/search_threads.h"
+#include "search/search_worker.h"
 #include "search/stop_conditions.h"
-#include "search/thread_pool.h"
 
 namespace varnik {
 
@@ -51,7 +52,7 @@ int search_root_move(context& ctx, const position& child, const seen_positions& 
 // The main thread's report of the line it just placed at index moved, or of every line that
 // has a score from this search.
 void report(search_worker& w, const search_job& job, unsigned moved) {
-  const std::uint64_t nodes = job.pool->nodes();
+  const std::uint64_t nodes = job.threads->nodes();
   const duration elapsed = timestamp::now() - job.start;
   auto report_line = [&](unsigned i) {
     const root_record& r = w.roots.records[i];
@@ -163,7 +164,7 @@ void iterative_deepening(search_worker& w, search_job& job) {
     } else if (!stopped(w)) {
       helper_iteration_done(w, job, iteration);
       // The driver takes this deeper result, so the main thread need not reach the depth itself.
-      if (iteration >= job.depth_limit && helper_result_counts(job)) job.pool->end_search();
+      if (iteration >= job.depth_limit && helper_result_counts(job)) job.threads->end_search();
     }
   }
 }

@@ -12,8 +12,8 @@
 namespace varnik {
 
 class new_best_move_callback_base;
+class search_threads;
 class stop_conditions;
-class thread_pool;
 struct search_worker;
 
 // What the threads of one search share: written by the driver before the hand-over and only read
@@ -27,7 +27,7 @@ struct search_job {
   timestamp start;
   new_best_move_callback_base* callback = nullptr;
   stop_conditions* stop = nullptr;
-  thread_pool* pool = nullptr;
+  search_threads* threads = nullptr;
   std::atomic<int> main_iteration{0};
 };
 

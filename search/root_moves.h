@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "chess/move.h"
-#include "search/search.h"
+#include "chess/score_bounds.h"
 
 namespace varnik {
 

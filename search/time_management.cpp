@@ -31,10 +31,6 @@ duration mean_lag(duration sum, std::int64_t count) {
 
 }  // namespace
 
-duration working_limit(const time_budget& budget) {
-  return budget.time_limit < budget.deadline ? budget.time_limit : budget.deadline;
-}
-
 time_budget fixed_time_budget(duration time, duration overhead) {
   return {duration::infinity(), less_reserve(time, overhead)};
 }
@@ -93,20 +89,6 @@ void update_saved_time(duration time_limit, duration elapsed, duration extra, du
       internal_overhead = estimate;
     }
   }
-}
-
-duration pv_change_extra_time(duration time_limit, duration deadline, duration working_limit, int iteration,
-                              duration elapsed) {
-  if (time_limit.is_infinity() || working_limit.is_infinity() || time_limit.seconds() < 1 || iteration < 5 ||
-      elapsed < time_limit / 10)
-    return duration();
-  duration extra = time_limit / 3;
-  if (!deadline.is_infinity() && working_limit + extra > deadline) extra = deadline - working_limit;
-  return extra.milliseconds() > 0 ? extra : duration();
-}
-
-bool too_late_for_next_iteration(duration time_limit, duration working_limit, duration elapsed) {
-  return !time_limit.is_infinity() && elapsed > working_limit * 3 / 5;
 }
 
 void uci_time_keeper::compute_limit(const search_request& times, bool white_to_move, int plies) {
