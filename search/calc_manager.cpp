@@ -148,8 +148,6 @@ void calc_manager::clear_abort() { state_->pool.clear_abort(); }
 
 node_statistics& calc_manager::stats() { return state_->stats; }
 
-std::uint64_t calc_manager::running_nodes() const { return state_->pool.nodes(); }
-
 bool calc_manager::prepare_tables(const config& conf) {
   shared_state& s = *state_;
   const auto tt_mib = static_cast<std::uint32_t>(std::max(conf.memory, 1));

@@ -20,17 +20,17 @@ constexpr int aspiration_half_width = 40;
 bool stopped(const search_worker& w) { return w.ctx.abort.load(std::memory_order_relaxed) != 0; }
 
 // Score of one root move (child = the position after it) at the given depth, with the
-// aspiration window around its previous score while alpha is still open; -score_infinite or
-// a score <= alpha when it does not raise alpha or the search is aborted.
+// aspiration window around the score an earlier iteration gave it (previous, -score_infinite
+// when none did) while alpha is still open; -score_infinite or a score <= alpha when it does
+// not raise alpha or the search is aborted.
 int search_root_move(context& ctx, const position& child, const seen_positions& game_seen, int depth, int alpha,
-                     std::int32_t previous_score) {
+                     int previous) {
   ctx.seen_positions = game_seen;
   ctx.reset_move_stack();
   if (ctx.seen_positions.is_repetition(child.hash, 1)) return 0;
   ctx.seen_positions.push(child.hash);
   const check_map child_checks = calculate_check_map(child);
-  const int previous = static_cast<std::int16_t>(previous_score & 0xffff);
-  if (alpha == -score_infinite && previous_score != -score_infinite) {
+  if (alpha == -score_infinite && previous != -score_infinite) {
     const int lo = std::max(alpha, previous - aspiration_half_width);
     const int hi =
         previous + aspiration_half_width > score_infinite - 1 ? score_infinite : previous + aspiration_half_width;

@@ -31,13 +31,10 @@ struct search_job {
   std::atomic<int> main_iteration{0};
 };
 
-// A helper's deeper finished iteration may replace the main result: 4 threads against 1
-// scored about 50 % over 162 games without it and about 54 % over 300 games with it. Only with
-// one line: the others are the main thread's.
-constexpr bool take_deeper_helper_result = true;
-inline bool helper_result_counts(const search_job& job) {
-  return take_deeper_helper_result && job.lines == 1;
-}
+// Whether a helper's deeper finished iteration may replace the main result: only with one line,
+// the others are the main thread's. Taking it pays: 4 threads against 1 scored about 54 % over
+// 300 games with it, about 50 % over 162 games without.
+inline bool helper_result_counts(const search_job& job) { return job.lines == 1; }
 
 // Iterations from the first until the depth limit, an abort or (main thread) the clock ends them;
 // the worker's root list holds the result.
