@@ -167,6 +167,13 @@ int edge_distance(square sq) {
   return std::min(edge(static_cast<int>(file_of(sq))), edge(static_cast<int>(rank_of(sq))));
 }
 
+// How much each step of the lonely king towards the mating corner and towards the edge, and of
+// the strong king towards it, adds in king, bishop and knight against king; a step of the knight
+// adds one.
+constexpr int kbnk_corner_step = 45;
+constexpr int kbnk_edge_step = 55;
+constexpr int kbnk_king_step = 5;
+
 // King, bishop and knight against king: S's value, growing as the lonely king nears the
 // corner of the bishop's colour.
 int kbnk(const position& p, color s) {
@@ -179,7 +186,8 @@ int kbnk(const position& p, color s) {
   const int d_edge = edge_distance(lonely);
   const int d_kings = distance[v.strong_king][lonely];
   const int d_knight = distance[first_square(v.strong[knight])][lonely];
-  return won_ending_value + 45 * (7 - d_corner) + 55 * (3 - d_edge) + 5 * (7 - d_kings) + (7 - d_knight);
+  return won_ending_value + kbnk_corner_step * (7 - d_corner) + kbnk_edge_step * (3 - d_edge) +
+         kbnk_king_step * (7 - d_kings) + (7 - d_knight);
 }
 
 // A queen or a rook against the bare king: S's value, growing as the lonely king is driven to

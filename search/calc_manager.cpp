@@ -99,7 +99,7 @@ int calc_manager::shared_state::prepare_job(const search_request& request, const
   job.depth_limit = request.depth_limit();
   job.start = request.start;
   job.callback = &callback;
-  job.pool = &pool;
+  job.threads = &pool;
   job.main_iteration.store(std::min(2, job.depth_limit));
   if (table_move_first) return table_score;
   return job.roots.count != 0 ? evaluate({&pawn_tt, counts.pawn_counts()}, root) : 0;
@@ -149,8 +149,6 @@ void calc_manager::clear_abort() { state_->pool.clear_abort(); }
 
 node_statistics& calc_manager::stats() { return state_->stats; }
 
-std::uint64_t calc_manager::running_nodes() const { return state_->pool.nodes(); }
-
 bool calc_manager::prepare_tables(const config& conf) {
   shared_state& s = *state_;
   const auto tt_mib = static_cast<std::uint32_t>(std::max(conf.memory, 1));
@@ -190,7 +188,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   calc_result result;
   result.score = static_cast<std::int16_t>(first_score);
   result.best_move = first.m;
-  callback.on_new_best_move(1, root, 1, 0, result.score, 0, duration(), first.pv);
+  callback.on_new_best_move(1, root, 1, 1, result.score, 0, duration(), first.pv);
   if (s.job.roots.count == 1 && request.timed()) return result;
 
   stop_conditions stop(request, s.pool, first.m);

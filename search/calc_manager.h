@@ -45,8 +45,6 @@ class calc_manager {
   void abort();        // from another thread: stop the running search
   void clear_abort();  // before the next search after an abort
   node_statistics& stats();
-  // Nodes the threads have counted in the running search; 0 between searches.
-  std::uint64_t running_nodes() const;
   // Sizes both tables as the configuration says (transposition table: memory MiB, pawn table:
   // its effective size) and has the configured number of search threads write every page that
   // is new, so that no search pays for mapping it: a large table faults in page by page, and a

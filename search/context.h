@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "chess/move.h"
+#include "chess/score_bounds.h"
 #include "eval/pawn_shield_cache.h"
 #include "movegen/move_history.h"
 #include "movegen/move_stack.h"
-#include "search/search.h"
 #include "search/seen_positions.h"
 #include "search/stop_conditions.h"
 

@@ -1,14 +1,16 @@
 #include "search/iterative_deepening.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "chess/make_move.h"
 #include "movegen/check_map.h"
 #include "search/best_move_callback.h"
 #include "search/principal_variation.h"
 #include "search/search.h"
+#include "search/search_threads.h"
+#include "search/search_worker.h"
 #include "search/stop_conditions.h"
-#include "search/thread_pool.h"
 
 namespace varnik {
 
@@ -19,17 +21,17 @@ constexpr int aspiration_half_width = 40;
 bool stopped(const search_worker& w) { return w.ctx.abort.load(std::memory_order_relaxed) != 0; }
 
 // Score of one root move (child = the position after it) at the given depth, with the
-// aspiration window around its previous score while alpha is still open; -score_infinite or
-// a score <= alpha when it does not raise alpha or the search is aborted.
+// aspiration window around the score an earlier iteration gave it (previous, -score_infinite
+// when none did) while alpha is still open; -score_infinite or a score <= alpha when it does
+// not raise alpha or the search is aborted.
 int search_root_move(context& ctx, const position& child, const seen_positions& game_seen, int depth, int alpha,
-                     std::int32_t previous_score) {
+                     int previous) {
   ctx.seen_positions = game_seen;
   ctx.reset_move_stack();
   if (ctx.seen_positions.is_repetition(child.hash, 1)) return 0;
   ctx.seen_positions.push(child.hash);
   const check_map child_checks = calculate_check_map(child);
-  const int previous = static_cast<std::int16_t>(previous_score & 0xffff);
-  if (alpha == -score_infinite && previous_score != -score_infinite) {
+  if (alpha == -score_infinite && previous != -score_infinite) {
     const int lo = std::max(alpha, previous - aspiration_half_width);
     const int hi =
         previous + aspiration_half_width > score_infinite - 1 ? score_infinite : previous + aspiration_half_width;
@@ -51,7 +53,7 @@ int search_root_move(context& ctx, const position& child, const seen_positions& 
 // The main thread's report of the line it just placed at index moved, or of every line that
 // has a score from this search.
 void report(search_worker& w, const search_job& job, unsigned moved) {
-  const std::uint64_t nodes = job.pool->nodes();
+  const std::uint64_t nodes = job.threads->nodes();
   const duration elapsed = timestamp::now() - job.start;
   auto report_line = [&](unsigned i) {
     const root_record& r = w.roots.records[i];
@@ -66,12 +68,27 @@ void report(search_worker& w, const search_job& job, unsigned moved) {
   }
 }
 
-// The line of a root record from the table, at most as long as the iteration is deep and
-// ending where the game would end by rule.
+// The moves of a line the main thread writes back into the table after an iteration: as many as
+// the iteration is deep.
+unsigned written_line_length(int iteration) { return static_cast<unsigned>(std::min(iteration, max_pv_length - 1)); }
+
+// The moves of a reported line: as many as the iteration is deep, but a mate score's line goes on
+// to the mate, which lies as many plies from the root as the score is short of score_infinite.
+unsigned reported_line_length(int score, int iteration) {
+  const int plies = is_mate_score(score) ? std::max(iteration, score_infinite - std::abs(score)) : iteration;
+  return static_cast<unsigned>(std::min(plies, max_pv_length - 1));
+}
+
+// The line of a root record (with its score) from the table, ending where the game would end by
+// rule.
 void read_line(search_worker& w, const search_job& job, const position& child, root_record& r, int iteration) {
-  get_pv(*w.ctx.tt, w.counters, child, r.m, r.pv, static_cast<unsigned>(std::min(iteration, max_pv_length - 1)));
+  get_pv(*w.ctx.tt, w.counters, child, r.m, r.pv, reported_line_length(r.score, iteration));
   end_line_at_draw(job.root, job.game_seen, r.pv);
 }
+
+// The selective depth reported with a record: the deepest ply the thread's search reached, but
+// never less than the iteration, whose lines a table hit near the root may end early.
+int reached_depth(const search_worker& w, int iteration) { return std::max(iteration, w.counters.seldepth()); }
 
 // One iteration over the root moves, each searched with depth D = root_depth(iteration). A move
 // that raises alpha gets its score and moves up the list; the main thread reads its line and
@@ -89,7 +106,7 @@ void search_iteration(search_worker& w, search_job& job, int iteration) {
     updated.score = a;
     updated.depth = iteration;
     if (w.is_main()) {
-      updated.seldepth = w.counters.seldepth();
+      updated.seldepth = reached_depth(w, iteration);
       read_line(w, job, child, updated, iteration);
     }
     const unsigned j = place_record(roots, i, updated, job.lines);
@@ -101,14 +118,14 @@ void search_iteration(search_worker& w, search_job& job, int iteration) {
   }
 }
 
-// After an iteration of the main thread: its best line goes back into the table, then the
-// clock decides whether another iteration may start.
+// After an iteration of the main thread: its best line goes back into the table as deep as the
+// iteration, then the clock decides whether another iteration may start.
 bool main_iteration_done(search_worker& w, search_job& job, int iteration) {
   const root_record& best = w.roots.front();
   const bool go_on = job.stop->after_iteration(best.m, iteration, job.depth_limit);
   position after_first = job.root;
   apply_move(after_first, best.m);
-  put_pv(*w.ctx.tt, w.counters, after_first, best.pv, w.ctx.age);
+  put_pv(*w.ctx.tt, w.counters, after_first, best.pv, written_line_length(iteration), w.ctx.age);
   return go_on;
 }
 
@@ -117,7 +134,7 @@ void helper_iteration_done(search_worker& w, const search_job& job, int iteratio
   w.completed_iteration = iteration;
   w.completed_best = w.roots.front();
   w.completed_best.depth = iteration;
-  w.completed_best.seldepth = w.counters.seldepth();
+  w.completed_best.seldepth = reached_depth(w, iteration);
   position child = job.root;
   apply_move(child, w.completed_best.m);
   read_line(w, job, child, w.completed_best, iteration);
@@ -163,7 +180,7 @@ void iterative_deepening(search_worker& w, search_job& job) {
     } else if (!stopped(w)) {
       helper_iteration_done(w, job, iteration);
       // The driver takes this deeper result, so the main thread need not reach the depth itself.
-      if (iteration >= job.depth_limit && helper_result_counts(job)) job.pool->end_search();
+      if (iteration >= job.depth_limit && helper_result_counts(job)) job.threads->end_search();
     }
   }
 }

@@ -12,8 +12,8 @@
 namespace varnik {
 
 class new_best_move_callback_base;
+class search_threads;
 class stop_conditions;
-class thread_pool;
 struct search_worker;
 
 // What the threads of one search share: written by the driver before the hand-over and only read
@@ -27,17 +27,14 @@ struct search_job {
   timestamp start;
   new_best_move_callback_base* callback = nullptr;
   stop_conditions* stop = nullptr;
-  thread_pool* pool = nullptr;
+  search_threads* threads = nullptr;
   std::atomic<int> main_iteration{0};
 };
 
-// A helper's deeper finished iteration may replace the main result: 4 threads against 1
-// scored about 50 % over 162 games without it and about 54 % over 300 games with it. Only with
-// one line: the others are the main thread's.
-constexpr bool take_deeper_helper_result = true;
-inline bool helper_result_counts(const search_job& job) {
-  return take_deeper_helper_result && job.lines == 1;
-}
+// Whether a helper's deeper finished iteration may replace the main result: only with one line,
+// the others are the main thread's. Taking it pays: 4 threads against 1 scored about 54 % over
+// 300 games with it, about 50 % over 162 games without.
+inline bool helper_result_counts(const search_job& job) { return job.lines == 1; }
 
 // Iterations from the first until the depth limit, an abort or (main thread) the clock ends them;
 // the worker's root list holds the result.

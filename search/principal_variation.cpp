@@ -56,10 +56,10 @@ unsigned get_pv(const transposition_table& tt, node_statistics& counts, const po
 }
 
 void put_pv(transposition_table& tt, node_statistics& counts, const position& after_first, const move* line,
-            std::uint8_t age) {
+            unsigned max_length, std::uint8_t age) {
   if (line[0] == no_move) return;
   position current = after_first;
-  for (unsigned index = 1; line[index] != no_move; ++index) {
+  for (unsigned index = 1; index < max_length && line[index] != no_move; ++index) {
     const move wanted = line[index];
     // A line that no longer fits the position is not written on.
     if (!is_valid_move(current, wanted, calculate_check_map(current))) return;

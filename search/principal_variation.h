@@ -18,9 +18,9 @@ unsigned get_pv(const transposition_table& tt, node_statistics& counts, const po
                 move* line, unsigned max_length);
 
 // Writes a line (ended by 0, starting with the move that led to after_first) back into the
-// table so that every position along it holds the line's move.
+// table so that every position along its first max_length moves holds the line's move.
 void put_pv(transposition_table& tt, node_statistics& counts, const position& after_first, const move* line,
-            std::uint8_t age);
+            unsigned max_length, std::uint8_t age);
 
 // Ends a line played from root after its first move that draws by rule: the fifty-move limit,
 // bare material, or a position on the board for the third time, counting the game's positions

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "chess/move.h"
-#include "search/search.h"
+#include "chess/score_bounds.h"
 
 namespace varnik {
 
@@ -15,7 +15,7 @@ constexpr int max_pv_length = 61;  // moves of a line, the ending 0 included
 
 struct root_record {
   move m = no_move;
-  // Its score from the last iteration in which it raised alpha; before the first, its ordering key.
+  // Its score from the last iteration in which it raised alpha; a record starts without one.
   std::int32_t score = -score_infinite;
   move pv[max_pv_length] = {};  // starting with m, ended by a 0 move
   std::int32_t depth = 1;       // the iteration that gave the score

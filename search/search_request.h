@@ -6,9 +6,9 @@
 #include <set>
 
 #include "chess/move.h"
+#include "chess/score_bounds.h"
 #include "platform/duration.h"
 #include "platform/timestamp.h"
-#include "search/search.h"
 
 namespace varnik {
 

@@ -48,6 +48,4 @@ unsigned seen_positions::enter_null_window(std::uint64_t hash, unsigned ply) {
   return old_barrier;
 }
 
-void seen_positions::trim(unsigned n) { count_ = count_ < n ? 0 : count_ - n; }
-
 }  // namespace varnik

@@ -32,8 +32,6 @@ class seen_positions {
   // repetition test; returns the old barrier for `leave_null_window`.
   unsigned enter_null_window(std::uint64_t hash, unsigned ply);
   void leave_null_window(unsigned old_barrier) { barrier_ = old_barrier; }
-  // Taking back n game moves.
-  void trim(unsigned n);
 
   unsigned count() const { return count_; }
   unsigned barrier() const { return barrier_; }

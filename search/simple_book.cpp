@@ -127,7 +127,7 @@ move choose_book_move(const std::vector<book_entry>& entries, std::uint64_t rand
   const int first_value = entries[0].value;
   std::uint64_t count = 1;
   for (std::size_t i = 1; i < entries.size(); ++i) {
-    if (entries[i].value >= -29 && entries[i].value >= first_value - 15) ++count;
+    if (entries[i].value >= book_choice_floor && entries[i].value >= first_value - book_choice_margin) ++count;
   }
   return entries[random_number % count].m;
 }

@@ -52,9 +52,14 @@ class simple_book {
   std::string path_;
 };
 
-// The choice rule the front-ends share: the first entry plus every further entry whose value is
-// at least -29 and at least the first value - 15, counted from the start; random_number modulo
-// that count picks one. No move for an empty list.
+// The window of the choice: a further entry is a candidate when its value is at least the floor
+// and at most the margin below the first entry's; a worse move is never played from the book.
+constexpr int book_choice_floor = -29;
+constexpr int book_choice_margin = 15;
+
+// The choice rule the front-ends share: the first entry plus every further entry inside the
+// window, counted from the start; random_number modulo that count picks one. No move for an
+// empty list.
 move choose_book_move(const std::vector<book_entry>& entries, std::uint64_t random_number);
 
 }  // namespace varnik

@@ -3,15 +3,15 @@
 #include <ostream>
 
 #include "chess/score_bounds.h"
+#include "search/iteration_time_rules.h"
 #include "search/search_request.h"
-#include "search/thread_pool.h"
-#include "search/time_management.h"
+#include "search/search_threads.h"
 #include "shell/logger.h"
 
 namespace varnik {
 
-stop_conditions::stop_conditions(const search_request& request, thread_pool& pool, move first_best)
-    : pool_(pool),
+stop_conditions::stop_conditions(const search_request& request, search_threads& threads, move first_best)
+    : threads_(threads),
       start_(request.start),
       time_limit_(request.time_limit),
       deadline_(request.deadline),
@@ -22,14 +22,14 @@ stop_conditions::stop_conditions(const search_request& request, thread_pool& poo
       timed_(request.timed()),
       previous_best_(first_best) {}
 
-void stop_conditions::stop() { pool_.abort(); }
+void stop_conditions::stop() { threads_.abort(); }
 
 void stop_conditions::poll() {
-  if (pool_.aborted()) return;
+  if (threads_.aborted()) return;
   if (timed_ && timestamp::now() - start_ > working_limit_) {
     logger::debug_stream() << "Triggering search abort due to time limit at depth " << iteration_ << std::endl;
     stop();
-  } else if (node_limit_ != 0 && pool_.nodes() >= node_limit_) {
+  } else if (node_limit_ != 0 && threads_.nodes() >= node_limit_) {
     stop();
   }
 }
@@ -52,7 +52,7 @@ bool stop_conditions::after_iteration(move best, int iteration, int depth_limit)
   }
   previous_best_ = best;
   if (too_late_for_next_iteration(time_limit_, working_limit_, elapsed) && iteration < depth_limit &&
-      !pool_.aborted()) {
+      !threads_.aborted()) {
     logger::debug_stream() << "Not increasing depth due to time limit. Elapsed: " << elapsed.milliseconds() << " ms"
                            << std::endl;
     return false;

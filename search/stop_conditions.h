@@ -12,7 +12,7 @@
 namespace varnik {
 
 struct search_request;
-class thread_pool;
+class search_threads;
 
 class stop_conditions {
  public:
@@ -20,8 +20,8 @@ class stop_conditions {
   // hundred nodes, seldom enough that the clock costs nothing.
   static constexpr int poll_interval = 256;
 
-  // first_best: the best move before the first iteration.
-  stop_conditions(const search_request& request, thread_pool& pool, move first_best);
+  // first_best: the best move before the first iteration; threads: those that run the search.
+  stop_conditions(const search_request& request, search_threads& threads, move first_best);
 
   // From the node counting of the main thread: stops every thread once the working limit has
   // passed or the node limit has been reached.
@@ -40,7 +40,7 @@ class stop_conditions {
  private:
   void stop();
 
-  thread_pool& pool_;
+  search_threads& threads_;
   timestamp start_;
   duration time_limit_;
   duration deadline_;

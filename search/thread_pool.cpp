@@ -4,9 +4,6 @@
 
 namespace varnik {
 
-search_worker::search_worker(unsigned pool_index, transposition_table& tt, pawn_structure_hash_table& pawn_tt)
-    : index(pool_index), ctx(&tt, &pawn_tt, &counters) {}
-
 thread_pool::helper_thread::helper_thread(thread_pool& pool, unsigned index)
     : worker(index, pool.tt_, pool.pawn_tt_), pool_(pool) {}
 

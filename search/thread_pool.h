@@ -23,31 +23,15 @@
 #include "platform/condition.h"
 #include "platform/mutex.h"
 #include "platform/thread.h"
-#include "search/context.h"
-#include "search/root_moves.h"
-#include "search/statistics.h"
+#include "search/search_threads.h"
+#include "search/search_worker.h"
 #include "search/transposition_table.h"
 
 namespace varnik {
 
 struct search_job;
 
-// One search thread's state: its context, its counters, its own copy of the root moves.
-struct search_worker {
-  search_worker(unsigned pool_index, transposition_table& tt, pawn_structure_hash_table& pawn_tt);
-
-  bool is_main() const { return index == 0; }
-
-  unsigned index;
-  node_statistics counters;  // this thread's counts of the current search
-  context ctx;
-  root_list roots;
-  // A helper's last iteration that ran to its end (0: none) and its best record, line included.
-  int completed_iteration = 0;
-  root_record completed_best;
-};
-
-class thread_pool {
+class thread_pool final : public search_threads {
  public:
   thread_pool(transposition_table& tt, pawn_structure_hash_table& pawn_tt);
   ~thread_pool();  // aborts, stops and joins every helper
@@ -65,21 +49,18 @@ class thread_pool {
 
   void start_helpers(search_job& job);
   void finish_helpers();
-  // From a helper: the search has what it was asked for, so every thread stops now.
-  void end_search();
+  void end_search() override;
 
   // Runs chore(share, shares) on every thread at once, share 0 on the calling thread, and
   // returns when all are done. Not while a search runs.
   using chore = std::function<void(unsigned share, unsigned shares)>;
   void share_out(const chore& work);
 
-  // From any thread: the running search ends as soon as every thread has seen it.
-  void abort();
+  void abort() override;
   // Before the next search after an abort.
   void clear_abort();
-  bool aborted() const { return aborted_.load(std::memory_order_relaxed); }
-  // Every worker's nodes of the running search, read while they still count.
-  std::uint64_t nodes() const;
+  bool aborted() const override { return aborted_.load(std::memory_order_relaxed); }
+  std::uint64_t nodes() const override;
 
  private:
   class helper_thread;

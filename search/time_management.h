@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/duration.h"
+#include "search/iteration_time_rules.h"
 
 namespace varnik {
 
@@ -12,17 +13,6 @@ namespace varnik {
 // longer teach more; UCI's "Move Overhead" sets it, within these bounds.
 constexpr std::int64_t default_move_overhead_ms = 50;
 constexpr std::int64_t max_move_overhead_ms = 5000;
-
-// What one search may spend: the time it should take and the time it must never exceed, both
-// counted from the command that started it; infinite = no such limit.
-struct time_budget {
-  duration time_limit = duration::infinity();
-  duration deadline = duration::infinity();
-};
-
-// The limit the driver aborts at: the time limit if one is given, else the deadline, never past
-// the deadline.
-duration working_limit(const time_budget& budget);
 
 // A fixed time per move (UCI movetime, XBoard st): no time limit, so that the search runs until
 // the deadline, the time less the overhead, or half the time when the overhead is larger.
@@ -53,14 +43,5 @@ std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::
 // The overhead line goes to log.
 void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
                        duration& internal_overhead, std::ostream& log);
-
-// Rules the search driver applies after each iteration. working_limit is the limit the driver
-// aborts at: the time limit if one is given, else the deadline.
-// Extra time when the best move changed after the iteration; zero when none is granted.
-duration pv_change_extra_time(duration time_limit, duration deadline, duration working_limit, int iteration,
-                              duration elapsed);
-// The 3/5 rule: with a time limit, no new iteration once 3/5 of the working limit is used.
-bool too_late_for_next_iteration(duration time_limit, duration working_limit, duration elapsed);
-
 
 }  // namespace varnik

@@ -9,8 +9,11 @@ both protocols drive), the two front-ends uci and xboard (which do not include e
 folder and the folders below it. The book tool stands beside them over the chess model and its
 move generation; bench, fuzz and tests may include anything.
 
+Inside search/ the files have an order of their own, written down below in SEARCH_RANKS: a search
+file includes only search files of its own rank or below, so that no loop of includes comes back.
+
 Prints every include that runs upward as FILE:LINE: #include "..." and exits with status 1 if there
-is one, or a source in a folder that has no place here.
+is one, a source in a folder that has no place here, or a search file without a rank.
 """
 
 import os
@@ -44,6 +47,22 @@ MAY_INCLUDE = {
     "fuzz": EVERYTHING,
     "tests": EVERYTHING,
 }
+
+# The files of search/ by their stem (x.h and x.cpp share one), lowest rank first. Each rank builds
+# only on those below it: the records, tables and requests; what rests on them alone; the working
+# state of a thread and the lines; the search itself and a worker; the iterations; the threads
+# that run them; the driver; and on top what drives the driver or measures it.
+SEARCH_RANKS = [
+    {"best_move_callback", "draw_rules", "iteration_time_rules", "search_request", "search_threads",
+     "seen_positions", "simple_book", "transposition_table"},
+    {"root_moves", "statistics", "stop_conditions", "transposition_table_self_test"},
+    {"context", "principal_variation"},
+    {"search", "search_worker"},
+    {"iterative_deepening"},
+    {"thread_pool"},
+    {"calc_manager"},
+    {"bench", "game_session", "search_self_tests", "time_management"},
+]
 
 # Includes allowed to run upward, as (file, included path), each with the reason it must stay.
 # None today.
@@ -86,6 +105,34 @@ def unknown_folders(root):
     return unknown
 
 
+def stem(path):
+    """The file's name without folder and suffix: search/root_moves.h -> root_moves."""
+    return os.path.splitext(os.path.basename(path))[0]
+
+
+def search_rank(path):
+    """The rank of a file of search/ in SEARCH_RANKS, None when it has none."""
+    for rank, stems in enumerate(SEARCH_RANKS):
+        if stem(path) in stems:
+            return rank
+    return None
+
+
+def unranked_search_files(root):
+    """The sources of search/ whose stem SEARCH_RANKS does not hold."""
+    if not os.path.isdir(os.path.join(root, "search")):
+        return []
+    return [path for path in sources_of(root, "search") if search_rank(path) is None]
+
+
+def runs_up_in_search(path, included, target):
+    """Whether an include of one search file by another climbs above the includer's rank."""
+    if not path.startswith("search/") or target != "search":
+        return False
+    own, other = search_rank(path), search_rank(included)
+    return own is not None and other is not None and other > own
+
+
 def check(root):
     """(upward includes as (file, line, include), includes read, exceptions seen)."""
     upward = []
@@ -97,7 +144,7 @@ def check(root):
         for path in sources_of(root, folder):
             for number, included, target in includes_of(root, path):
                 count += 1
-                if allowed is EVERYTHING or target in allowed:
+                if (allowed is EVERYTHING or target in allowed) and not runs_up_in_search(path, included, target):
                     continue
                 if (path, included) in EXCEPTIONS:
                     seen_exceptions.add((path, included))
@@ -110,13 +157,20 @@ def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     upward, count, seen_exceptions = check(root)
     for path, number, included in upward:
-        print(f'{path}:{number}: #include "{included}" runs upward')
+        if runs_up_in_search(path, included, "search"):
+            print(f'{path}:{number}: #include "{included}" runs upward '
+                  f"(search rank {search_rank(path)} to {search_rank(included)})")
+        else:
+            print(f'{path}:{number}: #include "{included}" runs upward')
     unknown = unknown_folders(root)
     for folder in unknown:
         print(f"{folder}/: sources in a folder without a layer (give it one in MAY_INCLUDE)")
+    unranked = unranked_search_files(root)
+    for path in unranked:
+        print(f'{path}: a search file without a rank (give "{stem(path)}" one in SEARCH_RANKS)')
     for path, included in sorted(EXCEPTIONS - seen_exceptions):
         print(f'note: the exception {path} -> "{included}" is no longer needed; remove it')
-    if upward or unknown:
+    if upward or unknown or unranked:
         print(f"layers: {len(upward)} upward includes among {count}")
         return 1
     print(f"layers: {count} includes, none runs upward ({len(seen_exceptions)} allowed exceptions)")

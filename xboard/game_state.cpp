@@ -1,16 +1,9 @@
 #include "xboard/game_state.h"
 
+#include "search/draw_rules.h"
 #include "shell/config.h"
 
 namespace varnik {
-
-namespace {
-
-// The draw line is printed once the game holds more positions than this without a capture or
-// pawn move.
-constexpr unsigned draw_claim_positions = 109;
-
-}  // namespace
 
 game_state::game_state(config& conf_, std::ostream& out_) : conf(conf_), out(out_) {}
 
@@ -19,7 +12,7 @@ void game_state::say(const std::string& text) {
   out << text;
 }
 
-bool draw_may_be_claimed(const game_session& game) { return game.reversible_positions() > draw_claim_positions; }
+bool draw_may_be_claimed(const game_session& game) { return game.reversible_positions() > xboard_draw_line_positions; }
 
 void make_game_move(game_state& game, move m) {
   game.eng->play(m);

@@ -15,14 +15,13 @@
 #include "platform/duration.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
+#include "search/draw_rules.h"
 #include "shell/config.h"
 
 namespace varnik {
 
 namespace {
 
-// Self-play ends a game that has gone this many positions without a capture or pawn move.
-constexpr unsigned draw_positions = 110;
 constexpr std::uint64_t seconds_per_move = 900;
 
 enum class game_end { finished, illegal_move, draw };
@@ -92,7 +91,7 @@ game_end play_game(config& conf, engine& eng, self_play_listener& listener, time
     }
     eng.play(m);
     std::cerr << "Base evaluation (for white): " << eng.game().current().base_eval << " centipawns\n";
-    if (eng.game().reversible_positions() > draw_positions) {
+    if (eng.game().reversible_positions() > self_play_draw_positions) {
       std::cerr << "DRAW\n";
       end = game_end::draw;
       break;

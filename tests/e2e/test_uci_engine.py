@@ -158,6 +158,15 @@ def test_node_and_mate_limits_end_the_search():
         infos, best = search(s, "position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 1")
         check("score mate 1 " in infos[-1], infos[-1])
         check_equal(best.split()[1], "d1d8", "the mating move")
+        # The mate in three is proven at a shallow iteration; its line still runs to the mate.
+        infos, best = search(s, "position fen r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1",
+                             "go mate 3")
+        check("score mate 3 " in infos[-1], infos[-1])
+        check_equal(len(INFO.match(infos[-1]).group(PV).split()), 5, "plies of the mate line")
+        # Past the report before the first iteration, no line is reported shallower than its depth.
+        for l in infos[1:]:
+            m = INFO.match(l)
+            check(int(m.group(2)) >= int(m.group(1)), "seldepth below depth: " + l)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 

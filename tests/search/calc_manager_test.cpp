@@ -9,8 +9,10 @@
 
 #include "chess/make_move.h"
 #include "chess/notation.h"
+#include "movegen/check_map.h"
 #include "movegen/movegen.h"
 #include "movegen/move_parser.h"
+#include "search/root_moves.h"
 #include "search/search.h"
 #include "search/seen_positions.h"
 #include "search/thread_pool.h"
@@ -231,6 +233,62 @@ TEST(calc_manager, mates_found_with_their_distance) {
     const calc_result result = d.run(from_fen(c.fen), 2 * c.moves + 2, callback);
     EXPECT_EQ(result.score, score_infinite - (2 * c.moves - 1)) << c.fen;
   }
+}
+
+// Keeps the root and the line of the last report.
+class last_line_callback : public new_best_move_callback_base {
+ public:
+  void on_new_best_move(unsigned, const position& reported_root, int, int, std::int16_t score, std::uint64_t,
+                        duration, const move* pv) override {
+    root = reported_root;
+    last_score = score;
+    std::copy(pv, std::find(pv, pv + max_pv_length - 1, no_move) + 1, line.begin());
+  }
+
+  position root;
+  int last_score = 0;
+  std::array<move, max_pv_length> line{};
+};
+
+// A mate proven at an iteration shallower than the mate is reported with every move to it.
+TEST(calc_manager, a_mate_line_reaches_the_mate) {
+  struct mate_line_case {
+    const char* fen;
+    int moves;
+  } const cases[] = {
+      {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 3},
+      {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 2},
+      {"8/8/8/8/6k1/8/R7/1R4K1 w - - 0 1", 4},
+  };
+  for (const auto& c : cases) {
+    driver d;
+    search_request request = d.request(0);
+    request.mate = c.moves;
+    last_line_callback callback;
+    ::testing::internal::CaptureStderr();
+    d.run(from_fen(c.fen), request, callback);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(callback.last_score, score_infinite - (2 * c.moves - 1)) << c.fen;
+    position end = callback.root;
+    int plies = 0;
+    for (; callback.line[static_cast<unsigned>(plies)] != no_move; ++plies)
+      apply_move(end, callback.line[static_cast<unsigned>(plies)]);
+    EXPECT_EQ(plies, 2 * c.moves - 1) << c.fen;
+    EXPECT_TRUE(calculate_check_map(end).in_check() && calculate_moves(end).empty()) << c.fen;
+  }
+}
+
+// A table hit near the root ends an iteration's lines early; the reported selective depth is
+// still that of the iteration at least.
+TEST(calc_manager, the_selective_depth_is_at_least_the_depth) {
+  driver d;
+  const position p = from_fen("r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1");
+  recording_callback callback;
+  d.run(p, 9, callback);
+  ASSERT_GT(callback.count, 1u);
+  // The first report comes before any iteration.
+  for (std::size_t i = 1; i < callback.count; ++i)
+    EXPECT_GE(callback.reports[i].seldepth, callback.reports[i].depth) << "report " << i;
 }
 
 TEST(calc_manager, node_limit_ends_the_search_within_a_few_hundred_nodes) {

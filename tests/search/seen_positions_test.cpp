@@ -55,17 +55,6 @@ TEST(seen_positions, null_window_hides_what_lies_before_it) {
   EXPECT_TRUE(seen.is_repetition(11, 5));
 }
 
-TEST(seen_positions, trim_takes_back_game_moves) {
-  seen_positions seen;
-  seen.reset(1);
-  seen.push(2);
-  seen.push(3);
-  seen.trim(1);
-  EXPECT_EQ(seen.count(), 1u);
-  seen.trim(5);
-  EXPECT_EQ(seen.count(), 0u);
-}
-
 TEST(seen_positions, long_games_drop_the_oldest_positions_and_never_overrun) {
   seen_positions seen;
   seen.reset(1000);

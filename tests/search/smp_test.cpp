@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "chess/notation.h"
@@ -124,12 +125,16 @@ TEST(smp, one_thread_counts_the_same_nodes_every_time) {
   EXPECT_EQ(totals[0], totals[1]);
 }
 
-// After calc returns no thread may still probe the shared table.
-// Between searches no thread counts a node: one that did would have outlived its search.
-void expect_table_quiet(smp_driver& d) {
-  EXPECT_EQ(d.manager.running_nodes(), 0u) << "a search thread outlived its search";
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(d.manager.running_nodes(), 0u) << "a search thread outlived its search";
+// After calc returns no thread may still search the shared table. A searching thread keeps a
+// processor busy and a waiting one does not, so over a pause between searches the process uses
+// far less processor time than the pause lasts.
+void expect_table_quiet() {
+  const std::clock_t processor_before = std::clock();
+  const timestamp before = timestamp::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const double processor = static_cast<double>(std::clock() - processor_before) / CLOCKS_PER_SEC;
+  const double paused = static_cast<double>((timestamp::now() - before).ticks()) / duration::ticks_per_second;
+  EXPECT_LT(processor, paused / 2) << "a search thread outlived its search";
 }
 
 TEST(smp, abort_ends_every_thread) {
@@ -147,13 +152,13 @@ TEST(smp, abort_ends_every_thread) {
   stopper.join();
   EXPECT_TRUE(is_legal(p, result.best_move));
   EXPECT_LT(returned_at - aborted_at.load(), 250000 * slowdown);
-  expect_table_quiet(d);
+  expect_table_quiet();
   d.manager.clear_abort();
 
   // The pool searches again after the abort, and stops by itself at its depth.
   const calc_result again = d.run(p, 5, callback);
   EXPECT_TRUE(is_legal(p, again.best_move));
-  expect_table_quiet(d);
+  expect_table_quiet();
 }
 
 // A helper that finishes the last iteration first ends the search for every thread; the next
@@ -166,7 +171,7 @@ TEST(smp, a_helper_at_the_depth_ends_the_search_only) {
     const calc_result result = d.run(p, depth, callback);
     EXPECT_TRUE(is_legal(p, result.best_move)) << "depth " << depth;
     EXPECT_EQ(callback.last_depth, depth);
-    expect_table_quiet(d);
+    expect_table_quiet();
   }
 }
 
@@ -179,7 +184,7 @@ TEST(smp, far_more_threads_than_processors_still_stop_on_time) {
   const std::int64_t took = (timestamp::now() - before).milliseconds();
   EXPECT_TRUE(is_legal(p, result.best_move));
   EXPECT_LT(took, 900 * slowdown);
-  expect_table_quiet(d);
+  expect_table_quiet();
 }
 
 TEST(smp, thread_count_may_change_between_searches) {
@@ -192,7 +197,7 @@ TEST(smp, thread_count_may_change_between_searches) {
     EXPECT_TRUE(is_legal(p, result.best_move)) << threads << " threads";
   }
   EXPECT_GT(callback.decreases, 0);  // each search counts from zero again
-  expect_table_quiet(d);
+  expect_table_quiet();
 }
 
 TEST(smp, helpers_follow_the_allowed_moves_and_multipv) {

@@ -375,7 +375,7 @@ TEST_F(PrincipalVariation, PuttingALineBackMakesTheWalkReturnIt) {
   put_move(1, line[1], 40);  // the line's own move for the position before e5
   std::vector<move> full = line;
   full.push_back(no_move);
-  put_pv(tt, counts, positions[1], full.data(), 9);
+  put_pv(tt, counts, positions[1], full.data(), static_cast<unsigned>(full.size()), 9);
   EXPECT_EQ(walk(10), line);
 
   std::int16_t score = 0, eval = 0;
@@ -385,6 +385,13 @@ TEST_F(PrincipalVariation, PuttingALineBackMakesTheWalkReturnIt) {
   EXPECT_EQ(tt.lookup(positions[2].hash, 1, 0, -32000, 32000, score, m, eval), 0);
   EXPECT_EQ(m, line[2]);
   EXPECT_EQ(eval, 32000);
+}
+
+TEST_F(PrincipalVariation, PuttingALineBackWritesOnlyItsFirstMoves) {
+  std::vector<move> full = line;
+  full.push_back(no_move);
+  put_pv(tt, counts, positions[1], full.data(), 3, 9);
+  EXPECT_EQ(walk(10), std::vector<move>(line.begin(), line.begin() + 3));
 }
 
 }  // namespace

@@ -49,6 +49,21 @@ def allowed(exceptions):
         check_layers.EXCEPTIONS = kept
 
 
+@contextlib.contextmanager
+def ranked(ranks):
+    """The checker with these ranks of search/ in place of its own."""
+    kept = check_layers.SEARCH_RANKS
+    check_layers.SEARCH_RANKS = ranks
+    try:
+        yield
+    finally:
+        check_layers.SEARCH_RANKS = kept
+
+
+# Three ranks of search files; the clean tree's search/search.cpp has the lowest.
+SMALL_RANKS = [{"records", "search"}, {"driver", "worker"}, {"session"}]
+
+
 def run_on(files):
     """Exit status and printed lines of the checker on a tree of these files."""
     with tempfile.TemporaryDirectory() as root:
@@ -97,6 +112,37 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(status, 0, lines)
         self.assertIn('note: the exception shell/config.h -> "search/transposition_table.h" is no longer needed; '
                       "remove it", lines)
+
+    def test_a_search_file_includes_only_its_own_rank_and_below(self):
+        # (file, text, the line that climbs and its ranks from, to; None: passes)
+        cases = [
+            ("search/records.cpp", '#include "search/records.h"\n#include "search/search.h"\n', None),
+            ("search/worker.cpp", '#include "search/driver.h"\n#include "search/records.h"\n', None),
+            ("search/session.h", '#include "search/records.h"\n#include "chess/move.h"\n', None),
+            ("search/records.h", '#include "search/worker.h"\n', (1, 0, 1)),
+            ("search/driver.cpp", '#include "search/records.h"\n\n#include "search/session.h"\n', (3, 1, 2)),
+        ]
+        for path, text, climbs in cases:
+            with self.subTest(path=path), ranked(SMALL_RANKS):
+                status, lines = run_on({**CLEAN_TREE, path: text})
+                if climbs is None:
+                    self.assertEqual(status, 0, lines)
+                    continue
+                line, own, other = climbs
+                included = text.splitlines()[line - 1].split('"')[1]
+                self.assertEqual(status, 1)
+                self.assertIn(f'{path}:{line}: #include "{included}" runs upward (search rank {own} to {other})',
+                              lines)
+                self.assertEqual(lines[-1].split()[1], "1", lines)
+
+    def test_a_search_file_without_a_rank_fails(self):
+        with ranked(SMALL_RANKS):
+            status, lines = run_on({**CLEAN_TREE, "search/newcomer.cpp": '#include "search/records.h"\n',
+                                    "tests/search/newcomer_test.cpp": '#include "search/newcomer.h"\n'})
+        self.assertEqual(status, 1)
+        self.assertEqual(lines[0], 'search/newcomer.cpp: a search file without a rank (give "newcomer" one in '
+                         "SEARCH_RANKS)")
+        self.assertFalse(any("tests/" in line for line in lines), lines)
 
     def test_sources_in_a_folder_without_a_layer_fail(self):
         status, lines = run_on({**CLEAN_TREE, "gadgets/core.cpp": "int x;\n", "build/gen.cpp": "int y;\n"})
