@@ -6,6 +6,7 @@
 #include "chess/position.h"
 #include "eval/evaluate.h"
 #include "movegen/check_map.h"
+#include "platform/parallel_chore.h"
 #include "search/iterative_deepening.h"
 #include "search/root_moves.h"
 #include "search/search.h"
@@ -160,7 +161,8 @@ bool calc_manager::prepare_tables(const config& conf) {
   if (new_tt) s.tt.init(tt_mib);
   if (new_pawns) s.pawn_tt.set_size(pawn_mib, false);
   s.pool.resize(std::clamp(conf.thread_count, 1u, build::thread_ceiling));
-  s.pool.share_out([&](unsigned share, unsigned shares) {
+  // Every processor, whatever the search's thread count: page faults are the machine's work.
+  run_in_shares(max_thread_count(), [&](unsigned share, unsigned shares) {
     if (new_tt) s.tt.clear_share(share, shares);
     if (new_pawns) s.pawn_tt.clear_share(share, shares);
   });

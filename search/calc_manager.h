@@ -48,10 +48,10 @@ class calc_manager {
   // Nodes the threads have counted in the running search; 0 between searches.
   std::uint64_t running_nodes() const;
   // Sizes both tables as the configuration says (transposition table: memory MiB, pawn table:
-  // its effective size) and has the configured number of search threads write every page that
-  // is new, so that no search pays for mapping it: a large table faults in page by page, and a
-  // search that does it on the clock loses its time. Does nothing when the sizes are those
-  // prepared last. Returns whether it prepared anything. Not while a search runs.
+  // its effective size) and has every processor write every page that is new, so that no search
+  // pays for mapping it: a large table faults in page by page, and a search that does it on the
+  // clock loses its time. Does nothing when the sizes are those prepared last. Returns whether
+  // it prepared anything. Not while a search runs.
   bool prepare_tables(const config& conf);
   // The tables every search of this driver shares; prepared by the front-ends between searches.
   transposition_table& table();

@@ -306,28 +306,6 @@ TEST(calc_manager, the_deadline_bounds_a_longer_time_limit) {
   EXPECT_LT(took, duration::seconds(30));  // far beyond the deadline, far short of the limit
 }
 
-// Every thread of the pool takes exactly one share of a chore, the caller the first.
-TEST(calc_manager, chores_are_shared_out_to_every_thread_once) {
-  if (build::thread_ceiling < 4) GTEST_SKIP() << "this build has one search thread";
-  testing_support::init_tables_once();
-  transposition_table tt;
-  pawn_structure_hash_table pawn_tt;
-  thread_pool pool(tt, pawn_tt);
-  pool.resize(4);
-  std::array<std::atomic<int>, 4> taken{};
-  std::atomic<int> wrong_count{0};
-  const std::thread::id caller = std::this_thread::get_id();
-  std::atomic<bool> caller_took_first{false};
-  pool.share_out([&](unsigned share, unsigned shares) {
-    if (shares != 4 || share >= 4) ++wrong_count;
-    else ++taken[share];
-    if (share == 0 && std::this_thread::get_id() == caller) caller_took_first = true;
-  });
-  EXPECT_EQ(wrong_count.load(), 0);
-  for (const auto& t : taken) EXPECT_EQ(t.load(), 1);
-  EXPECT_TRUE(caller_took_first.load());
-}
-
 // The tables are prepared once per size: again at a new size (emptied), not again at the same one
 // (contents kept); a console that never searches never maps them.
 TEST(calc_manager, tables_are_prepared_once_per_size) {
