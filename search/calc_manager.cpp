@@ -171,6 +171,15 @@ bool calc_manager::prepare_tables(const config& conf) {
   return true;
 }
 
+void calc_manager::clear_tables() {
+  shared_state& s = *state_;
+  run_in_shares(max_thread_count(), [&](unsigned share, unsigned shares) {
+    s.tt.clear_share(share, shares);
+    s.pawn_tt.clear_share(share, shares);
+  });
+  s.pool.for_each_worker([](search_worker& w) { w.ctx.forget_earlier_searches(); });
+}
+
 transposition_table& calc_manager::table() { return state_->tt; }
 
 const transposition_table& calc_manager::table() const { return state_->tt; }

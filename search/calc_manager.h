@@ -53,6 +53,10 @@ class calc_manager {
   // clock loses its time. Does nothing when the sizes are those prepared last. Returns whether
   // it prepared anything. Not while a search runs.
   bool prepare_tables(const config& conf);
+  // Empties both tables (every processor writing its share) and every search thread's memory of
+  // earlier searches, so that the next search runs as it would in a fresh process. Not while a
+  // search runs.
+  void clear_tables();
   // The tables every search of this driver shares; prepared by the front-ends between searches.
   transposition_table& table();
   const transposition_table& table() const;

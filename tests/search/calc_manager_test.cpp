@@ -337,6 +337,33 @@ TEST(calc_manager, tables_are_prepared_once_per_size) {
   EXPECT_EQ(manager.pawn_table().size_mib(), 2u);
 }
 
+// A search after clear_tables costs what the same search costs in a fresh process, to the node,
+// and fills the table as much; without clearing, the second search finds the first one's work.
+TEST(calc_manager, a_search_after_clearing_the_tables_is_a_first_search_again) {
+  const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  driver d;
+  null_new_best_move_callback callback;
+  std::uint64_t nodes_before = 0;
+  auto nodes_of_search = [&] {
+    d.run(p, 7, callback);
+    const node_statistics& stats = d.manager.stats();
+    const std::uint64_t nodes = stats.total_full_width() + stats.total_quiescence() - nodes_before;
+    nodes_before += nodes;
+    return nodes;
+  };
+  ::testing::internal::CaptureStderr();
+  const std::uint64_t first = nodes_of_search();
+  const unsigned first_hashfull = d.manager.hashfull();
+  const std::uint64_t repeated = nodes_of_search();
+  d.manager.clear_tables();
+  EXPECT_EQ(d.manager.hashfull(), 0u);
+  const std::uint64_t after_clearing = nodes_of_search();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_LT(repeated * 10, first);
+  EXPECT_EQ(after_clearing, first);
+  EXPECT_EQ(d.manager.hashfull(), first_hashfull);
+}
+
 TEST(calc_manager, destruction_while_idle_and_pool_resizing) {
   testing_support::init_tables_once();
   config conf;
