@@ -3,20 +3,20 @@
 //
 // A bucket is one 64-byte cache line of four slots; a slot is a data word then a key word:
 //
-//   data  bits  0-7   age: the search that wrote the entry
+//   data bits  0-7   age: the search that wrote the entry
 //              8-16  depth, six units a ply
 //             17-32  best move
 //             33-34  bound
 //             35-63  score, signed (the bits above its 16 repeat its sign)
-//   key   bits  0-47  the hash's low 48 bits ^ the data word's
+//   key  bits  0-47  the hash's low 48 bits ^ the data word's
 //             48-63  static evaluation
 //
-// The bucket comes from the hash's high bits (hash * buckets / 2^64), the check from its low
-// bits, so that the bits which chose the bucket are not spent again on the check while the
-// table has at most 2^16 buckets, and beyond that only the excess. A slot matches a hash when
-// (data ^ key ^ hash) is zero in the check bits, so a slot torn by two writers reads as another
-// position, never as a foreign move. The table only stores and probes: its users count their
-// probes themselves.
+// The bucket comes from the hash's top bits (hash * buckets / 2^64), the check from its low 48:
+// the positions of one bucket already agree in their top bits, so the check spends few of them,
+// none up to 2^16 buckets (4 MiB) and one more for each doubling beyond. A slot matches a hash
+// when (data ^ key ^ hash) is zero in the check bits, so a slot torn by two writers reads as
+// another position, never as a foreign move. The table only stores and probes: its users count
+// their probes themselves.
 #include <cstdint>
 
 #include "chess/move.h"

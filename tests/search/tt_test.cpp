@@ -235,7 +235,8 @@ TEST(TranspositionTableSize, TheTableHasTheSizeAskedForOfAtLeastFourMiB) {
     std::uint32_t asked_mb;
     std::uint64_t bytes;
   };
-  const row rows[] = {{1, 4 * mib}, {4, 4 * mib}, {5, 5 * mib}, {100, 100 * mib}, {1500, 1500 * mib}, {2047, 2047 * mib}};
+  const row rows[] = {{1, 4 * mib},     {4, 4 * mib},           {5, 5 * mib},
+                      {100, 100 * mib}, {1500, 1500 * mib}, {2047, 2047 * mib}};
   for (const row& r : rows) {
     transposition_table tt;
     ASSERT_TRUE(tt.init(r.asked_mb));
