@@ -414,6 +414,13 @@ bool engine::move_now() {
   return true;
 }
 
+void engine::clear_tables() {
+  impl& d = *impl_;
+  d.end_search();
+  d.prepare_tables();
+  d.calc_.clear_tables();
+}
+
 void engine::get_ready() {
   impl& d = *impl_;
   {

@@ -73,6 +73,9 @@ class engine {
   // Ends the search for a move at once, which then reports its best move so far. False when no
   // search for a move runs (pondering and analysis have none to give).
   bool move_now();
+  // Empties both tables and the search threads' memory of earlier searches: the next search runs
+  // as in a fresh process. Ends the running search first.
+  void clear_tables();
   // Prepares what the next search needs and can be had now (the tables at their size), unless a
   // search runs.
   void get_ready();

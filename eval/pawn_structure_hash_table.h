@@ -7,6 +7,7 @@
 #include "chess/bitboard.h"
 #include "chess/score.h"
 #include "eval/pawn_shield_cache.h"
+#include "platform/multiply_high.h"
 
 namespace varnik {
 
@@ -50,11 +51,8 @@ class pawn_structure_hash_table {
   };
   static_assert(sizeof(entry) == 32);
 
-  // The remainder of the key; for the usual power-of-two sizes its low bits, without a division.
-  entry& slot(std::uint64_t key) const {
-    const std::uint64_t count = entry_count_;
-    return entries_[(count & (count - 1)) == 0 ? key & (count - 1) : key % count];
-  }
+  // key * count / 2^64: any count, without a division.
+  entry& slot(std::uint64_t key) const { return entries_[multiply_high(key, entry_count_)]; }
   void release();
 
   entry* entries_ = nullptr;

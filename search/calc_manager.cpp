@@ -6,6 +6,7 @@
 #include "chess/position.h"
 #include "eval/evaluate.h"
 #include "movegen/check_map.h"
+#include "platform/parallel_chore.h"
 #include "search/iterative_deepening.h"
 #include "search/root_moves.h"
 #include "search/search.h"
@@ -159,13 +160,24 @@ bool calc_manager::prepare_tables(const config& conf) {
   if (new_tt) s.tt.init(tt_mib);
   if (new_pawns) s.pawn_tt.set_size(pawn_mib, false);
   s.pool.resize(std::clamp(conf.thread_count, 1u, build::thread_ceiling));
-  s.pool.share_out([&](unsigned share, unsigned shares) {
+  // Every processor, whatever the search's thread count: page faults are the machine's work.
+  run_in_shares(max_thread_count(), [&](unsigned share, unsigned shares) {
     if (new_tt) s.tt.clear_share(share, shares);
     if (new_pawns) s.pawn_tt.clear_share(share, shares);
   });
   s.prepared_tt_mib = tt_mib;
   s.prepared_pawn_mib = pawn_mib;
   return true;
+}
+
+void calc_manager::clear_tables() {
+  shared_state& s = *state_;
+  run_in_shares(max_thread_count(), [&](unsigned share, unsigned shares) {
+    s.tt.clear_share(share, shares);
+    s.pawn_tt.clear_share(share, shares);
+  });
+  s.pool.for_each_worker([](search_worker& w) { w.ctx.forget_earlier_searches(); });
+  s.searches = 0;  // the next search's entries have the age of a first search
 }
 
 transposition_table& calc_manager::table() { return state_->tt; }

@@ -18,7 +18,8 @@ class node_statistics;
 class transposition_table;
 class pawn_structure_hash_table;
 
-constexpr unsigned max_multipv = 99;
+// Enough lines for every legal move, so that a GUI may ask for all of them.
+constexpr unsigned max_multipv = 256;
 
 struct calc_result {
   std::int16_t score = 0;
@@ -46,11 +47,15 @@ class calc_manager {
   void clear_abort();  // before the next search after an abort
   node_statistics& stats();
   // Sizes both tables as the configuration says (transposition table: memory MiB, pawn table:
-  // its effective size) and has the configured number of search threads write every page that
-  // is new, so that no search pays for mapping it: a large table faults in page by page, and a
-  // search that does it on the clock loses its time. Does nothing when the sizes are those
-  // prepared last. Returns whether it prepared anything. Not while a search runs.
+  // its effective size) and has every processor write every page that is new, so that no search
+  // pays for mapping it: a large table faults in page by page, and a search that does it on the
+  // clock loses its time. Does nothing when the sizes are those prepared last. Returns whether
+  // it prepared anything. Not while a search runs.
   bool prepare_tables(const config& conf);
+  // Empties both tables (every processor writing its share) and every search thread's memory of
+  // earlier searches, so that the next search runs as it would in a fresh process. Not while a
+  // search runs.
+  void clear_tables();
   // The tables every search of this driver shares; prepared by the front-ends between searches.
   transposition_table& table();
   const transposition_table& table() const;

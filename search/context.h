@@ -1,6 +1,7 @@
 #pragma once
 // The working state of one search thread: its move stack, killers, history and abort flag,
 // and the tables it shares with the other threads.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -28,6 +29,13 @@ struct context {
 
   void reset_move_stack() { move_stack.reset(); }
   void age_history() { history.age(); }
+  // Killers, history and shields as a new thread has them; between searches.
+  void forget_earlier_searches() {
+    std::fill_n(&killers[0][0][0], sizeof killers / sizeof killers[0][0][0], no_move);
+    history = move_history();
+    shield_cache = pawn_shield_cache();
+    poll_countdown = stop_conditions::poll_interval;
+  }
 
   std::uint8_t age = 0;
   varnik::move_stack move_stack;

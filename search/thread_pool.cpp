@@ -9,23 +9,17 @@ thread_pool::helper_thread::helper_thread(thread_pool& pool, unsigned index)
 
 thread_pool::helper_thread::~helper_thread() { join(); }
 
-// The idle loop: a helper sleeps here between searches and chores and leaves it only to quit.
+// The idle loop: a helper sleeps here between searches and leaves it only to quit.
 void thread_pool::helper_thread::run() {
   scoped_lock guard(pool_.lock_);
   for (;;) {
-    while (job == nullptr && work == nullptr && !quit) wake.wait(guard);
+    while (job == nullptr && !quit) wake.wait(guard);
     if (quit) return;
     search_job* given = job;
-    const chore* given_work = work;
-    const unsigned shares = pool_.size();
     guard.unlock();
-    if (given != nullptr)
-      iterative_deepening(worker, *given);
-    else
-      (*given_work)(worker.index, shares);
+    iterative_deepening(worker, *given);
     guard.lock();
     job = nullptr;
-    work = nullptr;
     if (--pool_.busy_helpers_ == 0) pool_.helpers_idle_.signal();
   }
 }
@@ -89,20 +83,6 @@ void thread_pool::set_abort_bytes(std::uint8_t value) {
 void thread_pool::end_search() {
   scoped_lock guard(lock_);
   set_abort_bytes(1);
-}
-
-void thread_pool::share_out(const chore& work) {
-  {
-    scoped_lock guard(lock_);
-    for (auto& helper : helpers_) {
-      helper->work = &work;
-      ++busy_helpers_;
-      helper->wake.signal();
-    }
-  }
-  work(0, size());
-  scoped_lock guard(lock_);
-  while (busy_helpers_ != 0) helpers_idle_.wait(guard);
 }
 
 void thread_pool::abort() {

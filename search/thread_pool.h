@@ -11,11 +11,9 @@
 // every one of them waits again, so that no helper outlives the job it was given. `end_search`
 // stops every thread of the running search, the main one too, without the abort state that
 // outlasts a search: the main thread's abort byte matches the pool's again once the helpers are
-// done. `share_out` hands a chore (work split into one share per thread, such as clearing the
-// tables) over the same way, between searches.
+// done.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,11 +49,6 @@ class thread_pool final : public search_threads {
   void finish_helpers();
   void end_search() override;
 
-  // Runs chore(share, shares) on every thread at once, share 0 on the calling thread, and
-  // returns when all are done. Not while a search runs.
-  using chore = std::function<void(unsigned share, unsigned shares)>;
-  void share_out(const chore& work);
-
   void abort() override;
   // Before the next search after an abort.
   void clear_abort();
@@ -86,9 +79,8 @@ class thread_pool::helper_thread : public thread {
   void run() override;
 
   search_worker worker;
-  search_job* job = nullptr;    // under the pool's lock
-  const chore* work = nullptr;  // under the pool's lock
-  bool quit = false;            // under the pool's lock
+  search_job* job = nullptr;  // under the pool's lock
+  bool quit = false;          // under the pool's lock
   condition wake;
 
  private:

@@ -12,35 +12,61 @@ namespace varnik {
 namespace {
 
 constexpr std::uint64_t smallest_table_bytes = transposition_table::min_size_mb * bytes_per_mib;
-constexpr std::uint64_t eval_mask = 0xffff;
+constexpr std::uint64_t bucket_bytes = transposition_table::slots_per_bucket * sizeof(tt_entry);
 constexpr std::uint64_t in_use_sample_slots = 1000;
 // Memory the table leaves to the system and to other programs.
 constexpr std::uint64_t least_memory_left_mib = 1024;
 constexpr std::uint64_t memory_left_divisor = 4;
 
+// The data word's fields, each starting where the one before ends.
+constexpr unsigned age_width = 8;
+constexpr unsigned depth_width = 9;
+constexpr unsigned move_width = 16;
+constexpr unsigned bound_width = 2;
+constexpr unsigned score_width = 16;  // stored signed: the word's bits above it repeat its sign
+constexpr unsigned age_shift = 0;
+constexpr unsigned depth_shift = age_shift + age_width;
+constexpr unsigned move_shift = depth_shift + depth_width;
+constexpr unsigned bound_shift = move_shift + move_width;
+constexpr unsigned score_shift = bound_shift + bound_width;
+static_assert(score_shift + score_width <= 64, "the score fits the data word");
+
+// The key word: the check bits, then the static evaluation in the top bits.
+constexpr unsigned eval_width = 16;
+constexpr unsigned eval_shift = 64 - eval_width;
+
+constexpr std::uint64_t low_bits(unsigned width) { return (std::uint64_t{1} << width) - 1; }
+constexpr std::uint64_t move_field = low_bits(move_width) << move_shift;
+constexpr std::uint64_t check_bits = low_bits(eval_shift);
+static_assert(low_bits(depth_width) == transposition_table::max_depth, "the depth field holds the deepest entry");
+
 // Slots are shared by every search thread without locks: each word is read and written whole,
 // so a slot can only tear between its two words, which the key check catches.
 static_assert(relaxed_word_ref::is_always_lock_free, "table words must be read and written whole");
 
-unsigned entry_age(std::uint64_t data) { return static_cast<unsigned>(data & 0xff); }
-unsigned entry_depth(std::uint64_t data) { return static_cast<unsigned>((data >> 8) & 0x1ff); }
-move entry_move(std::uint64_t data) { return static_cast<move>((data >> 17) & 0xffff); }
-int entry_bound(std::uint64_t data) { return static_cast<int>((data >> 33) & 3); }
-std::int16_t entry_score(std::uint64_t data) { return static_cast<std::int16_t>((data >> 35) & 0xffff); }
-
-constexpr std::uint64_t move_field = std::uint64_t{0xffff} << 17;
+unsigned entry_age(std::uint64_t data) { return static_cast<unsigned>((data >> age_shift) & low_bits(age_width)); }
+unsigned entry_depth(std::uint64_t data) {
+  return static_cast<unsigned>((data >> depth_shift) & low_bits(depth_width));
+}
+move entry_move(std::uint64_t data) { return static_cast<move>((data >> move_shift) & low_bits(move_width)); }
+int entry_bound(std::uint64_t data) { return static_cast<int>((data >> bound_shift) & low_bits(bound_width)); }
+std::int16_t entry_score(std::uint64_t data) {
+  return static_cast<std::int16_t>((data >> score_shift) & low_bits(score_width));
+}
+std::int16_t entry_eval(std::uint64_t key) { return static_cast<std::int16_t>(key >> eval_shift); }
 
 std::uint64_t make_data(unsigned age, unsigned depth, int bound, std::int16_t score) {
   const std::uint64_t signed_score = static_cast<std::uint64_t>(static_cast<std::int64_t>(score));
-  return age | (std::uint64_t{depth} << 8) | (static_cast<std::uint64_t>(bound) << 33) | (signed_score << 35);
+  return (std::uint64_t{age} << age_shift) | (std::uint64_t{depth} << depth_shift) |
+         (static_cast<std::uint64_t>(bound) << bound_shift) | (signed_score << score_shift);
 }
-std::uint64_t with_move(std::uint64_t data, move m) { return (data & ~move_field) | (std::uint64_t{m} << 17); }
+std::uint64_t with_move(std::uint64_t data, move m) { return (data & ~move_field) | (std::uint64_t{m} << move_shift); }
 
 std::uint64_t make_key(std::uint64_t hash, std::uint64_t data, std::int16_t eval) {
-  return ((hash ^ data) & ~eval_mask) | static_cast<std::uint16_t>(eval);
+  return ((hash ^ data) & check_bits) | (std::uint64_t{static_cast<std::uint16_t>(eval)} << eval_shift);
 }
 bool matches(std::uint64_t data, std::uint64_t key, std::uint64_t hash) {
-  return ((data ^ key ^ hash) & ~eval_mask) == 0;
+  return ((data ^ key ^ hash) & check_bits) == 0;
 }
 
 // Mate scores count from the root in the search and from the node in the table.
@@ -83,8 +109,7 @@ bool transposition_table::init(std::uint32_t size_mb) {
   }
   bool failed = false;
   while (data_ == nullptr && trying_mb != 0) {
-    std::uint64_t bytes = smallest_table_bytes;
-    while (bytes * 2 <= trying_mb * bytes_per_mib) bytes *= 2;
+    const std::uint64_t bytes = std::max(trying_mb * bytes_per_mib, smallest_table_bytes);
     data_ = static_cast<tt_entry*>(page_aligned_alloc(bytes));
     if (data_ == nullptr) {
       failed = true;
@@ -92,7 +117,7 @@ bool transposition_table::init(std::uint32_t size_mb) {
       continue;
     }
     size_bytes_ = bytes;
-    bucket_count_ = bytes / 64;
+    bucket_count_ = bytes / bucket_bytes;
   }
   if (data_ == nullptr) {
     std::cerr << "Transposition table has no memory (" << size_mb << " MiB asked for); searching without it"
@@ -120,7 +145,7 @@ int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::ui
     const std::uint64_t key = relaxed_load(bucket[i].key);
     if (!matches(data, key, hash)) continue;
 
-    eval = static_cast<std::int16_t>(key & eval_mask);
+    eval = entry_eval(key);
     best_move = entry_move(data);
     if (entry_depth(data) < depth) return bound_none;
     const std::int16_t stored = from_table(entry_score(data), ply);

@@ -1,15 +1,26 @@
 #pragma once
 // The hash table of search results shared by every search thread, without locks.
 //
-// A bucket is one 64-byte cache line of four slots; a slot is a data word then a key word.
-// Data word: bits 0-7 age, 8-16 depth (six units a ply), 17-32 move, 33-34 bound,
-// 35-63 the score as a signed value. Key word: (hash ^ data) with its low 16 bits replaced by
-// the static evaluation. A slot matches a hash when (data ^ key ^ hash) is zero above bit 15,
-// so a slot torn by two writers reads as another position, never as a foreign move.
-// The table only stores and probes: its users count their probes themselves.
+// A bucket is one 64-byte cache line of four slots; a slot is a data word then a key word:
+//
+//   data bits  0-7   age: the search that wrote the entry
+//              8-16  depth, six units a ply
+//             17-32  best move
+//             33-34  bound
+//             35-63  score, signed (the bits above its 16 repeat its sign)
+//   key  bits  0-47  the hash's low 48 bits ^ the data word's
+//             48-63  static evaluation
+//
+// The bucket comes from the hash's top bits (hash * buckets / 2^64), the check from its low 48:
+// the positions of one bucket already agree in their top bits, so the check spends few of them,
+// none up to 2^16 buckets (4 MiB) and one more for each doubling beyond. A slot matches a hash
+// when (data ^ key ^ hash) is zero in the check bits, so a slot torn by two writers reads as
+// another position, never as a foreign move. The table only stores and probes: its users count
+// their probes themselves.
 #include <cstdint>
 
 #include "chess/move.h"
+#include "platform/multiply_high.h"
 
 namespace varnik {
 
@@ -41,13 +52,13 @@ class transposition_table {
   transposition_table(const transposition_table&) = delete;
   transposition_table& operator=(const transposition_table&) = delete;
 
-  // Sizes the table to the largest power of two of at least 4 MiB that fits size_mb, the
-  // machine (table_memory_cap_mib, with a line on standard error when that cuts it) and the
-  // system's mappings, halving on failure; an unchanged size keeps table and contents. Returns
-  // whether the table has memory. The memory is mapped, not yet touched. Not during a search.
+  // Sizes the table to size_mb MiB, at least 4, cut to what the machine holds
+  // (table_memory_cap_mib, with a line on standard error when that cuts it) and halved while the
+  // system refuses the mapping; an unchanged size keeps table and contents. Returns whether the
+  // table has memory. The memory is mapped, not yet touched. Not during a search.
   bool init(std::uint32_t size_mb);
   // Writes zeros over the part-th of parts shares of the table: the first write of each page
-  // maps it, so the search threads do this at once, between searches, before any clock runs.
+  // maps it, so every processor does this at once, between searches, before any clock runs.
   void clear_share(unsigned part, unsigned parts);
 
   // 0, or the bound of a usable entry (with score set). Move and eval are handed out whenever
@@ -76,8 +87,9 @@ class transposition_table {
   std::uint32_t size_mb() const { return size_mb_; }
 
  private:
-  // The bucket count is a power of two, so the remainder of the hash is its low bits.
-  tt_entry* bucket_of(std::uint64_t hash) const { return data_ + (hash & (bucket_count_ - 1)) * slots_per_bucket; }
+  tt_entry* bucket_of(std::uint64_t hash) const {
+    return data_ + multiply_high(hash, bucket_count_) * slots_per_bucket;
+  }
   void release();
 
   std::uint64_t size_bytes_ = 0;

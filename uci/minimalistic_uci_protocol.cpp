@@ -78,6 +78,9 @@ std::string joined(const std::vector<std::string>& tokens, std::size_t begin, st
   return text;
 }
 
+// The name of "setoption name NAME" without a value: every token after "name".
+std::string name_of_button(const std::vector<std::string>& tokens) { return joined(tokens, 1, tokens.size()); }
+
 }  // namespace
 
 std::optional<std::int64_t> parse_option_number(const std::string& token) {
@@ -155,6 +158,7 @@ void minimalistic_uci_protocol::init() {
   write_line("option name UCI_Chess960 type check default false");
   write_line("option name Move Overhead type spin default " + std::to_string(default_move_overhead_ms) +
              " min 0 max " + std::to_string(max_move_overhead_ms));
+  write_line("option name Clear Hash type button");
   write_line("uciok");
   connected_ = true;
 }
@@ -300,6 +304,11 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
   const std::string value = token(value_index + 1);
   const bool complete = value_keyword && value_index + 1 < tokens.size();
   const std::string malformed = "malformed setoption: " + text;
+  // A button has a name and no value.
+  if (token(0) == "name" && !value_keyword && name_of_button(tokens) == "Clear Hash") {
+    callbacks_->clear_hash();
+    return;
+  }
   if (!complete || token(0) != "name") complain(malformed);
 
   auto number = [&](std::uint64_t low, std::uint64_t high) -> std::optional<std::uint64_t> {

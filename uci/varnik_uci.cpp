@@ -81,10 +81,13 @@ varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
 
 varnik_uci::~varnik_uci() = default;
 
+// Every game starts as in a fresh process: node counts and moves never depend on the games before.
 void varnik_uci::new_game() {
   impl_->engine_.new_game();
-  impl_->engine_.get_ready();
+  impl_->engine_.clear_tables();
 }
+
+void varnik_uci::clear_hash() { impl_->engine_.clear_tables(); }
 
 void varnik_uci::set_position(const std::string& fen) {
   impl& d = *impl_;

@@ -31,9 +31,10 @@ def test_uci_answer_with_identity_and_options():
         check(re.fullmatch(r"option name Threads type spin default 1 min 1 max \d+", lines[3]), lines[3])
         check(re.fullmatch(r"option name OwnBook type check default (true|false)", lines[4]), lines[4])
         check_equal(lines[5:], ["option name Ponder type check default true",
-                                "option name MultiPV type spin default 1 min 1 max 99",
+                                "option name MultiPV type spin default 1 min 1 max 256",
                                 "option name UCI_Chess960 type check default false",
-                                "option name Move Overhead type spin default 50 min 0 max 5000", "uciok"],
+                                "option name Move Overhead type spin default 50 min 0 max 5000",
+                                "option name Clear Hash type button", "uciok"],
                     "option lines")
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
@@ -73,8 +74,6 @@ def test_setoption_complaints():
         "malformed setoption: name Hash value abc",
         "malformed setoption: name Hash valu 64",
         "malformed setoption: name OwnBook value Maybe",
-        "malformed setoption: name Clear Hash",
-        "Unknown option: name Clear Hash",
         "malformed setoption: name",
         "Unknown option: name",
         "malformed setoption: ",

@@ -36,7 +36,7 @@ def test_protover_lists_the_features():
         check(re.fullmatch(r'feature myname="Varnik revision 5190( 32-bit)?"', lines[1]), lines[1])
         check_equal(lines[:1] + lines[2:], ["feature analyze=1", "feature setboard=1",
                             "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
-                            "feature smp=1", 'feature option="MultiPV -spin 1 1 99"', "feature exclude=1",
+                            "feature smp=1", 'feature option="MultiPV -spin 1 1 256"', "feature exclude=1",
                             "feature ping=1", "feature done=1"], "protover replies")
         s.send("quit")
         check_equal(s.wait(), 0, "status")

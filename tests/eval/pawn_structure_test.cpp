@@ -133,7 +133,7 @@ TEST(PawnStructureHashTable, StoreLookupAndCollisions) {
   EXPECT_EQ(b, score(300, -2));
   EXPECT_EQ(passed, 0x0000100000000800ULL);
   ASSERT_TRUE(table.lookup(12345, w, b, passed));
-  EXPECT_FALSE(table.lookup(12345 + 32768, w, b, passed));  // same slot, other key
+  EXPECT_FALSE(table.lookup(12346, w, b, passed));  // same slot (the key's top bits), other key
   // The same size keeps the entries, clearing or resizing drops them.
   ASSERT_TRUE(table.set_size(1, false));
   EXPECT_TRUE(table.lookup(12345, w, b, passed));
@@ -168,7 +168,8 @@ std::uint64_t mix(std::uint64_t x) {
 TEST(PawnStructureHashTable, ConcurrentWritersNeverYieldMixedEntries) {
   pawn_structure_hash_table table;
   ASSERT_TRUE(table.set_size(1, false));
-  auto key_of = [](std::uint64_t n) { return (mix(n % 64) << 15) | 5; };  // 64 keys, all in slot 5
+  // 64 keys, all in slot 5: the slot is the key's top 15 bits.
+  auto key_of = [](std::uint64_t n) { return (mix(n % 64) >> 15) | (std::uint64_t{5} << 49); };
   auto scores_of = [](std::uint64_t key) {
     const std::uint64_t h = mix(key);
     return std::pair{score(static_cast<std::int16_t>(h), static_cast<std::int16_t>(h >> 16)),

@@ -364,28 +364,6 @@ TEST(calc_manager, the_deadline_bounds_a_longer_time_limit) {
   EXPECT_LT(took, duration::seconds(30));  // far beyond the deadline, far short of the limit
 }
 
-// Every thread of the pool takes exactly one share of a chore, the caller the first.
-TEST(calc_manager, chores_are_shared_out_to_every_thread_once) {
-  if (build::thread_ceiling < 4) GTEST_SKIP() << "this build has one search thread";
-  testing_support::init_tables_once();
-  transposition_table tt;
-  pawn_structure_hash_table pawn_tt;
-  thread_pool pool(tt, pawn_tt);
-  pool.resize(4);
-  std::array<std::atomic<int>, 4> taken{};
-  std::atomic<int> wrong_count{0};
-  const std::thread::id caller = std::this_thread::get_id();
-  std::atomic<bool> caller_took_first{false};
-  pool.share_out([&](unsigned share, unsigned shares) {
-    if (shares != 4 || share >= 4) ++wrong_count;
-    else ++taken[share];
-    if (share == 0 && std::this_thread::get_id() == caller) caller_took_first = true;
-  });
-  EXPECT_EQ(wrong_count.load(), 0);
-  for (const auto& t : taken) EXPECT_EQ(t.load(), 1);
-  EXPECT_TRUE(caller_took_first.load());
-}
-
 // The tables are prepared once per size: again at a new size (emptied), not again at the same one
 // (contents kept); a console that never searches never maps them.
 TEST(calc_manager, tables_are_prepared_once_per_size) {
@@ -415,6 +393,33 @@ TEST(calc_manager, tables_are_prepared_once_per_size) {
   conf.pawn_hash_size = 2;
   EXPECT_TRUE(manager.prepare_tables(conf));
   EXPECT_EQ(manager.pawn_table().size_mib(), 2u);
+}
+
+// A search after clear_tables costs what the same search costs in a fresh process, to the node,
+// and fills the table as much; without clearing, the second search finds the first one's work.
+TEST(calc_manager, a_search_after_clearing_the_tables_is_a_first_search_again) {
+  const position p = from_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  driver d;
+  null_new_best_move_callback callback;
+  std::uint64_t nodes_before = 0;
+  auto nodes_of_search = [&] {
+    d.run(p, 7, callback);
+    const node_statistics& stats = d.manager.stats();
+    const std::uint64_t nodes = stats.total_full_width() + stats.total_quiescence() - nodes_before;
+    nodes_before += nodes;
+    return nodes;
+  };
+  ::testing::internal::CaptureStderr();
+  const std::uint64_t first = nodes_of_search();
+  const unsigned first_hashfull = d.manager.hashfull();
+  const std::uint64_t repeated = nodes_of_search();
+  d.manager.clear_tables();
+  EXPECT_EQ(d.manager.hashfull(), 0u);
+  const std::uint64_t after_clearing = nodes_of_search();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_LT(repeated * 10, first);
+  EXPECT_EQ(after_clearing, first);
+  EXPECT_EQ(d.manager.hashfull(), first_hashfull);
 }
 
 TEST(calc_manager, destruction_while_idle_and_pool_resizing) {

@@ -23,6 +23,13 @@ namespace {
 
 constexpr std::uint64_t mib = 1024 * 1024;
 
+// A hash that falls into the given bucket of a table of bucket_count buckets (at most 2^31):
+// bucket * 2^32 / bucket_count rounded up, in the top word; any low word keeps it there.
+std::uint64_t in_bucket(std::uint64_t bucket, std::uint64_t bucket_count, std::uint32_t low_word = 0) {
+  const std::uint64_t top_word = ((bucket << 32) + bucket_count - 1) / bucket_count;
+  return (top_word << 32) | low_word;
+}
+
 class TranspositionTable : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(tt.init(4)); }
@@ -50,8 +57,9 @@ class TranspositionTable : public testing::Test {
     counts.count_store(result);
     return result;
   }
-  // Four distinct positions that share one bucket.
-  std::uint64_t same_bucket(unsigned i) const { return 12345 + (std::uint64_t{i} + 1) * (tt.capacity() / 4) * 977; }
+  std::uint64_t buckets() const { return tt.capacity() / transposition_table::slots_per_bucket; }
+  // Distinct positions that share one bucket.
+  std::uint64_t same_bucket(unsigned i) const { return in_bucket(12345, buckets(), (i + 1) * 977); }
 
   transposition_table tt;
   node_statistics counts;  // what the probes and stores of a test did, as a search thread counts them
@@ -115,15 +123,32 @@ TEST_F(TranspositionTable, MateScoresCountFromTheNode) {
   EXPECT_EQ(look(plain, 20, 0, -32000, 32000).score, 30500);
 }
 
+// At a power-of-two size and at others alike.
 TEST_F(TranspositionTable, TheFillSampleCountsEntriesOfTheSearchesAgeOnly) {
-  EXPECT_EQ(tt.permille_in_use(0), 0u);  // empty slots read as age 0, yet are not in use
-  // Hashes 0 ... 249 fall into the first 250 buckets, one slot each: a quarter of the sample.
-  for (std::uint64_t hash = 0; hash < 250; ++hash) put(hash, 12, 0, 5, -100, 100, 0, 7, 0);
-  EXPECT_EQ(tt.permille_in_use(7), 250u);
-  EXPECT_EQ(tt.permille_in_use(8), 0u);
-  // Slots beyond the sample do not count.
-  put(tt.capacity() / transposition_table::slots_per_bucket - 1, 12, 0, 5, -100, 100, 0, 7, 0);
-  EXPECT_EQ(tt.permille_in_use(7), 250u);
+  for (std::uint32_t size_mb : {4u, 5u, 7u}) {
+    ASSERT_TRUE(tt.init(size_mb));
+    EXPECT_EQ(tt.permille_in_use(0), 0u) << size_mb;  // empty slots read as age 0, yet are not in use
+    // One slot in each of the first 250 buckets: a quarter of the sample.
+    for (std::uint64_t bucket = 0; bucket < 250; ++bucket)
+      put(in_bucket(bucket, buckets()), 12, 0, 5, -100, 100, 0, 7, 0);
+    EXPECT_EQ(tt.permille_in_use(7), 250u) << size_mb;
+    EXPECT_EQ(tt.permille_in_use(8), 0u) << size_mb;
+    // Slots beyond the sample, up to the last bucket, do not count.
+    put(in_bucket(250, buckets()), 12, 0, 5, -100, 100, 0, 7, 0);
+    put(~std::uint64_t{0}, 12, 0, 5, -100, 100, 0, 7, 0);
+    EXPECT_EQ(tt.permille_in_use(7), 250u) << size_mb;
+    EXPECT_EQ(look(~std::uint64_t{0}, 12, 0, -100, 100).bound, bound_exact) << size_mb;
+  }
+}
+
+// The bucket comes from the hash's top bits and the check from the others: a hash one bit away
+// from a stored one either falls into another bucket or fails the check, whichever bit it is.
+TEST_F(TranspositionTable, AHashOneBitAwayNeverFindsTheEntry) {
+  const std::uint64_t hash = 0x5a5a'f00d'3c3c'1234ULL;
+  put(hash, 10, 0, 0, -5, 5, 4321, 1, 0);
+  for (unsigned bit = 0; bit < 64; ++bit)
+    EXPECT_EQ(look(hash ^ (std::uint64_t{1} << bit), 0, 0, -5, 5).best, no_move) << bit;
+  EXPECT_EQ(look(hash, 0, 0, -5, 5).best, 4321);
 }
 
 TEST_F(TranspositionTable, NegativeScoresAndEvalsSurviveThePacking) {
@@ -205,12 +230,13 @@ TEST_F(TranspositionTable, ReportCountsOneSearchButEntriesOverAll) {
             std::string::npos);
 }
 
-TEST(TranspositionTableSize, SizesArePowersOfTwoOfAtLeastFourMiB) {
+TEST(TranspositionTableSize, TheTableHasTheSizeAskedForOfAtLeastFourMiB) {
   struct row {
     std::uint32_t asked_mb;
     std::uint64_t bytes;
   };
-  const row rows[] = {{1, 4 * mib}, {4, 4 * mib}, {5, 4 * mib}, {8, 8 * mib}, {100, 64 * mib}, {128, 128 * mib}};
+  const row rows[] = {{1, 4 * mib},     {4, 4 * mib},           {5, 5 * mib},
+                      {100, 100 * mib}, {1500, 1500 * mib}, {2047, 2047 * mib}};
   for (const row& r : rows) {
     transposition_table tt;
     ASSERT_TRUE(tt.init(r.asked_mb));
@@ -229,7 +255,7 @@ TEST(TranspositionTableSize, SameSizeKeepsContentsNewSizeEmptiesTheTable) {
   ASSERT_TRUE(tt.init(4));
   tt.lookup(42, 0, 0, 0, 2, score, m, eval);
   EXPECT_EQ(m, 321);
-  ASSERT_TRUE(tt.init(5));  // still 4 MiB, but a new size means new memory
+  ASSERT_TRUE(tt.init(5));  // a new size means new memory
   m = 0;
   tt.lookup(42, 0, 0, 0, 2, score, m, eval);
   EXPECT_EQ(m, 0);
@@ -294,13 +320,14 @@ TEST(TranspositionTableThreads, TornSlotsNeverGiveAForeignMove) {
   transposition_table tt;
   ASSERT_TRUE(tt.init(4));
   const std::uint64_t buckets = tt.capacity() / 4;
-  auto move_of = [](std::uint64_t key) { return static_cast<move>(((key >> 37) & 0x7fff) | 1); };
-  auto eval_of = [](std::uint64_t key) { return static_cast<std::int16_t>((key >> 23) & 0x3fff); };
-  // Stored keys have bit 62 set, probed-only keys have it clear; all fall into 8 buckets.
+  auto move_of = [](std::uint64_t key) { return static_cast<move>(((key >> 7) & 0x7fff) | 1); };
+  auto eval_of = [](std::uint64_t key) { return static_cast<std::int16_t>((key >> 17) & 0x3fff); };
+  // Stored keys have bit 40 set, probed-only keys have it clear; all fall into 8 buckets (the low
+  // word picks none of them).
+  constexpr std::uint64_t flag = std::uint64_t{1} << 40;
   auto make_key = [buckets](std::uint64_t random, bool stored) {
-    const std::uint64_t flag = std::uint64_t{1} << 62;
     const std::uint64_t key = (random & ~flag) | (stored ? flag : 0);
-    return key - key % buckets + (random >> 61);
+    return in_bucket(random >> 61, buckets, static_cast<std::uint32_t>(key)) | (key & flag);
   };
   std::atomic<int> failures{0};
   auto worker = [&](unsigned seed) {
@@ -316,7 +343,7 @@ TEST(TranspositionTableThreads, TornSlotsNeverGiveAForeignMove) {
         std::int16_t score = 0, eval = 0;
         move m = 0;
         tt.lookup(key, 0, 0, -1, 1, score, m, eval);
-        const bool was_storable = (key >> 62 & 1) != 0;
+        const bool was_storable = (key & flag) != 0;
         if (m != 0 && (!was_storable || m != move_of(key) || eval != eval_of(key))) failures.fetch_add(1);
       }
     }

@@ -44,9 +44,10 @@ const std::vector<std::string> uci_answer = {
     "option name Threads type spin default 8 min 1 max 8",
     "option name OwnBook type check default true",
     "option name Ponder type check default true",
-    "option name MultiPV type spin default 1 min 1 max 99",
+    "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
     "option name Move Overhead type spin default 50 min 0 max 5000",
+    "option name Clear Hash type button",
     "uciok",
 };
 
@@ -233,7 +234,7 @@ TEST(uci_protocol, setoption_values) {
       {"name Hash valu 64", {"set_hash_size 64"}, true},
       {"name Threads value 0", {"set_threads 1"}, false},
       {"name Threads value 100", {"set_threads 8"}, false},
-      {"name MultiPV value 500", {"set_multipv 99"}, false},
+      {"name MultiPV value 500", {"set_multipv 256"}, false},
       {"name MultiPV value 3", {"set_multipv 3"}, false},
       {"name OwnBook value false", {"set_use_book 0"}, false},
       {"name OwnBook value Yes", {"set_use_book 1"}, false},
@@ -247,7 +248,8 @@ TEST(uci_protocol, setoption_values) {
       {"name Move Overhead value -1", {"set_move_overhead 0"}, false},
       {"name Move Overhead 30", {}, true, true},
       {"name Style value Risky", {}, false, true},
-      {"name Clear Hash", {}, true, true},
+      {"name Clear Hash", {"clear_hash"}, false},
+      {"name Clear Hash value 1", {}, false, true},
       {"", {}, true, true},
   };
   for (const auto& c : cases) {

@@ -26,7 +26,7 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
             "feature variants=\"normal,fischerandom\"\n"
             "feature memory=1\n"
             "feature smp=1\n"
-            "feature option=\"MultiPV -spin 1 1 99\"\n"
+            "feature option=\"MultiPV -spin 1 1 256\"\n"
             "feature exclude=1\n"
             "feature ping=1\n"
             "feature done=1\n");
@@ -97,8 +97,8 @@ TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
   transcript t;
   EXPECT_EQ(t.run("sd 100\noption MultiPV=0\n"), "");
   EXPECT_EQ(t.conf.multipv, 1u);
-  EXPECT_EQ(t.run("option MultiPV=250\n"), "");
-  EXPECT_EQ(t.conf.multipv, 99u);
+  EXPECT_EQ(t.run("option MultiPV=500\n"), "");
+  EXPECT_EQ(t.conf.multipv, 256u);
   EXPECT_EQ(t.run("sd abc\nst x\ntime abc\nlevel 40\nlevel x 5 0\nlevel 40 5:x 0\noption MultiPV=x\noption Hash=3\n"
                   "option MultiPV\nmemory lots\ncores many\n"),
             "Error (bad command): Not a valid sd command\n"
@@ -112,7 +112,7 @@ TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
             "Error (bad command): Not a valid value\n"
             "Error (bad command): Not a valid memory command\n"
             "Error (bad command): Not a valid cores command\n");
-  EXPECT_EQ(t.conf.multipv, 99u);
+  EXPECT_EQ(t.conf.multipv, 256u);
 }
 
 TEST(XboardCommands, DepthLimitIsClampedAndResetByNew) {
