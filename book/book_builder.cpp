@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "book/polyglot_key.h"
 #include "movegen/movegen.h"
 
 namespace varnik {
@@ -27,10 +28,13 @@ bool book_builder::add(const position& p, move m, double weight, double points_p
   const unsigned index = legal_move_index(p, m);
   // Indices are one byte; no legal position has more than 218 moves.
   if (index == 0 || index > 255 || !(weight >= 0)) return false;
-  std::vector<move_stats>& moves = positions_[p.hash];
+  const auto [found, fresh] = positions_.try_emplace(p.hash);
+  if (fresh) found->second.polyglot_key = polyglot_key(standard_polyglot_keys(), p);
+  std::vector<move_stats>& moves = found->second.moves;
   const auto it = std::find_if(moves.begin(), moves.end(), [&](const move_stats& s) { return s.index == index; });
   if (it == moves.end()) {
-    moves.push_back(move_stats{static_cast<std::uint8_t>(index), weight, weight * points_per_weight});
+    moves.push_back(move_stats{static_cast<std::uint8_t>(index), move_to_polyglot(p, m), weight,
+                               weight * points_per_weight});
   } else {
     it->weight += weight;
     it->points += weight * points_per_weight;
@@ -41,13 +45,15 @@ bool book_builder::add(const position& p, move m, double weight, double points_p
 std::vector<book_row> book_builder::rows(build_counts& counts) const {
   struct candidate {
     std::uint8_t index;
+    std::uint16_t polyglot_move;
     std::int16_t value;
     double weight;
   };
   std::vector<book_row> result;
   result.reserve(positions_.size());
   std::vector<candidate> candidates;
-  for (const auto& [key, moves] : positions_) {
+  for (const auto& [key, stats] : positions_) {
+    const std::vector<move_stats>& moves = stats.moves;
     double total = 0;
     for (const move_stats& s : moves) total += s.weight;
     candidates.clear();
@@ -56,7 +62,7 @@ std::vector<book_row> book_builder::rows(build_counts& counts) const {
         ++counts.moves_skipped;
         continue;
       }
-      candidates.push_back(candidate{s.index, move_value(s.weight, s.points, total), s.weight});
+      candidates.push_back(candidate{s.index, s.polyglot_move, move_value(s.weight, s.points, total), s.weight});
     }
     if (candidates.empty()) continue;
     // Best first; equal values by weight, then by encoding order, so the output is reproducible.
@@ -67,8 +73,9 @@ std::vector<book_row> book_builder::rows(build_counts& counts) const {
     });
     const std::size_t kept = std::min<std::size_t>(candidates.size(), options_.entries_per_row);
     counts.moves_skipped += candidates.size() - kept;
-    book_row row{key, {}};
-    for (std::size_t i = 0; i < kept; ++i) row.entries.push_back(book_row_entry{candidates[i].index, candidates[i].value});
+    book_row row{key, {}, stats.polyglot_key};
+    for (std::size_t i = 0; i < kept; ++i)
+      row.entries.push_back(book_row_entry{candidates[i].index, candidates[i].value, candidates[i].polyglot_move});
     result.push_back(std::move(row));
   }
   std::sort(result.begin(), result.end(), [](const book_row& a, const book_row& b) { return a.key < b.key; });

@@ -44,11 +44,16 @@ class book_builder {
  private:
   struct move_stats {
     std::uint8_t index;
+    std::uint16_t polyglot_move;
     double weight;
     double points;
   };
+  struct position_stats {
+    std::uint64_t polyglot_key;  // with the standard table
+    std::vector<move_stats> moves;
+  };
   book_options options_;
-  std::unordered_map<std::uint64_t, std::vector<move_stats>> positions_;
+  std::unordered_map<std::uint64_t, position_stats> positions_;
 };
 
 // Value of a move played with `weight` out of `total` weight in its position, scoring `points`.

@@ -11,19 +11,32 @@
 #include "book/opening_lines.h"
 #include "book/pgn_import.h"
 #include "book/polyglot_reader.h"
+#include "book/polyglot_writer.h"
 #include "book/problem_log.h"
 
 namespace varnik {
 namespace {
 
 constexpr const char* usage =
-    "usage: varnik-book [-o FILE] [--max-ply N] [--min-games N] [--entries N] [--polyglot-keys FILE] INPUT...\n"
-    "       varnik-book --check FILE\n";
+    "usage: varnik-book [options] INPUT...  builds a book from *.pgn games, *.bin Polyglot books and opening lines\n"
+    "       varnik-book --check FILE        validates a book and prints its positions and moves\n"
+    "  -o, --output FILE      varnik.book to write (default varnik.book, none when only --polyglot-out is given)\n"
+    "  --polyglot-out FILE    Polyglot .bin to write with the same moves, weights in the same ratios\n"
+    "  --max-ply N            plies entered per game or line (default 20)\n"
+    "  --min-games N          moves played fewer times are left out (default 1)\n"
+    "  --entries N            moves kept per position, 1-255 (default 4)\n"
+    "  --polyglot-keys FILE   781 numbers of another key table than the standard one, for *.bin inputs\n"
+    "  --check FILE           validates a book and prints its positions and moves\n"
+    "  -h, --help             prints this and exits\n";
+
+constexpr const char* default_output = "varnik.book";
 
 struct tool_options {
   book_options book;
-  std::string output = "varnik.book";
+  std::string output;  // empty: none given
+  std::string polyglot_out;
   std::string polyglot_keys;
+  bool help = false;
   std::string check;
   std::vector<std::string> inputs;
 };
@@ -43,8 +56,13 @@ bool ends_with(const std::string& text, const std::string& suffix) {
 bool read_arguments(const std::vector<std::string>& args, tool_options& options, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+      return true;
+    }
     const bool takes_value = arg == "-o" || arg == "--output" || arg == "--max-ply" || arg == "--min-games" ||
-                             arg == "--entries" || arg == "--polyglot-keys" || arg == "--check";
+                             arg == "--entries" || arg == "--polyglot-out" || arg == "--polyglot-keys" ||
+                             arg == "--check";
     if (!takes_value) {
       if (!arg.empty() && arg[0] == '-') {
         error = "unknown option " + arg;
@@ -60,6 +78,8 @@ bool read_arguments(const std::vector<std::string>& args, tool_options& options,
     const std::string& value = args[++i];
     if (arg == "-o" || arg == "--output") {
       options.output = value;
+    } else if (arg == "--polyglot-out") {
+      options.polyglot_out = value;
     } else if (arg == "--polyglot-keys") {
       options.polyglot_keys = value;
     } else if (arg == "--check") {
@@ -85,6 +105,7 @@ bool read_arguments(const std::vector<std::string>& args, tool_options& options,
     error = "--check takes one book and no inputs";
     return false;
   }
+  if (options.output.empty() && options.polyglot_out.empty()) options.output = default_output;
   return true;
 }
 
@@ -157,7 +178,10 @@ int run_build(const tool_options& options, std::ostream& out, std::ostream& err)
   build_counts counts;
   const std::vector<book_row> rows = builder.rows(counts);
   std::string error;
-  if (!write_book(options.output, options.book.entries_per_row, rows, error)) {
+  const bool written =
+      (options.output.empty() || write_book(options.output, options.book.entries_per_row, rows, error)) &&
+      (options.polyglot_out.empty() || write_polyglot_book(options.polyglot_out, rows, error));
+  if (!written) {
     err << "varnik-book: " << error << '\n';
     return 1;
   }
@@ -175,8 +199,12 @@ int run_book_tool(const std::vector<std::string>& args, std::ostream& out, std::
   tool_options options;
   std::string error;
   if (!read_arguments(args, options, error)) {
-    err << "varnik-book: " << error << '\n' << usage;
+    err << "varnik-book: " << error << " (varnik-book --help lists the options)\n";
     return 1;
+  }
+  if (options.help) {
+    out << usage;
+    return 0;
   }
   if (!options.check.empty()) return run_check(options.check, out);
   return run_build(options, out, err);

@@ -1,7 +1,8 @@
 #include "book/book_writer.h"
 
 #include <cstdint>
-#include <fstream>
+
+#include "book/byte_file.h"
 
 namespace varnik {
 namespace {
@@ -37,19 +38,7 @@ std::string encode_book(unsigned entries_per_row, const std::vector<book_row>& r
 
 bool write_book(const std::string& path, unsigned entries_per_row, const std::vector<book_row>& rows,
                 std::string& error) {
-  const std::string bytes = encode_book(entries_per_row, rows);
-  std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!file) {
-    error = "cannot write " + path;
-    return false;
-  }
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return write_byte_file(path, encode_book(entries_per_row, rows), error);
 }
 
 }  // namespace varnik

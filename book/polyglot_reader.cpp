@@ -10,8 +10,6 @@
 namespace varnik {
 namespace {
 
-constexpr std::size_t entry_size = 16;
-
 std::uint64_t get_big_endian(const unsigned char* bytes, int count) {
   std::uint64_t value = 0;
   for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
@@ -27,13 +25,13 @@ std::string entry_place(const std::string& name, std::uint64_t number) {
 std::vector<polyglot_entry> read_polyglot_entries(std::istream& in, const std::string& name, problem_log& problems,
                                                   polyglot_counts& counts) {
   std::vector<polyglot_entry> entries;
-  unsigned char bytes[entry_size];
+  unsigned char bytes[polyglot_entry_size];
   std::uint64_t number = 0;
   while (true) {
-    in.read(reinterpret_cast<char*>(bytes), entry_size);
+    in.read(reinterpret_cast<char*>(bytes), polyglot_entry_size);
     const std::streamsize got = in.gcount();
     if (got == 0) break;
-    if (got < static_cast<std::streamsize>(entry_size)) {
+    if (got < static_cast<std::streamsize>(polyglot_entry_size)) {
       problems.report(name, "size is not a whole number of 16-byte entries: the last " + std::to_string(got) +
                                 " bytes are skipped");
       break;

@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "book/book_builder.h"
+#include "book/polyglot_entry.h"
 #include "book/polyglot_key.h"
 #include "book/problem_log.h"
 
 namespace varnik {
-
-struct polyglot_entry {
-  std::uint64_t key;
-  std::uint16_t move;
-  std::uint16_t weight;
-  std::uint64_t number;  // 1-based place in the file
-};
 
 struct polyglot_counts {
   std::uint64_t entries_read = 0;     // whole entries in the file

@@ -1,8 +1,10 @@
 #pragma once
-// Shared pieces of the book tool's tests: the tables, a temporary directory, positions by moves.
+// Shared pieces of the book tool's tests: the tables, a temporary directory, positions by moves,
+// Polyglot moves by squares.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -48,6 +50,12 @@ inline move move_of(const position& p, std::string_view text) {
   std::string error;
   EXPECT_TRUE(parse_move(p, text, m, error)) << text << ": " << error;
   return m;
+}
+
+// Polyglot move from squares like "e2", "e4" and a promotion number (1 knight .. 4 queen).
+inline std::uint16_t pg_move(const char* from, const char* to, unsigned promotion = 0) {
+  return static_cast<std::uint16_t>((to[0] - 'a') | ((to[1] - '1') << 3) | ((from[0] - 'a') << 6) |
+                                    ((from[1] - '1') << 9) | (promotion << 12));
 }
 
 // The position after the moves from the start position.

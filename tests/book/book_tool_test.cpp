@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +192,7 @@ TEST_F(BookTool, usage_errors_and_missing_files) {
       {"--max-ply", "ten", "x.txt"},
       {"--min-games"},
       {"--what", "x.txt"},
+      {"--polyglot-out"},
       {"--check", "a.book", "x.txt"},
       {dir.path() + "missing.pgn"},
       {"-o", dir.path() + "no/such/dir.book", dir.path() + "lines.txt"},
@@ -197,9 +201,53 @@ TEST_F(BookTool, usage_errors_and_missing_files) {
   for (const auto& args : bad) {
     const tool_run r = run_tool(args);
     EXPECT_EQ(r.status, 1) << (args.empty() ? "" : args[0]);
-    EXPECT_NE(r.err.find("varnik-book: "), std::string::npos);
+    EXPECT_EQ(r.err.rfind("varnik-book: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
   EXPECT_EQ(run_tool({"--check", dir.path() + "missing.book"}).status, 1);
+}
+
+TEST_F(BookTool, help_lists_every_option_on_standard_output) {
+  const tool_run r = run_tool({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* option : {"-o, --output FILE", "--polyglot-out FILE", "--max-ply N", "--min-games N",
+                             "--entries N", "--polyglot-keys FILE", "--check FILE", "-h, --help"})
+    EXPECT_NE(r.out.find("\n  " + std::string(option) + " "), std::string::npos) << option << "\n" << r.out;
+  EXPECT_EQ(run_tool({"-h"}).out, r.out);
+}
+
+// With --polyglot-out alone only the .bin is written; with -o as well both books are.
+TEST_F(BookTool, polyglot_out_writes_the_bin_alone_or_beside_the_book) {
+  write_file(dir.path() + "games.pgn", "1. e4 e5 1-0\n\n1. e4 e5 1-0\n\n1. e4 c5 0-1\n\n1. d4 d5 1/2-1/2\n");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const tool_run alone = run_tool({"--polyglot-out", "only.bin", "games.pgn"});
+  const bool default_book_written = std::filesystem::exists("varnik.book");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_FALSE(default_book_written);
+  const std::string bin = dir.path() + "both.bin";
+  const std::string book = dir.path() + "both.book";
+  const tool_run both = run_tool({"-o", book, "--polyglot-out", bin, dir.path() + "games.pgn"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.out, alone.out);
+  std::ifstream only_in(dir.path() + "only.bin", std::ios::binary);
+  std::ifstream both_in(bin, std::ios::binary);
+  const std::string only_bytes((std::istreambuf_iterator<char>(only_in)), std::istreambuf_iterator<char>());
+  const std::string both_bytes((std::istreambuf_iterator<char>(both_in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(only_bytes.size(), 5u * 16);
+  EXPECT_EQ(only_bytes, both_bytes);
+  // Read back, the .bin gives each move its share of the weights, in percent, which keeps the
+  // order and ratios of the values: after 1.e4 the winning c5 before the more frequent e5.
+  const std::string listing = run_tool({"--check", book}).out;
+  EXPECT_NE(listing.find("RNBQKBNR w KQkq - : e4 90, d4 25\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("RNBQKBNR b KQkq - : c5 44, e5 33\n"), std::string::npos) << listing;
+  const tool_run reread = run_tool({"-o", dir.path() + "reread.book", bin});
+  EXPECT_EQ(reread.status, 0) << reread.err;
+  const std::string reread_listing = run_tool({"--check", dir.path() + "reread.book"}).out;
+  EXPECT_NE(reread_listing.find("RNBQKBNR w KQkq - : e4 78, d4 22\n"), std::string::npos) << reread_listing;
+  EXPECT_NE(reread_listing.find("RNBQKBNR b KQkq - : c5 57, e5 43\n"), std::string::npos) << reread_listing;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ namespace {
 
 using book_testing::after;
 using book_testing::move_of;
+using book_testing::pg_move;
 
 polyglot_key_table made_up_table() {
   polyglot_key_table table{};
@@ -78,12 +79,6 @@ std::string encode_polyglot(const std::vector<pg_entry>& entries) {
     out.append(4, '\0');  // learn
   }
   return out;
-}
-
-// Polyglot move from squares like "e2", "e4" and a promotion number.
-std::uint16_t pg_move(const char* from, const char* to, unsigned promotion = 0) {
-  return static_cast<std::uint16_t>((to[0] - 'a') | ((to[1] - '1') << 3) | ((from[0] - 'a') << 6) |
-                                    ((from[1] - '1') << 9) | (promotion << 12));
 }
 
 class Polyglot : public testing::Test {
