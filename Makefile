@@ -13,7 +13,8 @@ TSAN_DIR    := build/tsan
 
 .PHONY: all release debug tsan run test test-release test-debug test-tsan bench clean deps
 
-all: release
+# With EXE=NAME the default goal is the engine alone, at ./NAME (below).
+all: $(if $(EXE),exe,release)
 
 deps:
 	@./tools/install-deps.sh
@@ -55,6 +56,44 @@ ifeq ($(PGO),1)
 	  printf 'bench\nquit\n' | ./$(PGO_GEN_DIR)/varnik --nobook > /dev/null 2>&1 && \
 	  touch $(PGO_DATA)/recorded; fi
 endif
+
+# OpenBench builds with `make -j EXE=NAME [CXX=...]` at the root: the release engine, laid out by
+# an execution profile as above, copied to ./NAME. It installs nothing and builds only the engine;
+# every compiler has build folders of its own, so that a g++ and a clang build never mix.
+ifneq ($(EXE),)
+EXE_BUILD := build/exe-$(shell printf '%s' '$(CXX)' | tr -c 'A-Za-z0-9+._-' _)
+EXE_GEN := $(EXE_BUILD)/pgo-gen
+EXE_USE := $(EXE_BUILD)/release
+EXE_DATA := $(CURDIR)/$(EXE_BUILD)/pgo-data
+EXE_CLANG := $(shell $(CXX) --version 2>/dev/null | grep -qi clang && echo 1)
+# clang's raw records are merged by the llvm-profdata of its own release: the one beside the
+# compiler's real path, else the one named by its major version.
+ifeq ($(EXE_CLANG)$(origin LLVM_PROFDATA),1undefined)
+LLVM_PROFDATA := $(shell real=$$(readlink -f "$$(command -v $(CXX))"); major=$$($(CXX) -dumpversion | cut -d. -f1); \
+  for p in "$$(dirname "$$real")/llvm-profdata" llvm-profdata-$$major llvm-profdata; do command -v "$$p" && break; done)
+endif
+EXE_CONFIGURE := -DCMAKE_CXX_COMPILER=$(CXX) -DCMAKE_BUILD_TYPE=Release -DVARNIK_TESTS=OFF -DVARNIK_BENCH=OFF
+endif
+
+.PHONY: exe
+exe:
+	@[ -n "$(EXE)" ] || { echo "name the engine to build: make EXE=NAME" >&2; exit 1; }
+	@command -v $(CMAKE) > /dev/null || { echo "$(CMAKE) not found: install cmake" >&2; exit 1; }
+	@command -v $(CXX) > /dev/null || { echo "$(CXX) not found: install the compiler or name another with CXX=" >&2; exit 1; }
+ifeq ($(EXE_CLANG),1)
+	@[ -n "$(LLVM_PROFDATA)" ] || { echo "llvm-profdata not found beside $(CXX): install llvm or name it with LLVM_PROFDATA=" >&2; exit 1; }
+endif
+	@$(CMAKE) -S . -B $(EXE_GEN) $(EXE_CONFIGURE) -DVARNIK_PROFILE_GENERATE=$(EXE_DATA) > /dev/null
+	$(CMAKE) --build $(EXE_GEN) -j $(JOBS) --target varnik
+	@if [ ! -f $(EXE_DATA)/recorded ] || [ $(EXE_GEN)/varnik -nt $(EXE_DATA)/recorded ]; then \
+	  rm -rf $(EXE_DATA) $(EXE_USE) && mkdir -p $(EXE_DATA) && \
+	  { ./$(EXE_GEN)/varnik --nobook bench < /dev/null > /dev/null 2>&1 || \
+	    { echo "the instrumented engine's bench failed" >&2; exit 1; }; } && \
+	  $(if $(EXE_CLANG),$(LLVM_PROFDATA) merge -o $(EXE_DATA)/default.profdata $(EXE_DATA)/*.profraw &&) \
+	  touch $(EXE_DATA)/recorded; fi
+	@$(CMAKE) -S . -B $(EXE_USE) $(EXE_CONFIGURE) -DVARNIK_PROFILE_USE=$(EXE_DATA) > /dev/null
+	$(CMAKE) --build $(EXE_USE) -j $(JOBS) --target varnik
+	cp $(EXE_USE)/varnik $(EXE)
 
 release: deps profile $(RELEASE_DIR)/CMakeCache.txt
 	$(CMAKE) -S . -B $(RELEASE_DIR) $(RELEASE_PROFILE) > /dev/null

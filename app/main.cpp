@@ -11,12 +11,14 @@
 #include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
+#include "search/bench.h"
 #include "shell/config.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 #include "shell/version.h"
 #include "uci/varnik_uci.h"
 #include "xboard/command_loop.h"
+#include "xboard/processor_check.h"
 #include "xboard/self_play.h"
 
 namespace {
@@ -40,6 +42,10 @@ void dispatch(config& conf, const std::string& command, bool from_stdin) {
     run_command_loop(conf, from_stdin ? command : std::string());
   } else if (command == "uci") {
     run_uci_mode(conf, from_stdin);
+  } else if (command == "bench" && !from_stdin) {
+    // Test frameworks run `varnik bench` and wait for its end, with their own input left open.
+    exit_without_needed_popcount(std::cout);
+    run_bench(std::cerr, std::cout);
   } else {
     run_command_loop(conf, command);
   }
