@@ -118,14 +118,15 @@ bool command_loop::handle_line(const std::string& line) {
   return true;
 }
 
-// "hard", "easy", "." and "hint" leave a running search alone.
+// "hard", "easy", "." (a status line while analysing, else nothing) and "hint" leave a running
+// search alone.
 bool command_loop::handle_without_stopping(const command& c) {
   if (c.word == "hard") {
     game_.conf.ponder = true;
   } else if (c.word == "easy") {
     game_.conf.ponder = false;
   } else if (c.word == ".") {
-    game_.out << "Error (unknown command): .\n";
+    if (game_.mode == game_mode::analyze) game_.out << analysis_status(game_, thinker_.last_report());
   } else if (c.word == "hint") {
     print_hint(game_, thinker_.table());
   } else {

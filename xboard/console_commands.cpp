@@ -16,6 +16,7 @@
 #include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
+#include "xboard/thinking_line.h"
 
 namespace varnik {
 
@@ -74,6 +75,12 @@ void console_perft::stop() {
 }
 
 void console_perft::run() { perft_console(root_, stop_); }
+
+std::string analysis_status(const game_state& game, const thinking_report& last) {
+  int root_moves = 0;
+  for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
+  return status_line(game.pos(), last, root_moves);
+}
 
 void run_console_bench(game_state& game) { run_bench(std::cerr, game.out); }
 

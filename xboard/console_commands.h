@@ -2,6 +2,7 @@
 // The console commands of the command loop that only look at the game: move lists, evaluation,
 // exchange values, the board, perft, bench and the hint. Each starts under the state mutex.
 #include <atomic>
+#include <string>
 #include <string_view>
 
 #include "chess/position.h"
@@ -11,6 +12,7 @@ namespace varnik {
 
 struct game_state;
 class pawn_structure_hash_table;
+struct thinking_report;
 class transposition_table;
 
 // "moves" (SAN), "moves full" (padded long form), "moves long" (the XBoard notation).
@@ -35,6 +37,9 @@ class console_perft : public thread {
   position root_;
   std::atomic<bool> stop_{false};
 };
+// "." during analysis: the status line from the last thinking line, over the root moves the
+// search may choose; empty before the first line.
+std::string analysis_status(const game_state& game, const thinking_report& last);
 // The fixed search benchmark: lines per position on standard error, the total on `out`.
 void run_console_bench(game_state& game);
 

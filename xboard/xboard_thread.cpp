@@ -1,11 +1,7 @@
 #include "xboard/xboard_thread.h"
 
-#include <iomanip>
-#include <sstream>
 #include <string>
 
-#include "chess/make_move.h"
-#include "chess/notation.h"
 #include "chess/score_bounds.h"
 #include "movegen/movegen.h"
 #include "platform/mutex.h"
@@ -14,6 +10,7 @@
 #include "shell/logger.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
+#include "xboard/thinking_line.h"
 
 namespace varnik {
 
@@ -39,6 +36,7 @@ void xboard_thread::start_thinking(bool infinite) {
   }
   stop_requested_ = false;
   best_so_far_ = no_move;
+  last_report_ = {};
   infinite_ = infinite;
   searching_for_move_ = !infinite;
   take_root();
@@ -155,19 +153,12 @@ void xboard_thread::on_new_best_move(unsigned, const position& root, int depth, 
                                      std::uint64_t nodes, duration elapsed, const move* pv) {
   scoped_lock lock(game_.state_mutex);
   if (stop_requested_ && best_so_far_ != no_move) return;
-  std::ostringstream line;
-  line << std::setw(2) << depth << ' ' << std::setw(7) << score << ' ' << std::setw(6)
-       << elapsed.milliseconds() / 10 << ' ' << std::setw(10) << nodes << ' ';
-  position p = root;
-  for (int i = 0; i < max_pv_length && pv[i] != no_move; ++i) {
-    line << move_to_san(p, pv[i]) << ' ';
-    apply_move(p, pv[i]);
-  }
-  line << '\n';
+  const std::string line = thinking_line(root, depth, score, elapsed, nodes, pv);
+  last_report_ = {depth, elapsed, nodes, pv[0]};
   if (game_.post)
-    game_.out << line.str();
+    game_.out << line;
   else
-    logger::debug_stream() << line.str();
+    logger::debug_stream() << line;
   // Lines of pondering and analysis are no moves of the engine and plan no recapture.
   if (infinite_) return;
   best_so_far_ = pv[0];

@@ -15,6 +15,7 @@
 #include "search/calc_manager.h"
 #include "search/search_request.h"
 #include "search/seen_positions.h"
+#include "xboard/thinking_line.h"
 
 namespace varnik {
 
@@ -53,6 +54,8 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   // Depth limit of the searches for a move ("sd"); -1 = none. Under the state mutex.
   void set_depth_limit(int depth) { depth_limit_ = depth; }
   int depth_limit() const { return depth_limit_; }
+  // The last thinking line of the running (or last) search; under the state mutex.
+  const thinking_report& last_report() const { return last_report_; }
 
  private:
   // Clears the previous abort; false when a stop arrived before the search could start.
@@ -78,6 +81,7 @@ class xboard_thread : public thread, public new_best_move_callback_base {
   bool infinite_ = false;        // under the state mutex once the thread runs
   bool searching_for_move_ = false;  // under the state mutex
   std::vector<std::string> held_pongs_;  // under the state mutex
+  thinking_report last_report_;          // under the state mutex
   int depth_limit_ = -1;
 };
 

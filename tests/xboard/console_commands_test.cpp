@@ -98,9 +98,9 @@ TEST(ConsoleCommands, HintWithoutASearchPrintsNothing) {
   EXPECT_EQ(t.run("hint\n"), "");
 }
 
-TEST(ConsoleCommands, DotIsAnUnknownCommand) {
+TEST(ConsoleCommands, DotOutsideAnalysisIsSilent) {
   transcript t;
-  EXPECT_EQ(t.run(".\n"), "Error (unknown command): .\n");
+  EXPECT_EQ(t.run(".\nforce\n.\n"), "");
 }
 
 }  // namespace
