@@ -1,5 +1,4 @@
 // The XBoard protocol commands of the command loop.
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,14 +16,11 @@
 #include "xboard/edit_mode.h"
 #include "xboard/number_argument.h"
 #include "xboard/output_notation.h"
+#include "xboard/time_arguments.h"
 
 namespace varnik {
 
 namespace {
-
-// Bounds that keep clock arithmetic far from overflow.
-constexpr std::int64_t longest_clock_cs = 100LL * 365 * 24 * 3600 * 100;  // a century
-constexpr std::int64_t longest_fixed_time_s = 100LL * 365 * 24 * 3600;
 
 // The move named by "exclude" or "include"; no_move, after the error line, when it names none.
 move listed_move(game_state& game, std::string_view text) {
@@ -156,29 +152,18 @@ bool command_loop::cmd_time(const command& c) {
   return true;
 }
 
-// "level MPS BASE INC": BASE in minutes, optionally followed by ":" and seconds.
 bool command_loop::cmd_level(const command& c) {
-  std::string_view rest;
-  const auto moves = read_integer(c.args, &rest);
-  std::optional<std::int64_t> minutes;
-  std::optional<std::int64_t> seconds = 0;
-  std::optional<std::int64_t> increment;
-  if (moves) minutes = read_integer(rest, &rest);
-  if (minutes && !rest.empty() && rest.front() == ':') seconds = read_integer(rest.substr(1), &rest);
-  if (minutes && seconds) increment = read_integer(rest, &rest);
-  if (!increment) {
+  const auto level = read_level(c.args);
+  if (!level) {
     game_.out << "Error (bad command): Not a valid level command\n";
     return true;
   }
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::uint64_t>(std::clamp<std::int64_t>(v, 0, longest_fixed_time_s));
-  };
-  const duration base = duration::seconds(clamp(static_cast<std::int64_t>(clamp(*minutes) * 60 + clamp(*seconds))));
   xboard_time_state& clock = game_.clock;
-  clock.learn_communication_overhead(base, duration::milliseconds(level_report_tolerance_ms), logger::debug_stream());
-  clock.moves_per_control = clamp(*moves);
-  clock.time_left = base;
-  clock.increment = duration::seconds(clamp(*increment));
+  clock.learn_communication_overhead(level->base, duration::milliseconds(level_report_tolerance_ms),
+                                     logger::debug_stream());
+  clock.moves_per_control = level->moves_per_control;
+  clock.time_left = level->base;
+  clock.increment = level->increment;
   clock.fixed_time = duration();
   return true;
 }
@@ -212,12 +197,12 @@ bool command_loop::cmd_setboard(const command& c) {
 }
 
 bool command_loop::cmd_st(const command& c) {
-  const auto seconds = read_clamped(c.args, 1, longest_fixed_time_s);
-  if (!seconds) {
+  const auto time = read_move_time(c.args);
+  if (!time) {
     game_.out << "Error (bad command): Not a valid st command\n";
     return true;
   }
-  game_.clock.fixed_time = duration::seconds(static_cast<std::uint64_t>(*seconds));
+  game_.clock.fixed_time = *time;
   return true;
 }
 
