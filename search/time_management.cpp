@@ -138,9 +138,19 @@ void xboard_time_state::new_game() {
   ply_count = 1;
 }
 
-time_budget xboard_time_state::compute_limits() {
+time_budget unbounded_move_budget(bool depth_limited, duration overhead) {
+  if (depth_limited) return {};
+  return fixed_time_budget(duration::milliseconds(default_think_ms), overhead);
+}
+
+bool xboard_time_state::thinks_by_default(bool depth_limited) const {
+  return fixed_time.empty() && time_left.is_infinity() && !depth_limited;
+}
+
+time_budget xboard_time_state::compute_limits(bool depth_limited) {
   const duration overheads = internal_overhead + communication_overhead;
   if (!fixed_time.empty()) return fixed_time_budget(fixed_time, overheads);
+  if (time_left.is_infinity()) return unbounded_move_budget(depth_limited, overheads);
   const auto plies = static_cast<std::int64_t>(ply_count) - 1;
   const std::int64_t estimate = estimated_moves_left(plies);
   std::int64_t left_in_control = 0;

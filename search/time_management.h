@@ -95,6 +95,14 @@ class uci_time_keeper {
   void after_move(duration elapsed, duration extra, std::ostream& log);
 };
 
+// Without a clock, a fixed time or a depth limit nothing but "?" would end a search for a move:
+// a person at the console who set none gets the move after this time.
+constexpr std::int64_t default_think_ms = 5000;
+
+// The budget of a search for a move that no clock and no fixed time bound: the default think,
+// or none when a depth limit ends the search.
+time_budget unbounded_move_budget(bool depth_limited, duration overhead);
+
 class xboard_time_state {
  public:
   duration time_left = duration::infinity();
@@ -111,7 +119,10 @@ class xboard_time_state {
 
   // "new": the clock state of a fresh game (the learned overheads are kept).
   void new_game();
-  time_budget compute_limits();
+  // depth_limited: a depth limit ends the search, so that no clock is needed.
+  time_budget compute_limits(bool depth_limited);
+  // Whether compute_limits gives the default think: no clock, no fixed time, no depth limit.
+  bool thinks_by_default(bool depth_limited) const;
   // After an own move found by a search with the given budget: saved time, overhead, clock,
   // increment and moves_since_time.
   void after_move(const time_budget& budget, duration elapsed, duration extra, std::ostream& log);

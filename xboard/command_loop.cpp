@@ -15,6 +15,7 @@
 #include "shell/input_line.h"
 #include "shell/logger.h"
 #include "xboard/console_commands.h"
+#include "xboard/console_help.h"
 #include "xboard/edit_mode.h"
 #include "xboard/number_argument.h"
 #include "xboard/output_notation.h"
@@ -118,8 +119,8 @@ bool command_loop::handle_line(const std::string& line) {
   return true;
 }
 
-// "hard", "easy", "." (a status line while analysing, else nothing) and "hint" leave a running
-// search alone.
+// "hard", "easy", "." (a status line while analysing, else nothing), "help" and "hint" leave a
+// running search alone.
 bool command_loop::handle_without_stopping(const command& c) {
   if (c.word == "hard") {
     game_.conf.ponder = true;
@@ -127,6 +128,8 @@ bool command_loop::handle_without_stopping(const command& c) {
     game_.conf.ponder = false;
   } else if (c.word == ".") {
     if (game_.mode == game_mode::analyze) game_.out << analysis_status(game_, thinker_.last_report());
+  } else if (c.word == "help") {
+    game_.out << console_help();
   } else if (c.word == "hint") {
     print_hint(game_, thinker_.table());
   } else {

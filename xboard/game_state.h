@@ -38,6 +38,7 @@ struct game_state {
   game_mode mode = game_mode::play;
   color engine_colour = black;
   bool post = true;
+  bool told_how_to_move_now = false;  // the default think's notice is written once a session
   timestamp receive_time;
   allowed_move_set excluded_moves;  // "exclude": root moves the next search may not choose
   position edit_board;              // edit mode: the board being set up

@@ -1,5 +1,6 @@
 #include "xboard/xboard_thread.h"
 
+#include <iostream>
 #include <string>
 
 #include "chess/score_bounds.h"
@@ -8,6 +9,7 @@
 #include "search/root_moves.h"
 #include "shell/config.h"
 #include "shell/logger.h"
+#include "xboard/console_help.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
 #include "xboard/thinking_line.h"
@@ -47,7 +49,9 @@ void xboard_thread::start_thinking(bool infinite) {
   request_.infinite = infinite;
   if (!infinite) {
     game_.clock.ply_count = static_cast<std::uint64_t>(game_.ply_count);
-    const time_budget budget = game_.clock.compute_limits();
+    const bool depth_limited = depth_limit_ > 0 || game_.conf.max_depth > 0;
+    const time_budget budget = game_.clock.compute_limits(depth_limited);
+    if (game_.clock.thinks_by_default(depth_limited)) tell_how_to_move_now(std::cerr, game_.told_how_to_move_now);
     request_.time_limit = budget.time_limit;
     request_.deadline = budget.deadline;
     request_.depth = depth_limit_;

@@ -227,7 +227,7 @@ TEST(xboard_time_state, level_with_moves_per_control) {
   xboard_time_state state;
   state.moves_per_control = 40;
   state.time_left = duration::seconds(300);
-  const time_budget budget = state.compute_limits();
+  const time_budget budget = state.compute_limits(false);
   // 300 s less the internal overhead over 40 moves, less the GUI's lag of 10 ms a move; the deadline
   // keeps both overheads and a thirty-second of the clock.
   EXPECT_EQ(budget.time_limit, us(7488750));
@@ -242,18 +242,24 @@ TEST(xboard_time_state, limits_table) {
     duration increment;
     duration fixed;
     std::uint64_t ply_count;
+    bool depth_limited;
     duration expected_limit;
     duration expected_deadline;
   } const cases[] = {
-      {"whole game", 0, ms(60000), {}, {}, 1, us(1488750), ms(58065)},
-      {"late in a game without increment: as long again", 0, ms(60000), {}, {}, 120, us(1006101), ms(58065)},
-      {"late in a game with increment: 20 moves", 0, ms(60000), ms(1000), {}, 120, us(3987500), ms(58065)},
-      {"two moves left in the control", 40, ms(10000), {}, {}, 77, ms(4965), us(9627500)},
-      {"increment", 0, ms(60000), ms(1000), {}, 1, us(2488750), ms(58065)},
-      {"fixed time per move", 0, ms(60000), {}, ms(5000), 1, duration::infinity(), ms(5000 - 60)},
-      {"fixed time below the overheads", 0, ms(60000), {}, ms(100), 1, duration::infinity(), ms(50)},
-      {"no clock", 0, duration::infinity(), {}, {}, 1, duration::infinity(), duration::infinity()},
-      {"clock below the overheads", 0, ms(30), {}, {}, 1, duration(), ms(15)},
+      {"whole game", 0, ms(60000), {}, {}, 1, false, us(1488750), ms(58065)},
+      {"late in a game without increment: as long again", 0, ms(60000), {}, {}, 120, false, us(1006101), ms(58065)},
+      {"late in a game with increment: 20 moves", 0, ms(60000), ms(1000), {}, 120, false, us(3987500), ms(58065)},
+      {"two moves left in the control", 40, ms(10000), {}, {}, 77, false, ms(4965), us(9627500)},
+      {"increment", 0, ms(60000), ms(1000), {}, 1, false, us(2488750), ms(58065)},
+      {"a fractional increment", 0, ms(10000), ms(500), {}, 1, false, us(738750), us(9627500)},
+      {"fixed time per move", 0, ms(60000), {}, ms(5000), 1, false, duration::infinity(), ms(5000 - 60)},
+      {"fixed time below the overheads", 0, ms(60000), {}, ms(100), 1, false, duration::infinity(), ms(50)},
+      {"a clock and a depth limit: the clock", 0, ms(60000), {}, {}, 1, true, us(1488750), ms(58065)},
+      {"no clock: the default think", 0, duration::infinity(), {}, {}, 1, false, duration::infinity(),
+       ms(default_think_ms - 60)},
+      {"no clock but a depth limit", 0, duration::infinity(), {}, {}, 1, true, duration::infinity(),
+       duration::infinity()},
+      {"clock below the overheads", 0, ms(30), {}, {}, 1, false, duration(), ms(15)},
   };
   for (const auto& c : cases) {
     xboard_time_state state;
@@ -262,10 +268,24 @@ TEST(xboard_time_state, limits_table) {
     state.increment = c.increment;
     state.fixed_time = c.fixed;
     state.ply_count = c.ply_count;
-    const time_budget budget = state.compute_limits();
+    const time_budget budget = state.compute_limits(c.depth_limited);
     EXPECT_EQ(budget.time_limit, c.expected_limit) << c.name << ": " << budget.time_limit.ticks();
     EXPECT_EQ(budget.deadline, c.expected_deadline) << c.name << ": " << budget.deadline.ticks();
   }
+}
+
+// Only a search that nothing else bounds thinks the default time: st, sd, level and time each end it.
+TEST(xboard_time_state, the_default_think_is_for_searches_without_any_limit) {
+  xboard_time_state state;
+  EXPECT_TRUE(state.thinks_by_default(false));
+  EXPECT_FALSE(state.thinks_by_default(true));
+  state.fixed_time = ms(500);
+  EXPECT_FALSE(state.thinks_by_default(false));
+  state.fixed_time = duration();
+  state.time_left = ms(60000);
+  EXPECT_FALSE(state.thinks_by_default(false));
+  state.new_game();
+  EXPECT_TRUE(state.thinks_by_default(false));
 }
 
 TEST(xboard_time_state, after_move_adds_increment_and_counts) {

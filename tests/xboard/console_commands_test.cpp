@@ -98,6 +98,19 @@ TEST(ConsoleCommands, HintWithoutASearchPrintsNothing) {
   EXPECT_EQ(t.run("hint\n"), "");
 }
 
+TEST(ConsoleCommands, HelpListsTheCommandsOneALine) {
+  transcript t;
+  const std::string help = t.run("help\n");
+  EXPECT_EQ(help.rfind("Commands, one a line:\n", 0), 0u) << help;
+  for (const char* line : {"\n  new ", "\n  ? ", "\n  level MPS BASE INC ", "\n  st SECONDS ", "\n  sd DEPTH ",
+                           "\n  perft [N] ", "\n  moves [long|full] ", "\n  help ", "\n  quit "})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  EXPECT_NE(help.find("the engine thinks 5 s per move; '?' moves at once.\n"), std::string::npos) << help;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 100u) << help.substr(start, end - start);
+}
+
 TEST(ConsoleCommands, DotOutsideAnalysisIsSilent) {
   transcript t;
   EXPECT_EQ(t.run(".\nforce\n.\n"), "");
