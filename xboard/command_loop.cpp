@@ -222,11 +222,14 @@ bool command_loop::move_or_position(const command& c) {
     return true;
   }
   position p;
-  if (parse_fen(game_.conf.chess960, c.line, p)) {
+  std::string fen_error;
+  if (parse_fen(game_.conf.chess960, c.line, p, &fen_error)) {
     set_up_position(game_, p);
     return true;
   }
-  game_.out << move_error + ": " + std::string(c.line) + "\n";
+  game_.out << (looks_like_fen(c.line) ? "Error (bad command): Not a valid FEN position: " + fen_error
+                                       : move_error + ": " + std::string(c.line)) +
+                   "\n";
   return true;
 }
 

@@ -96,7 +96,8 @@ class command_loop {
   bool cmd_board(const command& c);
   bool cmd_perft(const command& c);
   bool cmd_bench(const command& c);
-  // Any other line: a move, else a FEN position, else the move parser's complaint.
+  // Any other line: a move, else a FEN position, else the FEN reader's complaint when the line
+  // looks like one, else the move parser's.
   bool move_or_position(const command& c);
 
   void set_side_to_move(color side, const char* command_word);

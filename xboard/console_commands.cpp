@@ -76,6 +76,14 @@ void console_perft::stop() {
 
 void console_perft::run() { perft_console(root_, stop_); }
 
+bool looks_like_fen(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t blank = line.find(' ', first);
+  const bool more_fields = blank != std::string_view::npos && line.find_first_not_of(' ', blank) != std::string_view::npos;
+  return more_fields && line.find('/') != std::string_view::npos;
+}
+
 std::string analysis_status(const game_state& game, const thinking_report& last) {
   int root_moves = 0;
   for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;

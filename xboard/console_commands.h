@@ -37,6 +37,8 @@ class console_perft : public thread {
   position root_;
   std::atomic<bool> stop_{false};
 };
+// A line meant as a FEN rather than a move: a '/' and more than one field.
+bool looks_like_fen(std::string_view line);
 // "." during analysis: the status line from the last thinking line, over the root moves the
 // search may choose; empty before the first line.
 std::string analysis_status(const game_state& game, const thinking_report& last);

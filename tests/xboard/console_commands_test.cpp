@@ -78,6 +78,29 @@ TEST(ConsoleCommands, ALineThatIsNeitherMoveNorFenGetsTheParserMessage) {
   EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
 
+// A line with a '/' and more than one field was meant as a FEN: it gets the FEN reader's reason.
+TEST(ConsoleCommands, ABadFenLineGetsTheReason) {
+  struct fen_case {
+    const char* line;
+    const char* reply;
+  } const cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
+       "Error (bad command): Not a valid FEN position: Invalid character in a row.\n"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+       "Error (bad command): Not a valid FEN position: Invalid side-to-move.\n"},
+      {"8/8/8/8/8/8/8/8 w - - 0 1", "Error (bad command): Not a valid FEN position: White king count is not exactly one\n"},
+      {"4k3/8/8/8/8/8/8/4K2R w Q - 0 1",
+       "Error (bad command): Not a valid FEN position: white's castling rights do not match the rook positions\n"},
+      // One field only, or no '/': not meant as a FEN.
+      {"rnbqkbnr/pppp", "Error (unknown command): rnbqkbnr/pppp\n"},
+      {"Nf3 Nc6", "Error (unknown command): Nf3 Nc6\n"},
+  };
+  transcript t;
+  t.run("force\n");
+  for (const auto& c : cases) EXPECT_EQ(t.run(std::string(c.line) + "\n"), c.reply) << c.line;
+  EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+}
+
 TEST(ConsoleCommands, SeeScoresACaptureOrReportsTheMove) {
   transcript t;
   const std::string out = t.run("setboard 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1\nsee exd5\nsee Qxd5\n");
