@@ -9,6 +9,7 @@
 #include "chess/notation.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
+#include "movegen/perft.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
 #include "shell/config.h"
@@ -79,6 +80,7 @@ void command_loop::run(std::istream& in, const std::string& first_command) {
     if (!handle_line(line)) return stop();
   }
   logger::debug_stream() << "EOF\n";
+  perft_.finish();
   stop();
 }
 
@@ -107,7 +109,7 @@ bool command_loop::handle_line(const std::string& line) {
     }
     if (handle_without_stopping(c)) return true;
   }
-  perft_.stop();
+  perft_.finish();  // a count to a depth of its own ends first
   c.best_so_far = thinker_.stop_thinking();
   scoped_lock lock(game_.state_mutex);
   game_.receive_time = received;
@@ -204,8 +206,14 @@ bool command_loop::cmd_board(const command&) {
   return true;
 }
 
-bool command_loop::cmd_perft(const command&) {
-  perft_.start(game_.pos());
+bool command_loop::cmd_perft(const command& c) {
+  const bool to_depth = !trim_blanks(c.args).empty();
+  const auto depth = to_depth ? read_clamped(c.args, 0, deepest_console_perft) : 0;
+  if (!depth || (to_depth && *depth == 0)) {
+    game_.out << "Error (bad command): Not a valid perft command\n";
+    return true;
+  }
+  perft_.start(game_.pos(), static_cast<unsigned>(*depth));
   return true;
 }
 

@@ -62,9 +62,10 @@ void print_hint(game_state& game, const transposition_table& tt) {
   game.out << "Hint: " + move_to_output(game.conf, game.pos(), m) + "\n";
 }
 
-void console_perft::start(const position& root) {
+void console_perft::start(const position& root, unsigned last_depth) {
   stop();
   root_ = root;
+  last_depth_ = last_depth;
   stop_.store(false, std::memory_order_relaxed);
   spawn();
 }
@@ -74,7 +75,12 @@ void console_perft::stop() {
   join();
 }
 
-void console_perft::run() { perft_console(root_, stop_); }
+void console_perft::finish() {
+  if (last_depth_ != 0) join();
+  stop();
+}
+
+void console_perft::run() { perft_console(root_, stop_, last_depth_); }
 
 bool looks_like_fen(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');

@@ -24,17 +24,23 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
 void print_board(game_state& game);
 // "hint": the table move of the position, when the table holds one.
 void print_hint(game_state& game, const transposition_table& tt);
-// "perft": counts depth 1, 2, ... on standard error, on a thread of its own so that the loop
-// reads on; the next command that would stop a search ("quit", the end of input) stops it.
+// "perft [N]": counts depth 1, 2, ... on standard error, on a thread of its own so that the loop
+// reads on. Without N it counts until the next command that would stop a search ("quit", the end
+// of input); "perft N" counts to depth N, and that command waits for it to end.
 class console_perft : public thread {
  public:
   ~console_perft() override { stop(); }
-  void start(const position& root);
+  // last_depth 0: until stopped.
+  void start(const position& root, unsigned last_depth);
   void stop();
+  // Before the next command and at the end of input: a count to depth N runs to its end, a
+  // count without end stops.
+  void finish();
   void run() override;
 
  private:
   position root_;
+  unsigned last_depth_ = 0;
   std::atomic<bool> stop_{false};
 };
 // A line meant as a FEN rather than a move: a '/' and more than one field.

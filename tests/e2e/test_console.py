@@ -142,6 +142,16 @@ def test_perft_ends_at_the_end_of_input_and_on_the_next_command():
         check_equal(s.wait(timeout=30), 0, "the end of input ends perft and the program")
 
 
+def test_perft_to_a_depth_counts_in_full_before_the_next_command():
+    r = console("perft 4\nfen\nquit\n")
+    check_equal(r.stdout, START_FEN + "\n", "the fen after the count")
+    counts = re.findall(r"^Moves:     (\d+)$", r.stderr, re.MULTILINE)
+    check_equal(counts, ["20", "400", "8902", "197281"], "the counts to depth 4")
+    # At the end of input too the count runs to its depth.
+    r = console("perft 3\n")
+    check_equal(re.findall(r"^Moves:     (\d+)$", r.stderr, re.MULTILINE), ["20", "400", "8902"], "to depth 3")
+
+
 def test_every_line_and_answer_reaches_the_log():
     with temp_dir() as d:
         log = os.path.join(d, "varnik.log")

@@ -101,6 +101,23 @@ TEST(ConsoleCommands, ABadFenLineGetsTheReason) {
   EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
 
+// "perft N" counts to depth N in full, whatever comes next; the next command waits for it.
+TEST(ConsoleCommands, PerftToADepthCountsThatFarAndStops) {
+  transcript t;
+  testing::internal::CaptureStderr();
+  const std::string out = t.run("perft 3\nfen\nperft 2\n");
+  const std::string counts = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n");
+  const std::size_t third = counts.find("Moves:     8902\n");
+  EXPECT_NE(third, std::string::npos) << counts;
+  EXPECT_NE(counts.find("Moves:     400\n", third), std::string::npos) << "the second count, after the fen";
+  EXPECT_EQ(counts.find("in 4 plies"), std::string::npos) << counts;
+  EXPECT_EQ(t.run("perft 0\nperft x\nperft -1\n"),
+            "Error (bad command): Not a valid perft command\n"
+            "Error (bad command): Not a valid perft command\n"
+            "Error (bad command): Not a valid perft command\n");
+}
+
 TEST(ConsoleCommands, SeeScoresACaptureOrReportsTheMove) {
   transcript t;
   const std::string out = t.run("setboard 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1\nsee exd5\nsee Qxd5\n");
