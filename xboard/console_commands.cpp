@@ -86,14 +86,18 @@ bool looks_like_fen(std::string_view line) {
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   const std::size_t blank = line.find(' ', first);
-  const bool more_fields = blank != std::string_view::npos && line.find_first_not_of(' ', blank) != std::string_view::npos;
+  const bool more_fields =
+      blank != std::string_view::npos && line.find_first_not_of(' ', blank) != std::string_view::npos;
   return more_fields && line.find('/') != std::string_view::npos;
 }
 
 std::string analysis_status(const game_state& game, const thinking_report& last) {
   int root_moves = 0;
   for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
-  return status_line(game.pos(), last, root_moves);
+  thinking_report named = last;
+  // Only a move of this position is named (the line belongs to the analysis of the game position).
+  if (named.first_move != no_move && !is_legal_by_generation(game.pos(), named.first_move)) named.first_move = no_move;
+  return status_line(game.pos(), named, root_moves);
 }
 
 void run_console_bench(game_state& game) { run_bench(std::cerr, game.out); }

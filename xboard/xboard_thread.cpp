@@ -6,7 +6,6 @@
 #include "chess/score_bounds.h"
 #include "movegen/movegen.h"
 #include "platform/mutex.h"
-#include "search/root_moves.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "xboard/console_help.h"

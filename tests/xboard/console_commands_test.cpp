@@ -88,7 +88,8 @@ TEST(ConsoleCommands, ABadFenLineGetsTheReason) {
        "Error (bad command): Not a valid FEN position: Invalid character in a row.\n"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
        "Error (bad command): Not a valid FEN position: Invalid side-to-move.\n"},
-      {"8/8/8/8/8/8/8/8 w - - 0 1", "Error (bad command): Not a valid FEN position: White king count is not exactly one\n"},
+      {"8/8/8/8/8/8/8/8 w - - 0 1",
+       "Error (bad command): Not a valid FEN position: White king count is not exactly one\n"},
       {"4k3/8/8/8/8/8/8/4K2R w Q - 0 1",
        "Error (bad command): Not a valid FEN position: white's castling rights do not match the rook positions\n"},
       // One field only, or no '/': not meant as a FEN.
