@@ -47,8 +47,8 @@ std::string console_help() {
          "  xboard, protover N, ping N, usermove M, result R, otim CS: the XBoard protocol's own\n"
          "  help                  this list\n"
          "  quit                  end the program\n"
-         "Without a clock (level, time), st or sd the engine thinks " +
-         default_think_seconds() + " per move; '?' moves at once.\n";
+         "With no clock (level, time), no st and no depth limit (sd, --depth) the engine thinks " +
+         default_think_seconds() + " per move;\n'?' moves at once.\n";
 }
 
 void tell_how_to_move_now(std::ostream& out, bool& told) {

@@ -146,7 +146,7 @@ TEST(ConsoleCommands, HelpListsTheCommandsOneALine) {
   for (const char* line : {"\n  new ", "\n  ? ", "\n  level MPS BASE INC ", "\n  st SECONDS ", "\n  sd DEPTH ",
                            "\n  perft [N] ", "\n  moves [long|full] ", "\n  help ", "\n  quit "})
     EXPECT_NE(help.find(line), std::string::npos) << line;
-  EXPECT_NE(help.find("the engine thinks 5 s per move; '?' moves at once.\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("the engine thinks 5 s per move;\n'?' moves at once.\n"), std::string::npos) << help;
   std::size_t start = 0;
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 100u) << help.substr(start, end - start);
