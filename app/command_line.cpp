@@ -18,6 +18,7 @@ struct option_reader {
   const char* const* argv;
   int index = 1;
   std::optional<std::string> error;
+  bool help = false;
 
   bool at_option() const { return index < argc && argv[index][0] == '-'; }
 
@@ -36,7 +37,10 @@ struct option_reader {
   // Applies one option; false once an error is recorded.
   bool apply_one() {
     const std::string_view option = argv[index];
-    if (option == "--ponder") {
+    if (option == "--help" || option == "-h") {
+      help = true;
+      ++index;
+    } else if (option == "--ponder") {
       conf.ponder = true;
       ++index;
     } else if (option == "--nobook") {
@@ -78,13 +82,35 @@ command_line_result read_command_line(config& conf, int argc, const char* const*
       conf.program_dir = std::string(program.substr(0, slash + 1));
     }
   }
-  option_reader reader{conf, argc, argv, 1, std::nullopt};
+  option_reader reader{conf, argc, argv, 1, std::nullopt, false};
   while (reader.at_option()) {
     if (!reader.apply_one()) return {"", reader.error};
+    if (reader.help) return {"", std::nullopt, true};
   }
   const int remaining = argc - reader.index;
   if (remaining >= 2) return {"", "Command needs to be passed last on command-line."};
   return {remaining == 1 ? argv[reader.index] : "", std::nullopt};
+}
+
+std::string usage_text() {
+  return "Usage: varnik [options] [command]\n"
+         "\n"
+         "Options:\n"
+         "  --threads N     search threads (default: the processors, at most 64)\n"
+         "  --memory N      transposition table in MiB (default: a third of the memory)\n"
+         "  --depth N       deepest search in plies, 1 to " + std::to_string(config::depth_limit) + "\n"
+         "  --moves N       self-play stops after N full moves (0: no limit)\n"
+         "  --logfile PATH  append a transcript of the run to PATH\n"
+         "  --ponder        think on the opponent's time (XBoard)\n"
+         "  --nobook        do not use the opening book\n"
+         "  -h, --help      print this and exit\n"
+         "\n"
+         "The command (the last argument, or else the first line read) selects the mode:\n"
+         "  uci             the UCI protocol\n"
+         "  xboard          the XBoard protocol\n"
+         "  auto            the engine plays a game against itself\n"
+         "  test            the built-in self tests\n"
+         "  anything else   the console, with that line as its first command; 'help' lists the rest\n";
 }
 
 std::string parse_command_line(config& conf, int argc, const char* const* argv) {
@@ -92,6 +118,10 @@ std::string parse_command_line(config& conf, int argc, const char* const* argv) 
   if (result.error) {
     std::cerr << *result.error << std::endl;
     std::exit(1);
+  }
+  if (result.help) {
+    std::cout << usage_text();
+    std::exit(0);
   }
   return result.command;
 }

@@ -47,6 +47,7 @@ class clock_keeper {
   // The fixed time a search for a move gets when nothing else bounds it: no clock, no fixed time,
   // no depth (a person at the terminal, who waits for an answer); zero: such a search has no end.
   void set_unbounded_move_time(duration time) { unbounded_move_time_ = time; }
+  duration unbounded_move_time() const { return unbounded_move_time_; }
   // Whether the next search, bounded by nothing else, gets that time.
   bool bounds_unlimited_search(bool other_limit) const;
 

@@ -315,8 +315,11 @@ void engine::new_game() {
   impl& d = *impl_;
   d.end_search();
   d.game_.set_position(position(), true);
+  // What the keeper learned goes with the game; what it was told to do stays.
+  const duration unbounded = d.clock_.unbounded_move_time();
   d.clock_ = clock_keeper(d.options_.first_lag);
   d.clock_.set_move_overhead(d.move_overhead_);
+  d.clock_.set_unbounded_move_time(unbounded);
 }
 
 void engine::set_position(const position& p, bool from_start) {
@@ -355,7 +358,7 @@ void engine::think(search_request request) {
   d.calc_.clear_abort();
   if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
   if (!request.infinite && !request.timed()) {
-    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0;
+    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || d.conf_.max_depth > 0;
     const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit);
     request.time_limit = budget.time_limit;
     request.deadline = budget.deadline;

@@ -1,12 +1,8 @@
 #include "movegen/move_parser.h"
 
-#include <ostream>
-
 #include "chess/move_facts.h"
-#include "chess/notation.h"
 #include "movegen/check_map.h"
 #include "movegen/movegen.h"
-#include "shell/logger.h"
 
 namespace varnik {
 
@@ -100,17 +96,6 @@ bool fits(const parsed_move& parsed, square from, square to) {
          (parsed.target_rank < 0 || parsed.target_rank == static_cast<int>(rank_of(to)));
 }
 
-void report_parsed(const parsed_move& parsed) {
-  std::ostream& out = logger::debug_stream();
-  out << "Parsed:";
-  if (parsed.source_file >= 0) out << " source_file=" << static_cast<char>('a' + parsed.source_file);
-  if (parsed.source_rank >= 0) out << " source_rank=" << parsed.source_rank;
-  if (parsed.target_file >= 0) out << " target_file=" << static_cast<char>('a' + parsed.target_file);
-  if (parsed.target_rank >= 0) out << " target_rank=" << parsed.target_rank;
-  if (parsed.promotion) out << " promotion=" << parsed.promotion << '\n';
-  out << " capture=" << (parsed.capture ? 1 : 0) << '\n';
-}
-
 }  // namespace
 
 bool parse_move(const position& p, std::string_view input, move& m, std::string& error) {
@@ -181,7 +166,6 @@ bool parse_move(const position& p, std::string_view input, move& m, std::string&
 
   if (count == 0) {
     error = not_valid;
-    report_parsed(parsed);
     return false;
   }
   if (count == 1) {
@@ -194,9 +178,6 @@ bool parse_move(const position& p, std::string_view input, move& m, std::string&
     return true;
   }
   error = "Illegal move (ambigious)";
-  std::ostream& out = logger::debug_stream();
-  out << "Candiates:\n";
-  for (int i = 0; i < count; ++i) out << move_to_long(p, candidates[i], true) << '\n';
   return false;
 }
 

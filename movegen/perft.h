@@ -17,10 +17,15 @@ struct config;
 // and the last ply only counts the moves.
 enum class perft_mode { split, all };
 
+// The deepest count the console asks for: its move lists fit the stack, and deeper counts would
+// not end in a lifetime anyway.
+constexpr unsigned deepest_console_perft = 30;
+
 // The moves of every level of one run, preallocated so that counting allocates nothing.
 class perft_stack {
  public:
   static constexpr std::size_t capacity = 12000;
+  static_assert(capacity >= (deepest_console_perft + 1) * move_list_capacity);
   perft_stack() : moves_(std::make_unique<move_info[]>(capacity)), top_(moves_.get()) {}
   move_info*& top() { return top_; }
   // Whether one more level of moves fits above `at`.
@@ -42,9 +47,9 @@ void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uin
 void perft_run(perft_mode mode, const position& p, const std::vector<std::uint64_t>& expected,
                unsigned max_depth, bool verbose, const std::atomic<bool>* stop = nullptr);
 
-// The console command: all variant, no expected counts, depths until stopped.
-inline void perft_console(const position& p, const std::atomic<bool>& stop) {
-  perft_run(perft_mode::all, p, {}, 999999, true, &stop);
+// The console command: all variant, no expected counts, depths 1 to last_depth (0: until stopped).
+inline void perft_console(const position& p, const std::atomic<bool>& stop, unsigned last_depth) {
+  perft_run(perft_mode::all, p, {}, last_depth == 0 ? 999999 : last_depth, true, &stop);
 }
 
 // One suite entry: both variants, a dot on standard error after each.

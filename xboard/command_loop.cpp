@@ -9,12 +9,14 @@
 #include "chess/notation.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
+#include "movegen/perft.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
 #include "shell/config.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 #include "xboard/console_commands.h"
+#include "xboard/console_help.h"
 #include "xboard/edit_mode.h"
 #include "xboard/number_argument.h"
 #include "xboard/output_notation.h"
@@ -102,6 +104,7 @@ void command_loop::run(std::istream& in, const std::string& first_command) {
     if (!handle_line(line)) return stop();
   }
   logger::debug_stream() << "EOF\n";
+  perft_.finish();
   stop();
 }
 
@@ -126,7 +129,7 @@ bool command_loop::handle_line(const std::string& line) {
     return true;
   }
   if (handle_without_stopping(c)) return true;
-  perft_.stop();
+  perft_.finish();  // a count to a depth of its own ends first
   stop_thinking();
   const auto entry = std::find_if(std::begin(main_commands), std::end(main_commands),
                                   [&](const dispatch_entry& e) { return e.word == c.word; });
@@ -136,14 +139,17 @@ bool command_loop::handle_line(const std::string& line) {
   return true;
 }
 
-// "hard", "easy", ".", "hint" and "?" leave a running search alone; "?" makes it answer now.
+// "hard", "easy", "." (a status line while analysing, else nothing), "help", "hint" and "?"
+// leave a running search alone; "?" makes it answer now.
 bool command_loop::handle_without_stopping(const command& c) {
   if (c.word == "hard") {
     engine_.set_ponder(true);
   } else if (c.word == "easy") {
     engine_.set_ponder(false);
   } else if (c.word == ".") {
-    game_.say("Error (unknown command): .\n");
+    if (game_.mode == game_mode::analyze) game_.say(analysis_status(game_, last_report()));
+  } else if (c.word == "help") {
+    game_.say(console_help());
   } else if (c.word == "hint") {
     print_hint(game_, engine_.hint());
   } else if (c.word == "?") {
@@ -152,6 +158,11 @@ bool command_loop::handle_without_stopping(const command& c) {
     return false;
   }
   return true;
+}
+
+thinking_report command_loop::last_report() {
+  scoped_lock lock(game_.output_mutex);
+  return game_.last_report;
 }
 
 void command_loop::decide_to_think() {
@@ -164,12 +175,11 @@ void command_loop::decide_to_think() {
     scoped_lock lock(game_.output_mutex);
     request.excluded_moves = game_.excluded_moves;
     game_.awaiting_move = !analysing;
+    game_.last_report = {};
   }
-  if (!analysing && !told_how_to_move_now_ && engine_.clock().bounds_unlimited_search(engine_.depth_limit() > 0)) {
-    told_how_to_move_now_ = true;
-    logger::debug_stream() << "Thinking up to " << console_move_seconds
-                           << " s a move (no clock is set); \"?\" moves at once, \"st\", \"sd\" or \"level\" change it\n";
-  }
+  const bool depth_limited = engine_.depth_limit() > 0 || game_.conf.max_depth > 0;
+  if (!analysing && engine_.clock().bounds_unlimited_search(depth_limited))
+    tell_how_to_move_now(std::cerr, told_how_to_move_now_);
   engine_.think(request);
 }
 
@@ -203,8 +213,14 @@ bool command_loop::cmd_board(const command&) {
   return true;
 }
 
-bool command_loop::cmd_perft(const command&) {
-  perft_.start(game_.pos());
+bool command_loop::cmd_perft(const command& c) {
+  const bool to_depth = !trim_blanks(c.args).empty();
+  const auto depth = to_depth ? read_clamped(c.args, 0, deepest_console_perft) : 0;
+  if (!depth || (to_depth && *depth == 0)) {
+    game_.out << "Error (bad command): Not a valid perft command\n";
+    return true;
+  }
+  perft_.start(game_.pos(), static_cast<unsigned>(*depth));
   return true;
 }
 
@@ -221,11 +237,14 @@ bool command_loop::move_or_position(const command& c) {
     return true;
   }
   position p;
-  if (parse_fen(game_.conf.chess960, c.line, p)) {
+  std::string fen_error;
+  if (parse_fen(game_.conf.chess960, c.line, p, &fen_error)) {
     set_up_position(game_, p);
     return true;
   }
-  game_.say(move_error + ": " + std::string(c.line) + "\n");
+  game_.say((looks_like_fen(c.line) ? "Error (bad command): Not a valid FEN position: " + fen_error
+                                     : move_error + ": " + std::string(c.line)) +
+            "\n");
   return true;
 }
 

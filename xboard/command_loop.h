@@ -54,6 +54,8 @@ class command_loop {
   // Ends the engine's search and drops what it found; pongs that waited for it go out.
   void stop_thinking();
   void decide_to_think();
+  // What the running search's last thinking line said.
+  thinking_report last_report();
 
   // XBoard commands.
   bool cmd_xboard(const command& c);
@@ -94,7 +96,8 @@ class command_loop {
   bool cmd_board(const command& c);
   bool cmd_perft(const command& c);
   bool cmd_bench(const command& c);
-  // Any other line: a move, else a FEN position, else the move parser's complaint.
+  // Any other line: a move, else a FEN position, else the FEN reader's complaint when the line
+  // looks like one, else the move parser's.
   bool move_or_position(const command& c);
 
   void set_side_to_move(color side, const char* command_word);

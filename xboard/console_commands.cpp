@@ -14,6 +14,7 @@
 #include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
+#include "xboard/thinking_line.h"
 
 namespace varnik {
 
@@ -48,9 +49,10 @@ void print_hint(game_state& game, move hint) {
   if (hint != no_move) game.say("Hint: " + move_to_output(game.conf, game.pos(), hint) + "\n");
 }
 
-void console_perft::start(const position& root) {
+void console_perft::start(const position& root, unsigned last_depth) {
   stop();
   root_ = root;
+  last_depth_ = last_depth;
   stop_.store(false, std::memory_order_relaxed);
   spawn();
 }
@@ -60,7 +62,30 @@ void console_perft::stop() {
   join();
 }
 
-void console_perft::run() { perft_console(root_, stop_); }
+void console_perft::finish() {
+  if (last_depth_ != 0) join();
+  stop();
+}
+
+void console_perft::run() { perft_console(root_, stop_, last_depth_); }
+
+bool looks_like_fen(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t blank = line.find(' ', first);
+  const bool more_fields =
+      blank != std::string_view::npos && line.find_first_not_of(' ', blank) != std::string_view::npos;
+  return more_fields && line.find('/') != std::string_view::npos;
+}
+
+std::string analysis_status(const game_state& game, const thinking_report& last) {
+  int root_moves = 0;
+  for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
+  thinking_report named = last;
+  // Only a move of this position is named (the line belongs to the analysis of the game position).
+  if (named.first_move != no_move && !is_legal_by_generation(game.pos(), named.first_move)) named.first_move = no_move;
+  return status_line(game.pos(), named, root_moves);
+}
 
 void run_console_bench(game_state& game) {
   std::ostringstream total;

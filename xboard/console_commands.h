@@ -2,6 +2,7 @@
 // The console commands of the command loop that only look at the game: move lists, evaluation,
 // exchange values, the board, perft, bench and the hint. Each starts under the state mutex.
 #include <atomic>
+#include <string>
 #include <string_view>
 
 #include "chess/move.h"
@@ -11,6 +12,7 @@
 namespace varnik {
 
 struct game_state;
+struct thinking_report;
 
 // "moves" (SAN), "moves full" (padded long form), "moves long" (the XBoard notation).
 void print_moves(game_state& game, std::string_view form);
@@ -19,19 +21,30 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
 void print_board(game_state& game);
 // "hint": the table's move for the position, when it holds one.
 void print_hint(game_state& game, move hint);
-// "perft": counts depth 1, 2, ... on standard error, on a thread of its own so that the loop
-// reads on; the next command that would stop a search ("quit", the end of input) stops it.
+// "perft [N]": counts depth 1, 2, ... on standard error, on a thread of its own so that the loop
+// reads on. Without N it counts until the next command that would stop a search ("quit", the end
+// of input); "perft N" counts to depth N, and that command waits for it to end.
 class console_perft : public thread {
  public:
   ~console_perft() override { stop(); }
-  void start(const position& root);
+  // last_depth 0: until stopped.
+  void start(const position& root, unsigned last_depth);
   void stop();
+  // Before the next command and at the end of input: a count to depth N runs to its end, a
+  // count without end stops.
+  void finish();
   void run() override;
 
  private:
   position root_;
+  unsigned last_depth_ = 0;
   std::atomic<bool> stop_{false};
 };
+// A line meant as a FEN rather than a move: a '/' and more than one field.
+bool looks_like_fen(std::string_view line);
+// "." during analysis: the status line from the last thinking line, over the root moves the
+// search may choose; empty before the first line.
+std::string analysis_status(const game_state& game, const thinking_report& last);
 // The fixed search benchmark: lines per position on standard error, the total on `out`.
 void run_console_bench(game_state& game);
 

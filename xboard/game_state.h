@@ -14,6 +14,7 @@
 #include "platform/timestamp.h"
 #include "search/game_session.h"
 #include "search/search_request.h"
+#include "xboard/thinking_line.h"
 
 namespace varnik {
 
@@ -49,6 +50,7 @@ struct game_state {
   allowed_move_set excluded_moves;  // "exclude": root moves the next search may not choose; under output_mutex
   bool awaiting_move = false;       // the engine searches for its move; under output_mutex
   std::vector<std::string> held_pongs;  // until that search has answered; under output_mutex
+  thinking_report last_report;          // of the running search's last line; under output_mutex
   position edit_board;              // edit mode: the board being set up
   color edit_saved_side = white;    // edit mode: the side to move on entering it
 };

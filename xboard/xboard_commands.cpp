@@ -1,5 +1,4 @@
 // The XBoard protocol commands of the command loop.
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -18,14 +17,11 @@
 #include "xboard/edit_mode.h"
 #include "xboard/number_argument.h"
 #include "xboard/output_notation.h"
+#include "xboard/time_arguments.h"
 
 namespace varnik {
 
 namespace {
-
-// Bounds that keep clock arithmetic far from overflow.
-constexpr std::int64_t longest_clock_cs = 100LL * 365 * 24 * 3600 * 100;  // a century
-constexpr std::int64_t longest_fixed_time_s = 100LL * 365 * 24 * 3600;
 
 // The move named by "exclude" or "include"; no_move, after the error line, when it names none.
 move listed_move(game_state& game, std::string_view text) {
@@ -149,28 +145,16 @@ bool command_loop::cmd_time(const command& c) {
   return true;
 }
 
-// "level MPS BASE INC": BASE in minutes, optionally followed by ":" and seconds.
 bool command_loop::cmd_level(const command& c) {
-  std::string_view rest;
-  const auto moves = read_integer(c.args, &rest);
-  std::optional<std::int64_t> minutes;
-  std::optional<std::int64_t> seconds = 0;
-  std::optional<std::int64_t> increment;
-  if (moves) minutes = read_integer(rest, &rest);
-  if (minutes && !rest.empty() && rest.front() == ':') seconds = read_integer(rest.substr(1), &rest);
-  if (minutes && seconds) increment = read_integer(rest, &rest);
-  if (!increment) {
+  const auto level = read_level(c.args);
+  if (!level) {
     game_.say("Error (bad command): Not a valid level command\n");
     return true;
   }
-  const auto clamp = [](std::int64_t v) {
-    return static_cast<std::uint64_t>(std::clamp<std::int64_t>(v, 0, longest_fixed_time_s));
-  };
-  const duration base = duration::seconds(clamp(static_cast<std::int64_t>(clamp(*minutes) * 60 + clamp(*seconds))));
-  report_clock(base, control_report_tolerance_ms);
+  report_clock(level->base, control_report_tolerance_ms);
   clock_keeper& clock = engine_.clock();
-  clock.set_moves_per_control(clamp(*moves));
-  clock.set_increment(duration::seconds(clamp(*increment)));
+  clock.set_moves_per_control(level->moves_per_control);
+  clock.set_increment(level->increment);
   clock.set_fixed_time(duration());
   return true;
 }
@@ -204,12 +188,12 @@ bool command_loop::cmd_setboard(const command& c) {
 }
 
 bool command_loop::cmd_st(const command& c) {
-  const auto seconds = read_clamped(c.args, 1, longest_fixed_time_s);
-  if (!seconds) {
+  const auto time = read_move_time(c.args);
+  if (!time) {
     game_.say("Error (bad command): Not a valid st command\n");
     return true;
   }
-  engine_.clock().set_fixed_time(duration::seconds(static_cast<std::uint64_t>(*seconds)));
+  engine_.clock().set_fixed_time(*time);
   return true;
 }
 

@@ -1,16 +1,13 @@
 #include "xboard/xboard_listener.h"
 
-#include <iomanip>
-#include <sstream>
 #include <string>
 
-#include "chess/make_move.h"
-#include "chess/notation.h"
 #include "chess/score_bounds.h"
 #include "platform/mutex.h"
 #include "shell/logger.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
+#include "xboard/thinking_line.h"
 
 namespace varnik {
 
@@ -32,20 +29,13 @@ const char* result_line(std::int16_t white_score) {
 }  // namespace
 
 void xboard_listener::on_thought(const thought& t) {
-  std::ostringstream line;
-  line << std::setw(2) << t.depth << ' ' << std::setw(7) << t.score << ' ' << std::setw(6)
-       << t.elapsed.milliseconds() / 10 << ' ' << std::setw(10) << t.nodes << ' ';
-  position p = *t.root;
-  for (const move* m = t.pv; *m != no_move; ++m) {
-    line << move_to_san(p, *m) << ' ';
-    apply_move(p, *m);
-  }
-  line << '\n';
+  const std::string line = thinking_line(*t.root, t.depth, t.score, t.elapsed, t.nodes, t.pv);
   scoped_lock lock(game_.output_mutex);
+  game_.last_report = {t.depth, t.elapsed, t.nodes, t.pv[0]};
   if (game_.post)
-    game_.out << line.str();
+    game_.out << line;
   else
-    logger::debug_stream() << line.str();
+    logger::debug_stream() << line;
 }
 
 void xboard_listener::on_move(const chosen_move& chosen) {

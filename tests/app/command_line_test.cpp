@@ -87,6 +87,26 @@ TEST(CommandLine, EveryOptionTakesEffect) {
   EXPECT_FALSE(conf.use_book);
 }
 
+TEST(CommandLine, HelpAsksForTheUsageWhereverItStandsAmongTheOptions) {
+  const std::vector<std::vector<const char*>> asking = {{"--help"}, {"-h"}, {"--threads", "2", "-h"},
+                                                        {"--help", "--bogus"}, {"--help", "uci", "xboard"}};
+  for (const auto& args : asking) {
+    config conf;
+    const command_line_result result = read(conf, args);
+    EXPECT_TRUE(result.help) << args.back();
+    EXPECT_FALSE(result.error) << args.back();
+  }
+  config conf;
+  const command_line_result bad_first = read(conf, {"--bogus", "--help"});
+  EXPECT_FALSE(bad_first.help);
+  EXPECT_EQ(bad_first.error, "Unknown argument --bogus");
+  EXPECT_FALSE(read(conf, {"help"}).help) << "a command, for the console";
+  const std::string usage = usage_text();
+  for (const char* word : {"--threads N", "--memory N", "--depth N", "--moves N", "--logfile PATH", "--ponder",
+                           "--nobook", "--help", "uci", "xboard", "auto", "test"})
+    EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
 TEST(CommandLine, NumbersReadLikeStrtol) {
   config conf;
   ASSERT_FALSE(read(conf, {"--depth", "12abc", "--memory", "  +7", "--moves", "0"}).error);

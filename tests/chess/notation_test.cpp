@@ -148,15 +148,22 @@ TEST_F(Notation, Chess960CastlingInput) {
   EXPECT_EQ(parse(chess960_g_fen, "Kg1"), "O-O castle");
 }
 
-TEST_F(Notation, DiagnosticsOfFailures) {
-  EXPECT_EQ(parse(start_fen, "Nxf3"), not_valid);
-  EXPECT_EQ(diagnostics, "Parsed: target_file=f target_rank=2 capture=1\n");
-  EXPECT_EQ(parse(start_fen, "b7b8q"), not_valid);
-  EXPECT_EQ(diagnostics, "Parsed: source_file=b source_rank=6 target_file=b target_rank=7 promotion=5\n capture=0\n");
-  EXPECT_EQ(parse(promotion_fen, "e8"), ambiguous);
-  EXPECT_EQ(diagnostics, "Candiates:\n e7-e8=Q\n e7-e8=R\n e7-e8=B\n e7-e8=N\n");
-  EXPECT_EQ(parse(start_fen, "e9"), unknown);
-  EXPECT_EQ(diagnostics, "");
+// A refused move gets its message and nothing else: no trace of the parse before it.
+TEST_F(Notation, FailuresWriteOnlyTheirMessage) {
+  struct failure_case {
+    const char* fen;
+    const char* input;
+    std::string error;
+  } const cases[] = {
+      {start_fen, "Nxf3", not_valid},
+      {start_fen, "b7b8q", not_valid},
+      {promotion_fen, "e8", ambiguous},
+      {start_fen, "e9", unknown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse(c.fen, c.input), c.error) << c.input;
+    EXPECT_EQ(diagnostics, "") << c.input;
+  }
 }
 
 TEST_F(Notation, LongInputs) {

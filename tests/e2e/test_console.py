@@ -73,9 +73,17 @@ def test_bad_lines_get_the_parser_message():
                             "Error (unknown command): Nxz3", "Illegal move (not valid): e5"], "messages")
     check(lines[4].startswith("Error (unknown command): QQQ"), "a very long line: %r" % lines[4][:60])
     check(lines[5].startswith("Error ("), "binary bytes: %r" % lines[5])
-    check_equal(lines[6:8], ["Error (unknown command): rnbqkbnr/pppp", "Error (unknown command): 8/8/8/8 w - -"],
+    check_equal(lines[6:8], ["Error (unknown command): rnbqkbnr/pppp",
+                             "Error (bad command): Not a valid FEN position: White king count is not exactly one"],
                 "FEN fragments")
     check_equal(lines[8], START_FEN, "the game is untouched")
+    check("Parsed:" not in r.stderr and "Candiates" not in r.stderr, "a parser trace: %r" % r.stderr)
+
+
+def test_a_bad_fen_gets_the_readers_reason():
+    r = console("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\nfen\nquit\n")
+    check_equal(r.stdout_lines, ["Error (bad command): Not a valid FEN position: Invalid character in a row.",
+                                 START_FEN], "reply and the untouched game")
 
 
 def test_move_and_fen_lines():
@@ -132,6 +140,16 @@ def test_perft_ends_at_the_end_of_input_and_on_the_next_command():
         s.send("perft")
         s.expect(r"^Calculating number of possible moves in 5 plies:$", timeout=60, stream="stderr")
         check_equal(s.wait(timeout=30), 0, "the end of input ends perft and the program")
+
+
+def test_perft_to_a_depth_counts_in_full_before_the_next_command():
+    r = console("perft 4\nfen\nquit\n")
+    check_equal(r.stdout, START_FEN + "\n", "the fen after the count")
+    counts = re.findall(r"^Moves:     (\d+)$", r.stderr, re.MULTILINE)
+    check_equal(counts, ["20", "400", "8902", "197281"], "the counts to depth 4")
+    # At the end of input too the count runs to its depth.
+    r = console("perft 3\n")
+    check_equal(re.findall(r"^Moves:     (\d+)$", r.stderr, re.MULTILINE), ["20", "400", "8902"], "to depth 3")
 
 
 def test_every_line_and_answer_reaches_the_log():

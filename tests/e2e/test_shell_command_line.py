@@ -46,6 +46,16 @@ def test_good_values_are_accepted():
         check(r.stderr.endswith("Could not read command\n"), "stderr of %r: %r" % (args, r.stderr))
 
 
+def test_help_prints_the_usage_and_ends_with_status_0():
+    for args in (["--help"], ["-h"], ["--nobook", "--help"]):
+        r = run(binary(), args, None, timeout=30)
+        check_equal(r.status, 0, "status of %r" % args)
+        check(r.stdout.startswith("Usage: varnik [options] [command]\n"), "usage of %r: %r" % (args, r.stdout))
+        for line in ("  --threads N", "  uci ", "  xboard ", "  -h, --help"):
+            check(("\n" + line) in r.stdout, "%r lacks %r: %r" % (args, line, r.stdout))
+        check_equal(r.stderr, "", "standard error of %r" % args)
+
+
 def test_logfile_takes_the_next_argument_as_its_name():
     with temp_dir() as d:
         r = run(binary(), ["--logfile", "--ponder"], None, timeout=30, cwd=d)

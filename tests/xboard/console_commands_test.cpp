@@ -78,6 +78,47 @@ TEST(ConsoleCommands, ALineThatIsNeitherMoveNorFenGetsTheParserMessage) {
   EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
 }
 
+// A line with a '/' and more than one field was meant as a FEN: it gets the FEN reader's reason.
+TEST(ConsoleCommands, ABadFenLineGetsTheReason) {
+  struct fen_case {
+    const char* line;
+    const char* reply;
+  } const cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
+       "Error (bad command): Not a valid FEN position: Invalid character in a row.\n"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+       "Error (bad command): Not a valid FEN position: Invalid side-to-move.\n"},
+      {"8/8/8/8/8/8/8/8 w - - 0 1",
+       "Error (bad command): Not a valid FEN position: White king count is not exactly one\n"},
+      {"4k3/8/8/8/8/8/8/4K2R w Q - 0 1",
+       "Error (bad command): Not a valid FEN position: white's castling rights do not match the rook positions\n"},
+      // One field only, or no '/': not meant as a FEN.
+      {"rnbqkbnr/pppp", "Error (unknown command): rnbqkbnr/pppp\n"},
+      {"Nf3 Nc6", "Error (unknown command): Nf3 Nc6\n"},
+  };
+  transcript t;
+  t.run("force\n");
+  for (const auto& c : cases) EXPECT_EQ(t.run(std::string(c.line) + "\n"), c.reply) << c.line;
+  EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+}
+
+// "perft N" counts to depth N in full, whatever comes next; the next command waits for it.
+TEST(ConsoleCommands, PerftToADepthCountsThatFarAndStops) {
+  transcript t;
+  testing::internal::CaptureStderr();
+  const std::string out = t.run("perft 3\nfen\nperft 2\n");
+  const std::string counts = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n");
+  const std::size_t third = counts.find("Moves:     8902\n");
+  EXPECT_NE(third, std::string::npos) << counts;
+  EXPECT_NE(counts.find("Moves:     400\n", third), std::string::npos) << "the second count, after the fen";
+  EXPECT_EQ(counts.find("in 4 plies"), std::string::npos) << counts;
+  EXPECT_EQ(t.run("perft 0\nperft x\nperft -1\n"),
+            "Error (bad command): Not a valid perft command\n"
+            "Error (bad command): Not a valid perft command\n"
+            "Error (bad command): Not a valid perft command\n");
+}
+
 TEST(ConsoleCommands, SeeScoresACaptureOrReportsTheMove) {
   transcript t;
   const std::string out = t.run("setboard 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1\nsee exd5\nsee Qxd5\n");
@@ -98,9 +139,22 @@ TEST(ConsoleCommands, HintWithoutASearchPrintsNothing) {
   EXPECT_EQ(t.run("hint\n"), "");
 }
 
-TEST(ConsoleCommands, DotIsAnUnknownCommand) {
+TEST(ConsoleCommands, HelpListsTheCommandsOneALine) {
   transcript t;
-  EXPECT_EQ(t.run(".\n"), "Error (unknown command): .\n");
+  const std::string help = t.run("help\n");
+  EXPECT_EQ(help.rfind("Commands, one a line:\n", 0), 0u) << help;
+  for (const char* line : {"\n  new ", "\n  ? ", "\n  level MPS BASE INC ", "\n  st SECONDS ", "\n  sd DEPTH ",
+                           "\n  perft [N] ", "\n  moves [long|full] ", "\n  help ", "\n  quit "})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  EXPECT_NE(help.find("the engine thinks 5 s per move;\n'?' moves at once.\n"), std::string::npos) << help;
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 100u) << help.substr(start, end - start);
+}
+
+TEST(ConsoleCommands, DotOutsideAnalysisIsSilent) {
+  transcript t;
+  EXPECT_EQ(t.run(".\nforce\n.\n"), "");
 }
 
 }  // namespace

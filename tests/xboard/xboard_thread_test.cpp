@@ -110,7 +110,7 @@ TEST(XboardThread, MoveNowPlaysTheBestMoveSoFar) {
   live_session s;
   s.send("new");
   s.send("post");
-  s.send("go");  // no clock and no depth limit: searches until told
+  s.send("go");  // no clock and no depth limit: the default think, far longer than this test
   ASSERT_NE(s.wait_for("\n"), std::string::npos);  // the first thinking line
   s.send("?");
   std::size_t at = 0;
@@ -126,13 +126,35 @@ TEST(XboardThread, SomeCommandsLeaveTheSearchRunning) {
   s.send("post");
   s.send("go");
   ASSERT_NE(s.wait_for("\n"), std::string::npos);
-  for (const char* line : {"hard", ".", "easy", "hint", "wait 5"}) s.send(line);
+  for (const char* line : {"hard", ".", "easy", "hint", "help", "wait 5"}) s.send(line);
   // Had any of them stopped the search, its best move would be gone and "?" refused.
+  std::size_t at = s.sink.text().size();  // the help text speaks of moves too
   s.send("?");
-  std::size_t at = 0;
   const std::string m = next_move(s, at, 5000);
   EXPECT_TRUE(is_legal_text(position(), m)) << s.sink.text();
   EXPECT_EQ(s.sink.text().find("Error (command not legal now)"), std::string::npos);
+}
+
+// A person who set no clock, time or depth gets a bounded think, and is told once how to cut it short.
+TEST(XboardThread, TheFirstThinkWithoutAnyLimitSaysHowToMoveNow) {
+  testing::internal::CaptureStderr();
+  {
+    live_session s;
+    s.send("new");
+    s.send("post");
+    for (int think = 0; think < 2; ++think) {
+      s.send("go");
+      ASSERT_NE(s.wait_for("\n", s.sink.text().size()), std::string::npos);
+      s.send("force");
+    }
+    s.send("sd 2");
+    s.send("go");
+    EXPECT_NE(s.wait_for("move "), std::string::npos);
+  }
+  const std::string told = testing::internal::GetCapturedStderr();
+  const std::string notice = "Thinking 5 s (no level, time, st or sd set); type ? to move at once\n";
+  EXPECT_NE(told.find(notice), std::string::npos) << told;
+  EXPECT_EQ(told.find(notice), told.rfind(notice)) << "told once";
 }
 
 TEST(XboardThread, AnalysisNeverMovesAndMoveNowIsRefused) {
