@@ -82,6 +82,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   // True when the engine thinks on, pondering after its own move.
   bool finish_search(const calc_result& result);
   void report_move(const calc_result& result);
+  void report_totals(const calc_result& result);
   // Under mutex_: the whole held result of an infinite or ponder search.
   void report_held();
   void diagnose(const std::string& line) { listener_.on_diagnostic(line); }
@@ -227,8 +228,25 @@ void engine::impl::report_move(const calc_result& result) {
   }
 }
 
+// The last word of a search before its move: its line with the final totals, the line a GUI
+// records for the move.
+void engine::impl::report_totals(const calc_result& result) {
+  if (result.best_move == no_move) return;
+  thought line;
+  line.root = &root_;
+  line.depth = result.depth;
+  line.seldepth = result.seldepth;
+  line.score = result.score;
+  line.nodes = result.nodes;
+  line.elapsed = result.elapsed;
+  line.pv = result.pv;
+  line.hashfull = calc_.hashfull();
+  listener_.on_thought(line);
+}
+
 void engine::impl::report_held() {
   holding_ = false;
+  report_totals(held_);
   report_move(held_);
 }
 
@@ -238,6 +256,7 @@ bool engine::impl::finish_search(const calc_result& result) {
     holding_ = true;
     return false;
   }
+  report_totals(result);
   report_move(result);
   for_move_ = false;
   answered_.signal();

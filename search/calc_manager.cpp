@@ -200,6 +200,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   calc_result result;
   result.score = static_cast<std::int16_t>(first_score);
   result.best_move = first.m;
+  std::copy(std::begin(first.pv), std::end(first.pv), std::begin(result.pv));
   callback.on_new_best_move(1, root, 1, 1, result.score, 0, duration(), first.pv);
   if (s.job.roots.count == 1 && request.timed()) return result;
 
@@ -213,8 +214,13 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   if (has_score(best)) result.score = static_cast<std::int16_t>(best.score);
   result.ponder_move = best.pv[0] != no_move ? best.pv[1] : no_move;
   result.extra_time = stop.extra_time();
+  result.depth = best.depth;
+  result.seldepth = std::max(best.seldepth, best.depth);
+  std::copy(std::begin(best.pv), std::end(best.pv), std::begin(result.pv));
+  result.nodes = s.stats.nodes();
 
   const duration elapsed = timestamp::now() - s.job.start;
+  result.elapsed = elapsed;
   s.stats.report(s.tt.capacity(), elapsed);
   s.stats.accumulate(elapsed);
   s.stats.reset(false);

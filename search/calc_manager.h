@@ -7,6 +7,7 @@
 #include "chess/move.h"
 #include "platform/duration.h"
 #include "search/best_move_callback.h"
+#include "search/root_moves.h"
 #include "search/search_request.h"
 
 namespace varnik {
@@ -26,6 +27,12 @@ struct calc_result {
   move best_move = no_move;
   move ponder_move = no_move;  // the second move of the best line
   duration extra_time;         // time added because the best move changed
+  // The search's last word: the line of the result, its depth, and the search's totals.
+  int depth = 1;
+  int seldepth = 1;
+  std::uint64_t nodes = 0;
+  duration elapsed;
+  move pv[max_pv_length] = {};  // starting with the best move, ended by a 0 move
 };
 
 class calc_manager {

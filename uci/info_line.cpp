@@ -29,10 +29,11 @@ info_list build_info(bool chess960, unsigned multipv, const position& root, int 
   std::string line;
   position walk = root;
   for (const move* m = pv; *m != no_move; ++m) {
-    line += move_to_coordinates(chess960, walk, *m) + ' ';
+    if (!line.empty()) line += ' ';
+    line += move_to_coordinates(chess960, walk, *m);
     apply_move(walk, *m);
   }
-  info.emplace_back("pv", line);
+  if (!line.empty()) info.emplace_back("pv", line);
   return info;
 }
 

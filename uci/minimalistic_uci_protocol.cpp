@@ -140,8 +140,8 @@ void minimalistic_uci_protocol::tell_best_move(const std::string& best_move, con
 }
 
 void minimalistic_uci_protocol::tell_info(const info_list& info) {
-  std::string line = "info ";
-  for (const auto& [key, value] : info) line += key + ' ' + value + ' ';
+  std::string line = "info";
+  for (const auto& [key, value] : info) line += ' ' + key + ' ' + value;
   write_line(line);
 }
 
@@ -209,6 +209,8 @@ bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
     callbacks_->ponder_hit();
   } else if (command == "setoption") {
     handle_setoption(arguments, text_after_first_token(line));
+  } else if (command == "debug") {
+    // "debug on" / "debug off": the engine has no debug mode of its own to switch.
   } else if (command == "uci") {
     init();  // a GUI that restarts its session asks again
   } else {

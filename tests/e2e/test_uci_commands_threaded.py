@@ -8,7 +8,7 @@ from varnik_e2e import Session, binary, check, check_equal, main
 ROUNDS = 15
 REPLY = re.compile(r"^(id name .*|id author .*|option name .*|uciok|readyok|"
                    r"bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?|"
-                   r"info depth .* pv ([a-h][1-8][a-h][1-8][nbrq]? )* )$")
+                   r"info depth .* pv [a-h][1-8][a-h][1-8][nbrq]?( [a-h][1-8][a-h][1-8][nbrq]?)*)$")
 
 
 def burst(s):

@@ -12,11 +12,11 @@ SEARCH_TIMEOUT = 60
 
 INFO = re.compile(r"^info depth (-?\d+) seldepth (-?\d+) nodes (\d+) multipv (\d+) "
                   r"score (cp|mate) (-?\d+) time (-?\d+) (?:nps (\d+) )?(?:hashfull (\d+) )?"
-                  r"pv ((?:[a-h][1-8][a-h][1-8][nbrq]? )*) $")
+                  r"pv ([a-h][1-8][a-h][1-8][nbrq]?(?: [a-h][1-8][a-h][1-8][nbrq]?)*)$")
 PV = 10  # the group of the line's moves
 # The lines that report no line of a search: a finished game, a book move.
-GAME_OVER = re.compile(r"^info depth 0 score (mate|cp) 0 $")
-BOOK = re.compile(r"^info string book move ([a-h][1-8][a-h][1-8]) from .*varnik\.book $")
+GAME_OVER = re.compile(r"^info depth 0 score (mate|cp) 0$")
+BOOK = re.compile(r"^info string book move ([a-h][1-8][a-h][1-8]) from .*varnik\.book$")
 
 
 def start(s):
@@ -108,7 +108,7 @@ def test_a_finished_game_answers_every_go_with_the_null_move():
             check(time.monotonic() - before < 2, "%r answered promptly" % commands)
             check_equal(best, "bestmove 0000", "the answer to %r" % commands)
             # One report for each search (the ponder search and the one after the hit report both).
-            check(infos and set(infos) == {"info depth 0 %s " % score}, "the reports of %r: %r" % (commands, infos))
+            check(infos and set(infos) == {"info depth 0 %s" % score}, "the reports of %r: %r" % (commands, infos))
             s.send("stop")  # nothing is held back any more: no second answer
             s.send("isready")
             s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
@@ -230,7 +230,7 @@ def test_book_move_from_the_start_position():
         check_equal(len(infos), 2, "the book line and the move's report: %r" % infos)
         check_equal(BOOK.match(infos[0]).group(1), m.group(1), "the book line names the move")
         report = INFO.match(infos[1])
-        check_equal((report.group(1), report.group(3), report.group(PV)), ("0", "0", m.group(1) + " "),
+        check_equal((report.group(1), report.group(3), report.group(PV)), ("0", "0", m.group(1)),
                     "the book move's report: depth 0, no nodes, the move")
         # Not after a FEN, not with the book switched off, not for an infinite search.
         for commands in (["position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

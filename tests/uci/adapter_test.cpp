@@ -140,7 +140,9 @@ TEST_F(uci_adapter, settings_changed_during_a_search_apply_to_the_next_one) {
   for (const info_list& info : gui_->infos()) EXPECT_EQ(value_of(info, "multipv"), "1");
   go_depth(2);
   ASSERT_EQ(gui_->wait_for_best_moves(2).size(), 2u);
-  EXPECT_EQ(value_of(gui_->infos().back(), "multipv"), "2");
+  // The last line is the search's totals, for the best line; the one before it the second line.
+  const std::vector<info_list> infos = gui_->infos();
+  EXPECT_EQ(value_of(infos[infos.size() - 2], "multipv"), "2");
 }
 
 TEST_F(uci_adapter, moves_stop_at_the_first_illegal_one) {
@@ -180,7 +182,7 @@ TEST_F(uci_adapter, depth_limited_search_reports_lines_then_the_best_move) {
   EXPECT_EQ(last.back().first, "pv");
   EXPECT_EQ(value_of(last, "depth"), "3");
   EXPECT_EQ(best[0].substr(0, 4), value_of(last, "pv").substr(0, 4));
-  EXPECT_EQ(value_of(last, "pv").back(), ' ');
+  EXPECT_NE(value_of(last, "pv").back(), ' ');
 }
 
 TEST_F(uci_adapter, infinite_search_waits_for_stop) {
@@ -353,7 +355,7 @@ TEST_F(uci_adapter_with_book, start_position_answers_from_the_book) {
   EXPECT_EQ(value_of(infos[0], "string"), "book move " + best[0] + " from " + dir_ + "varnik.book");
   EXPECT_EQ(value_of(infos[1], "depth"), "0");
   EXPECT_EQ(value_of(infos[1], "nodes"), "0");
-  EXPECT_EQ(value_of(infos[1], "pv"), best[0] + " ");
+  EXPECT_EQ(value_of(infos[1], "pv"), best[0]);
   EXPECT_NE(value_of(infos[1], "score cp"), "");
 }
 

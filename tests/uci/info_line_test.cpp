@@ -32,7 +32,7 @@ TEST(uci_info_line, scores_beyond_the_mate_bound_are_mates) {
   for (const auto& c : cases) {
     const info_list info = build_info(conf.chess960, 1, root, 3, 4, static_cast<std::int16_t>(c.score), 10,
                                       duration::milliseconds(5), std::nullopt, pv);
-    ASSERT_EQ(info.size(), 8u);
+    ASSERT_EQ(info.size(), 7u);  // no "pv" for an empty line
     EXPECT_EQ(info[4].first, c.key) << c.score;
     EXPECT_EQ(info[4].second, std::to_string(c.value)) << c.score;
   }
@@ -52,11 +52,11 @@ TEST(uci_info_line, whole_line_with_keys_in_order) {
   protocol.tell_info(game_over_info(false));
   protocol.tell_info(info_text("book move e2e4 from /x/varnik.book"));
   EXPECT_EQ(out.str(),
-            "info depth 3 seldepth 5 nodes 1000 multipv 1 score cp 150 time 250 nps 4000 hashfull 12 pv e2e4 e7e5  \n"
-            "info depth 1 seldepth 0 nodes 0 multipv 2 score cp -7 time 0 pv  \n"
-            "info depth 0 score mate 0 \n"
-            "info depth 0 score cp 0 \n"
-            "info string book move e2e4 from /x/varnik.book \n");
+            "info depth 3 seldepth 5 nodes 1000 multipv 1 score cp 150 time 250 nps 4000 hashfull 12 pv e2e4 e7e5\n"
+            "info depth 1 seldepth 0 nodes 0 multipv 2 score cp -7 time 0\n"
+            "info depth 0 score mate 0\n"
+            "info depth 0 score cp 0\n"
+            "info string book move e2e4 from /x/varnik.book\n");
 }
 
 TEST(uci_info_line, chess960_castling_is_written_king_to_rook) {
@@ -67,9 +67,9 @@ TEST(uci_info_line, chess960_castling_is_written_king_to_rook) {
   ASSERT_TRUE(parse_fen(conf.chess960, "4k3/8/8/8/8/8/8/4K2R w K - 0 1", root));
   const move pv[] = {encode_move(4, 6, move_castle), encode_move(60, 59), no_move};
   const info_list info = build_info(conf.chess960, 1, root, 1, 1, 0, 1, duration::milliseconds(1), std::nullopt, pv);
-  EXPECT_EQ(info.back().second, "e1h1 e8d8 ");
+  EXPECT_EQ(info.back().second, "e1h1 e8d8");
   conf.chess960 = false;
-  EXPECT_EQ(build_info(conf.chess960, 1, root, 1, 1, 0, 1, duration::milliseconds(1), std::nullopt, pv).back().second, "e1g1 e8d8 ");
+  EXPECT_EQ(build_info(conf.chess960, 1, root, 1, 1, 0, 1, duration::milliseconds(1), std::nullopt, pv).back().second, "e1g1 e8d8");
 }
 
 }  // namespace

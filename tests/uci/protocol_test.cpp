@@ -93,10 +93,10 @@ TEST(uci_protocol, commands_before_uci_are_refused) {
 }
 
 TEST(uci_protocol, unknown_commands_when_connected) {
-  transcript t("uci\nIsReady\nisready now\nfoo bar baz\nisready\n");
+  transcript t("uci\nIsReady\nisready now\nfoo bar baz\ndebug on\ndebug off\nisready\n");
   EXPECT_EQ(t.err, (std::vector<std::string>{"unknown command when connected: IsReady",
                                              "unknown command when connected: foo bar baz"}));
-  // "isready now" is isready with an ignored argument.
+  // "isready now" is isready with an ignored argument; "debug" is UCI's own and gets no complaint.
   EXPECT_EQ(std::vector<std::string>(t.out.end() - 2, t.out.end()),
             (std::vector<std::string>{"readyok", "readyok"}));
 }
@@ -276,9 +276,9 @@ TEST(uci_protocol, reply_formats) {
   minimalistic_uci_protocol protocol(in, out, err);
   protocol.tell_best_move("e2e4", "");
   protocol.tell_best_move("e2e4", "e7e5");
-  protocol.tell_info({{"depth", "3"}, {"pv", "e2e4 e7e5 "}});
+  protocol.tell_info({{"depth", "3"}, {"pv", "e2e4 e7e5"}});
   protocol.tell_info({});
-  EXPECT_EQ(out.str(), "bestmove e2e4\nbestmove e2e4 ponder e7e5\ninfo depth 3 pv e2e4 e7e5  \ninfo \n");
+  EXPECT_EQ(out.str(), "bestmove e2e4\nbestmove e2e4 ponder e7e5\ninfo depth 3 pv e2e4 e7e5\ninfo\n");
 }
 
 TEST(uci_protocol, bad_bytes_and_long_lines_are_only_complained_about) {
@@ -303,13 +303,13 @@ TEST(uci_protocol, lines_from_two_threads_never_mix) {
   mock_engine engine;
   minimalistic_uci_protocol protocol(in, out, err);
   protocol.set_engine_interface(&engine);
-  const info_list info = {{"depth", "12"}, {"nodes", "123456789"}, {"pv", std::string(300, 'p') + ' '}};
+  const info_list info = {{"depth", "12"}, {"nodes", "123456789"}, {"pv", std::string(300, 'p')}};
   std::thread searcher([&] {
     for (int i = 0; i < count; ++i) protocol.tell_info(info);
   });
   protocol.run(false);
   searcher.join();
-  const std::string info_line = "info depth 12 nodes 123456789 pv " + std::string(300, 'p') + "  ";
+  const std::string info_line = "info depth 12 nodes 123456789 pv " + std::string(300, 'p');
   int readyok = 0, infos = 0;
   for (const auto& line : lines_of(out.str())) {
     if (line == "readyok") ++readyok;
