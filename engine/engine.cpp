@@ -67,6 +67,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   void on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
                         std::uint64_t nodes, duration elapsed, const move* pv) override;
   bool print_only_updates() override { return options_.reports_changed_lines_only; }
+  void on_current_move(move m, unsigned number, duration elapsed) override;
 
   // Ends the running search; a search for a move reports as at its end.
   void end_search();
@@ -114,6 +115,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   condition answered_;      // the search for a move has answered, or the search is over
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
+  duration current_move_told_;  // when the root move searched was last told, in the search's time
 };
 
 void engine::impl::end_search() {
@@ -280,6 +282,7 @@ void engine::impl::run() {
       pondering = pondering_;
       request = pondering ? ponder_search(request_) : request_;
       hashfull_depth_ = -1;
+      current_move_told_ = duration();
     }
     if (pondering || request.infinite) diagnose("Pondering...");
     const calc_result result = calc_.calc(request, root_, game_.seen(), *this);
@@ -323,6 +326,19 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
   listener_.on_thought(line);
   // The plan follows the best line only.
   if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
+}
+
+// A long search tells which root move it is on, from its third second, four times a second at most.
+void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
+  constexpr std::uint64_t first_told_ms = 3000;
+  constexpr std::uint64_t told_every_ms = 250;
+  if (elapsed < duration::milliseconds(first_told_ms) ||
+      elapsed - current_move_told_ < duration::milliseconds(told_every_ms))
+    return;
+  scoped_lock lock(mutex_);
+  if (discarding_) return;
+  current_move_told_ = elapsed;
+  listener_.on_current_move(root_, m, number);
 }
 
 engine::engine(config& conf, engine_listener& listener, const engine_options& options)

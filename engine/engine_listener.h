@@ -50,6 +50,9 @@ class engine_listener {
   virtual ~engine_listener() = default;
   virtual void on_thought(const thought& line) = 0;
   virtual void on_move(const chosen_move& chosen) = 0;
+  // A long search starts on the number-th root move (from 1) of its iteration; a few times a
+  // second at most.
+  virtual void on_current_move(const position& root, move m, unsigned number) = 0;
   // The root of a search has no move: the side to move is mated, or the game is drawn.
   virtual void on_game_over(bool mated) = 0;
   // One whole line for the engine's diagnostics: times, overheads, pondering.

@@ -17,6 +17,8 @@ class new_best_move_callback_base {
                                 std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) = 0;
   // true: only the line that changed is reported; false: every line 1 ... MultiPV each time.
   virtual bool print_only_updates() { return false; }
+  // The main search thread starts on the root move m, the number-th of its iteration (from 1).
+  virtual void on_current_move(move, unsigned /*number*/, duration /*elapsed*/) {}
 };
 
 class null_new_best_move_callback : public new_best_move_callback_base {

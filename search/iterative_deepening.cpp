@@ -98,6 +98,7 @@ void search_iteration(search_worker& w, search_job& job, int iteration) {
   root_list& roots = w.roots;
   int alpha = -score_infinite;
   for (unsigned i = 0; i < roots.count && !stopped(w); ++i) {
+    if (w.is_main()) job.callback->on_current_move(roots.records[i].m, i + 1, timestamp::now() - job.start);
     position child = job.root;
     apply_move(child, roots.records[i].m);
     const int a = search_root_move(w.ctx, child, job.game_seen, depth, alpha, roots.records[i].score);

@@ -62,6 +62,10 @@ class varnik_uci::impl : public engine_listener {
                                                   : move_to_coordinates(conf_.chess960, after_best, chosen.ponder));
   }
 
+  void on_current_move(const position& root, move m, unsigned number) override {
+    gui_->tell_info({{"currmove", move_to_coordinates(conf_.chess960, root, m)}, {"currmovenumber", std::to_string(number)}});
+  }
+
   void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated)); }
 
   void on_diagnostic(const std::string& line) override { gui_->complain(line); }

@@ -242,5 +242,47 @@ def test_book_move_from_the_start_position():
         check_equal(s.wait(), 0, "exit status")
 
 
+CURRMOVE = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber (\d+)$")
+
+
+def test_the_last_word_and_the_current_move_of_a_long_search():
+    # A search of 4.5 s tells its current root move from its third second, a few times a second
+    # at most, and ends with its totals: the last info line has the most nodes and the best move.
+    with Session(binary(), ENGINE_ARGS + ["--nobook"]) as s:
+        start(s)
+        s.send("position startpos moves e2e4 c7c5")
+        s.send("go movetime 4500")
+        lines = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
+        current = [l for l in lines if CURRMOVE.match(l)]
+        check(current, "currmove lines in %r" % lines)
+        check(len(current) <= 4 * 2 + 1, "at most a few a second: %d" % len(current))
+        infos = [INFO.match(l) for l in lines if INFO.match(l)]
+        last = infos[-1]
+        check_equal(last.group(PV).split()[0], lines[-1].split()[1], "the last line is the line of the move")
+        check(int(last.group(3)) >= max(int(i.group(3)) for i in infos), "the last line has the totals")
+        check(int(last.group(7)) >= 4000, "the last line has the time of the whole search: " + lines[-2])
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
+def test_every_game_starts_as_a_fresh_process():
+    # After ucinewgame a search counts the nodes a fresh process counts.
+    def nodes_of(s):
+        s.send("position startpos moves d2d4 g8f6")
+        infos, _ = search(s, "go depth 9")
+        return INFO.match(infos[-1]).group(3)
+    with Session(binary(), ENGINE_ARGS + ["--nobook"]) as fresh:
+        start(fresh)
+        first = nodes_of(fresh)
+        fresh.send("ucinewgame")
+        fresh.send("isready")
+        fresh.expect(r"^readyok$")
+        check_equal(nodes_of(fresh), first, "nodes after ucinewgame")
+        fresh.send("setoption name Clear Hash")
+        check_equal(nodes_of(fresh), first, "nodes after Clear Hash")
+        fresh.send("quit")
+        check_equal(fresh.wait(), 0, "exit status")
+
+
 if __name__ == "__main__":
     main(globals())
