@@ -61,8 +61,17 @@ bool clock_keeper::bounds_unlimited_search(bool other_limit) const {
   return fixed_time_.empty() && own_.is_infinity() && !other_limit && !unbounded_move_time_.empty();
 }
 
+duration clock_keeper::delivery_reserve() const {
+  duration latest = duration::milliseconds(least_delivery_reserve_ms);
+  for (const duration late : late_) latest = late > latest ? late : latest;
+  return latest;
+}
+
 time_budget clock_keeper::budget(int plies_played, bool other_limit) {
-  if (!fixed_time_.empty()) return fixed_time_budget(fixed_time_, overhead_ + lag_);
+  fixed_budget_ = !fixed_time_.empty();
+  // A fixed time runs to its end: the reserve is what the move really costs to reach the GUI,
+  // not the overhead a clock keeps against a slow move.
+  if (fixed_budget_) return fixed_time_budget(fixed_time_, delivery_reserve() + lag_);
   if (bounds_unlimited_search(other_limit)) return fixed_time_budget(unbounded_move_time_, overhead_ + lag_);
   const std::int64_t to_control = moves_to_go_ > 0 ? moves_to_go_ : moves_left_in_control(moves_per_control_, plies_played);
   const std::int64_t moves =
@@ -77,7 +86,13 @@ void clock_keeper::after_own_move(duration elapsed) {
 }
 
 void clock_keeper::after_search(const time_budget& used, duration elapsed, duration extra, std::ostream& log) {
-  update_saved_time(working_limit(used), elapsed, extra, saved_, overhead_, log);
+  if (fixed_budget_ && !used.deadline.is_infinity()) {
+    const duration late = elapsed - used.deadline + duration::milliseconds(delivery_margin_ms);
+    late_[next_late_] = late.is_negative() ? duration() : late;
+    next_late_ = (next_late_ + 1) % delivery_memory;
+  } else {
+    update_saved_time(working_limit(used), elapsed, extra, saved_, overhead_, log);
+  }
   after_own_move(elapsed);
 }
 

@@ -18,6 +18,15 @@ inline constexpr std::int64_t clock_report_tolerance_ms = 500;
 inline constexpr std::int64_t control_report_tolerance_ms = 2000;
 // The lag an XBoard GUI is first assumed to add; UCI clocks start from none.
 inline constexpr std::int64_t first_xboard_lag_ms = 10;
+// A fixed time per move keeps back what the move costs beyond its deadline, learned from the
+// engine's own measure of its last moves (from the command to the move sent) and the lag the GUI
+// adds; never less than this floor.
+inline constexpr std::int64_t least_delivery_reserve_ms = 8;
+// Kept beyond the lateness seen: the next move may be as late again, and a little more.
+inline constexpr std::int64_t delivery_margin_ms = 4;
+// The lateness learned is the largest of this many recent fixed-time moves, so that one stall of
+// a loaded machine is forgotten again.
+inline constexpr unsigned delivery_memory = 16;
 // What a person at the terminal waits for a move when no clock is set.
 inline constexpr std::int64_t console_move_seconds = 5;
 
@@ -70,6 +79,8 @@ class clock_keeper {
   duration fixed_time() const { return fixed_time_; }
   duration overhead() const { return overhead_; }
   duration lag() const { return lag_; }
+  // What a fixed-time move keeps back beyond the lag.
+  duration delivery_reserve() const;
   std::int64_t moves_since_report() const { return moves_since_report_; }
 
  private:
@@ -89,6 +100,10 @@ class clock_keeper {
   duration lag_sum_;
   std::int64_t lag_moves_ = 0;
   std::int64_t moves_since_report_ = 0;
+  // How late after their deadlines the last fixed-time moves were sent, newest at next_late_.
+  duration late_[delivery_memory] = {};
+  unsigned next_late_ = 0;
+  bool fixed_budget_ = false;  // the last budget was a fixed time's
 };
 
 }  // namespace varnik

@@ -77,25 +77,24 @@ TEST(clock_keeper, limits_and_deadlines_of_a_clock) {
   }
 }
 
-// A fixed time per move means that time: the search runs to the deadline, the time less the
-// overhead and the lag (at most half of it), with no time limit that could stop it earlier.
+// A fixed time per move means that time: the search runs to the deadline, with no time limit that
+// could stop it earlier. The deadline keeps back what a move costs to reach the GUI (at first a
+// small reserve, then what the last moves really took beyond their deadlines) and the GUI's lag,
+// but never the overhead a clock keeps against a slow move, and at most half the time.
 TEST(clock_keeper, a_fixed_time_runs_to_its_deadline_and_keeps_the_clock) {
   const struct {
     duration time;
-    duration overhead;
     duration first_lag;
     duration expected_deadline;
   } cases[] = {
-      {ms(1000), ms(50), {}, ms(950)},
-      {ms(100), ms(10), {}, ms(90)},
-      {ms(60), ms(50), {}, ms(30)},
-      {ms(1000), duration(), {}, ms(1000)},
-      {ms(5000), ms(50), ms(10), ms(4940)},
-      {ms(100), ms(50), ms(10), ms(50)},
+      {ms(1000), {}, ms(1000 - least_delivery_reserve_ms)},
+      {ms(100), {}, ms(100 - least_delivery_reserve_ms)},
+      {ms(10), {}, ms(5)},
+      {ms(5000), ms(10), ms(5000 - least_delivery_reserve_ms - 10)},
   };
   for (const auto& c : cases) {
     clock_keeper keeper(c.first_lag);
-    keeper.set_move_overhead(c.overhead);
+    keeper.set_move_overhead(ms(500));
     feed(keeper, {ms(7000), {}, {}, 0});
     feed(keeper, {{}, {}, c.time, 0});
     const time_budget budget = keeper.budget(0);
@@ -103,6 +102,24 @@ TEST(clock_keeper, a_fixed_time_runs_to_its_deadline_and_keeps_the_clock) {
     EXPECT_EQ(budget.deadline, c.expected_deadline) << c.time.milliseconds();
     EXPECT_EQ(keeper.own_clock(), ms(7000));
   }
+}
+
+// A move sent later than its deadline teaches the reserve, with a margin; once as many moves as
+// the keeper remembers were on time, it is forgotten again.
+TEST(clock_keeper, the_reserve_of_a_fixed_time_is_learned_from_the_moves_sent) {
+  clock_keeper keeper;
+  std::ostringstream log;
+  feed(keeper, {{}, {}, ms(100), 0});
+  const duration first = keeper.budget(0).deadline;
+  keeper.after_search(keeper.budget(0), first + ms(20), {}, log);
+  EXPECT_EQ(keeper.delivery_reserve(), ms(20 + delivery_margin_ms));
+  EXPECT_EQ(keeper.budget(0).deadline, ms(100 - 20 - delivery_margin_ms));
+  for (unsigned i = 0; i < delivery_memory; ++i) {
+    const time_budget budget = keeper.budget(0);
+    keeper.after_search(budget, budget.deadline, {}, log);
+  }
+  EXPECT_EQ(keeper.budget(0).deadline, first);
+  EXPECT_TRUE(log.str().empty()) << "a fixed time teaches the clock's overhead nothing";
 }
 
 // A repeating control of moves, as XBoard's "level" gives it, at the ply after plies.
