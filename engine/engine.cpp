@@ -398,11 +398,11 @@ void engine::think(search_request request) {
     request.time_limit = budget.time_limit;
     request.deadline = budget.deadline;
   }
-  d.request_ = request;
   d.pondering_ = request.ponder;
-  if (allows_quick_answer(request, d.options_.quick_answers) &&
-      (d.try_book_move(request.start) || d.try_recapture(request.start)))
-    return;
+  const bool quick = allows_quick_answer(request, d.options_.quick_answers);
+  const timestamp start = request.start;
+  d.request_ = std::move(request);
+  if (quick && (d.try_book_move(start) || d.try_recapture(start))) return;
   d.start_search();
 }
 

@@ -71,8 +71,8 @@ def build_book(inputs, output):
     return r.stdout.strip()
 
 
-def checked_positions(book):
-    """FEN -> set of moves in SAN, from `varnik-book --check`; every row must be reached."""
+def listing(book):
+    """FEN -> [(move in SAN, value)] best first, from `varnik-book --check`; every row must be reached."""
     r = run(book_tool(), ["--check", book], timeout=120)
     check_equal(r.status, 0, "--check of %s:\n%s" % (book, r.stdout))
     check("not reached" not in r.stdout, "rows not reached from the start in %s:\n%s" % (book, r.stdout))
@@ -82,8 +82,13 @@ def checked_positions(book):
         if not separator or "/" not in fen:
             continue
         moves = entries.split(", ") if entries != "(no entries)" else []
-        positions[fen] = {move.rsplit(" ", 1)[0] for move in moves}
+        positions[fen] = [(move, int(value)) for move, value in (m.rsplit(" ", 1) for m in moves)]
     return positions
+
+
+def checked_positions(book):
+    """FEN -> set of moves in SAN, from `varnik-book --check`."""
+    return {fen: {move for move, _ in moves} for fen, moves in listing(book).items()}
 
 
 def test_polyglot_book_holds_the_positions_and_moves_of_its_games():

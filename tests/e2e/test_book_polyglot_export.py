@@ -27,7 +27,7 @@ import struct
 import subprocess
 from fractions import Fraction
 
-from test_book_polyglot import book_tool, find_polyglot
+from test_book_polyglot import book_tool, find_polyglot, listing
 from varnik_e2e import Session, binary, check, check_equal, main, run, temp_dir
 
 MAX_PLY = "20"
@@ -60,19 +60,6 @@ def pgn_text():
 def short_fen(fen):
     """The FEN without its move counters, as varnik-book --check prints it."""
     return " ".join(fen.split()[:4])
-
-
-def listing(book):
-    """FEN -> [(move, value)] best first, from varnik-book --check; every row must be reached."""
-    r = run(book_tool(), ["--check", book], timeout=120)
-    check_equal(r.status, 0, "--check of %s:\n%s" % (book, r.stdout))
-    check("not reached" not in r.stdout, "rows not reached from the start in %s:\n%s" % (book, r.stdout))
-    positions = {}
-    for line in r.stdout_lines:
-        fen, separator, entries = line.partition(" : ")
-        if separator and "/" in fen:
-            positions[fen] = [(move, int(value)) for move, value in (e.rsplit(" ", 1) for e in entries.split(", "))]
-    return positions
 
 
 def polyglot_weights(values):
