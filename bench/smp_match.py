@@ -132,17 +132,20 @@ class Engine:
             if line.split()[:1] == [word]:
                 return line
 
-    def go(self, start_fen, moves, wtime, btime, inc):
+    def go(self, start_fen, moves, wtime, btime, inc, movetime=0):
         """The move, the mover's score (None: none given) and the milliseconds from sending "go"
-        to the arrival of the move."""
+        to the arrival of the move; with movetime, a fixed time per move instead of the clocks."""
         command = "position fen %s 0 1" % start_fen
         if moves:
             command += " moves " + " ".join(moves)
         self.p.send(command)
         began = time.monotonic()
-        self.p.send("go wtime %d btime %d winc %d binc %d" % (wtime, btime, inc, inc))
+        if movetime:
+            self.p.send("go movetime %d" % movetime)
+        else:
+            self.p.send("go wtime %d btime %d winc %d binc %d" % (wtime, btime, inc, inc))
         score = None
-        deadline_s = max(wtime, btime) / 1000.0 + 30
+        deadline_s = (movetime or max(wtime, btime)) / 1000.0 + 30
         while True:
             line = self.p.read(deadline_s)
             words = line.split()
@@ -187,8 +190,10 @@ def piece_at(fen, square):
 
 def play_game(white, black, referee, opening, args):
     """Plays one game from the opening with the clocks kept here (args.base_ms, args.inc_ms; a
-    clock below -args.grace_ms loses on time). Returns (White's points: 1, 0.5 or 0, the reason,
-    plies, each side's smallest clock margin in ms: the clock left when a move arrived)."""
+    clock below -args.grace_ms loses on time), or with a fixed time per move (args.movetime_ms, when
+    given: a move later than that and the mover's margin in args.movetime_margins loses on time).
+    Returns (White's points: 1, 0.5 or 0, the reason, plies, each side's smallest clock margin in
+    ms: the clock, or the time of the move, left when a move arrived)."""
     clocks = {"w": args.base_ms, "b": args.base_ms}
     margins = {"w": float(args.base_ms), "b": float(args.base_ms)}
     fen = opening
@@ -213,12 +218,22 @@ def play_game(white, black, referee, opening, args):
         if len(moves) >= MAX_PLIES:
             return end(0.5, "move limit")
         engine = white if side == "w" else black
-        move, score, used = engine.go(opening, moves, clocks["w"], clocks["b"], args.inc_ms)
-        clocks[side] -= used
-        margins[side] = min(margins[side], clocks[side])
-        if clocks[side] < -args.grace_ms:
-            return end(0 if side == "w" else 1, "time forfeit by " + engine.name)
-        clocks[side] = max(clocks[side], 1) + args.inc_ms
+        movetime = getattr(args, "movetime_ms", 0)
+        if movetime:
+            move, score, used = engine.go(opening, moves, 0, 0, 0, movetime)
+            allowed = movetime + args.movetime_margins.get(engine.name, 0)
+            margins[side] = min(margins[side], allowed - used)
+            if used > allowed:
+                return end(0 if side == "w" else 1, "time forfeit by " + engine.name)
+            clocks[side] = args.base_ms
+        else:
+            move, score, used = engine.go(opening, moves, clocks["w"], clocks["b"], args.inc_ms)
+            clocks[side] -= used
+        if not movetime:
+            margins[side] = min(margins[side], clocks[side])
+            if clocks[side] < -args.grace_ms:
+                return end(0 if side == "w" else 1, "time forfeit by " + engine.name)
+            clocks[side] = max(clocks[side], 1) + args.inc_ms
         after = referee.play(fen, move)
         if after is None:
             return end(0 if side == "w" else 1, "illegal move %s by %s" % (move, engine.name))

@@ -56,6 +56,10 @@ def main():
     parser.add_argument("--games", type=int, default=300)
     parser.add_argument("--base-ms", type=int, default=1000)
     parser.add_argument("--inc-ms", type=int, default=10)
+    parser.add_argument("--movetime-ms", type=int, default=0,
+                        help="a fixed time per move instead of the clocks ('st'); 0: the clocks")
+    parser.add_argument("--opponent-margin-ms", type=int, default=0,
+                        help="with --movetime-ms: how much later than the time the opponent's move may come")
     parser.add_argument("--parallel", type=int, default=6)
     parser.add_argument("--opponent", default="stockfish")
     parser.add_argument("--elo", type=int, default=2000, help="the opponent's UCI_Elo; 0: full strength")
@@ -65,6 +69,9 @@ def main():
     parser.add_argument("--out", default="-")
     args = parser.parse_args()
     args.grace_ms = 0  # a clock below zero is a loss, as a GUI without grace judges it
+    if args.movetime_ms:
+        args.base_ms = args.movetime_ms  # the margins start from the time of a move
+    args.movetime_margins = {"Varnik": 0, args.opponent: args.opponent_margin_ms}
 
     varnik_argv = [args.binary, "--nobook", "--threads", str(args.threads)]
     varnik_options = [("Threads", args.threads)] + ([("Hash", args.hash)] if args.hash != "default" else [])
@@ -77,9 +84,11 @@ def main():
     tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0, "aborted": 0, "reasons": {},
              "varnik forfeits": 0, "opponent forfeits": 0, "margin": float(args.base_ms)}
     load = LoadWatch()
-    out.write("match: Varnik (%s, Hash %s, %d thread(s)) against %s%s at %d+%d ms, %d games, %d at once; %s\n"
+    control = ("%d ms a move (the opponent %d ms later at most)" % (args.movetime_ms, args.opponent_margin_ms)
+               if args.movetime_ms else "%d+%d ms" % (args.base_ms, args.inc_ms))
+    out.write("match: Varnik (%s, Hash %s, %d thread(s)) against %s%s at %s, %d games, %d at once; %s\n"
               % (args.binary, args.hash, args.threads, args.opponent, " at Elo %d" % args.elo if args.elo else "",
-                 args.base_ms, args.inc_ms, args.games, args.parallel, load.text()))
+                 control, args.games, args.parallel, load.text()))
 
     def play_one(referee, opening, varnik_white):
         varnik = Engine(varnik_argv, "Varnik", varnik_options)
