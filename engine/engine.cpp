@@ -157,6 +157,7 @@ unsigned engine::impl::hashfull(int depth) {
 }
 
 void engine::impl::play_quick_move(chosen_move& chosen, timestamp start) {
+  chosen.chess960 = chosen.line.chess960 = request_.chess960;
   if (options_.plays_own_moves) {
     game_.play(chosen.best);
     chosen.game_after = &game_;
@@ -212,6 +213,7 @@ void engine::impl::report_move(const calc_result& result) {
   chosen.best = result.best_move;
   chosen.ponder = result.ponder_move;
   chosen.score = result.score;
+  chosen.chess960 = request_.chess960;
   if (options_.plays_own_moves && result.best_move != no_move) {
     if (!is_legal_by_generation(game_.current(), result.best_move)) {
       diagnose("Search returned a move that is not legal here; it is not played");
@@ -243,6 +245,7 @@ void engine::impl::report_totals(const calc_result& result) {
   line.elapsed = result.elapsed;
   line.pv = result.pv;
   line.hashfull = calc_.hashfull();
+  line.chess960 = request_.chess960;
   listener_.on_thought(line);
 }
 
@@ -323,6 +326,7 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
   line.elapsed = elapsed;
   line.pv = pv;
   line.hashfull = hashfull(depth);
+  line.chess960 = request_.chess960;
   listener_.on_thought(line);
   // The plan follows the best line only.
   if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
@@ -338,7 +342,7 @@ void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
   scoped_lock lock(mutex_);
   if (discarding_) return;
   current_move_told_ = elapsed;
-  listener_.on_current_move(root_, m, number);
+  listener_.on_current_move(root_, m, number, request_.chess960);
 }
 
 engine::engine(config& conf, engine_listener& listener, const engine_options& options)

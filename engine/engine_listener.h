@@ -25,6 +25,7 @@ struct thought {
   duration elapsed;
   const move* pv = nullptr;  // ended by a 0 move
   unsigned hashfull = 0;     // permille of the table holding entries of this search
+  bool chess960 = false;     // the search's notation for castling
 };
 
 // How the move was found.
@@ -43,6 +44,7 @@ struct chosen_move {
   std::int16_t score = 0;
   // When the engine plays its own moves: the game after the move.
   const game_session* game_after = nullptr;
+  bool chess960 = false;  // the search's notation for castling
 };
 
 class engine_listener {
@@ -52,7 +54,7 @@ class engine_listener {
   virtual void on_move(const chosen_move& chosen) = 0;
   // A long search starts on the number-th root move (from 1) of its iteration; a few times a
   // second at most.
-  virtual void on_current_move(const position& root, move m, unsigned number) = 0;
+  virtual void on_current_move(const position& root, move m, unsigned number, bool chess960) = 0;
   // The root of a search has no move: the side to move is mated, or the game is drawn.
   virtual void on_game_over(bool mated) = 0;
   // One whole line for the engine's diagnostics: times, overheads, pondering.

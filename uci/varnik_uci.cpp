@@ -39,17 +39,17 @@ class varnik_uci::impl : public engine_listener {
       : conf_(conf), gui_(std::move(gui)), engine_(conf, *this, engine_options{}) {}
 
   void on_thought(const thought& t) override {
-    gui_->tell_info(build_info(conf_.chess960, t.multipv, *t.root, t.depth, t.seldepth, t.score, t.nodes, t.elapsed,
+    gui_->tell_info(build_info(t.chess960, t.multipv, *t.root, t.depth, t.seldepth, t.score, t.nodes, t.elapsed,
                                t.hashfull, t.pv));
   }
 
   void on_move(const chosen_move& chosen) override {
     if (chosen.source == found_by::book)
-      gui_->tell_info(info_text("book move " + move_to_coordinates(conf_.chess960, *chosen.root, chosen.best) +
+      gui_->tell_info(info_text("book move " + move_to_coordinates(chosen.chess960, *chosen.root, chosen.best) +
                                 " from " + chosen.book_path));
     if (chosen.source != found_by::search) {
       const thought& t = chosen.line;
-      gui_->tell_info(build_info(conf_.chess960, 1, *t.root, t.depth, 0, t.score, 0, duration(), std::nullopt, t.pv));
+      gui_->tell_info(build_info(chosen.chess960, 1, *t.root, t.depth, 0, t.score, 0, duration(), std::nullopt, t.pv));
     }
     if (chosen.best == no_move) {
       gui_->tell_best_move(null_move_text, "");
@@ -57,13 +57,13 @@ class varnik_uci::impl : public engine_listener {
     }
     position after_best = *chosen.root;
     apply_move(after_best, chosen.best);
-    gui_->tell_best_move(move_to_coordinates(conf_.chess960, *chosen.root, chosen.best),
+    gui_->tell_best_move(move_to_coordinates(chosen.chess960, *chosen.root, chosen.best),
                          chosen.ponder == no_move ? std::string()
-                                                  : move_to_coordinates(conf_.chess960, after_best, chosen.ponder));
+                                                  : move_to_coordinates(chosen.chess960, after_best, chosen.ponder));
   }
 
-  void on_current_move(const position& root, move m, unsigned number) override {
-    gui_->tell_info({{"currmove", move_to_coordinates(conf_.chess960, root, m)}, {"currmovenumber", std::to_string(number)}});
+  void on_current_move(const position& root, move m, unsigned number, bool chess960) override {
+    gui_->tell_info({{"currmove", move_to_coordinates(chess960, root, m)}, {"currmovenumber", std::to_string(number)}});
   }
 
   void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated)); }

@@ -39,7 +39,7 @@ class self_play_listener : public engine_listener {
     answered_ = true;
     answer_.signal();
   }
-  void on_current_move(const position&, move, unsigned) override {}
+  void on_current_move(const position&, move, unsigned, bool) override {}
   void on_game_over(bool) override {}
   void on_diagnostic(const std::string&) override {}
 

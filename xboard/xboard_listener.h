@@ -13,7 +13,7 @@ class xboard_listener : public engine_listener {
 
   void on_thought(const thought& line) override;
   void on_move(const chosen_move& chosen) override;
-  void on_current_move(const position&, move, unsigned) override {}
+  void on_current_move(const position&, move, unsigned, bool) override {}
   void on_game_over(bool) override {}  // the result line follows with the search's answer
   void on_diagnostic(const std::string& line) override;
 
