@@ -118,6 +118,8 @@ class Engine:
     def __init__(self, argv, name, options=()):
         self.name = name
         self.p = Process(argv)
+        self.mate_lines = 0  # info lines with a mate score
+        self.short_mate_lines = 0  # of those, lines shorter than the mate
         self.p.send("uci")
         self._wait_for("uciok")
         for option, value in options:
@@ -153,6 +155,12 @@ class Engine:
                 i = words.index("score")
                 kind, value = words[i + 1], int(words[i + 2])
                 score = value if kind == "cp" else (100000 if value > 0 else -100000)
+                if kind == "mate" and value != 0:
+                    self.mate_lines += 1
+                    plies = len(words) - words.index("pv") - 1 if "pv" in words else 0
+                    # A mate in N moves takes 2N - 1 plies; being mated in N, 2N.
+                    if plies < (2 * value - 1 if value > 0 else -2 * value):
+                        self.short_mate_lines += 1
             elif words[:1] == ["bestmove"]:
                 return words[1], score, (self.p.arrival - began) * 1000
 

@@ -81,7 +81,8 @@ def main():
     opponent_argv = opponent_command(args.opponent)
 
     out = sys.stdout if args.out == "-" else open(args.out, "a", buffering=1)
-    tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0, "aborted": 0, "reasons": {},
+    tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0, "aborted": 0, "reasons": {}, "mate lines": 0,
+             "short mate lines": 0,
              "varnik forfeits": 0, "opponent forfeits": 0, "margin": float(args.base_ms)}
     load = LoadWatch()
     control = ("%d ms a move (the opponent %d ms later at most)" % (args.movetime_ms, args.opponent_margin_ms)
@@ -97,6 +98,8 @@ def main():
         try:
             return play_game(white, black, referee, opening, args)
         finally:
+            tally["mate lines"] += varnik.mate_lines
+            tally["short mate lines"] += varnik.short_mate_lines
             varnik.close()
             opponent.close()
 
@@ -129,6 +132,8 @@ def main():
         "%s %d" % (reason, count) for reason, count in sorted(tally["reasons"].items())))
     out.write("final: time forfeits: Varnik %d, %s %d; Varnik's smallest clock margin %.0f ms\n"
               % (tally["varnik forfeits"], args.opponent, tally["opponent forfeits"], tally["margin"]))
+    out.write("final: Varnik's lines with a mate score: %d, of them shorter than the mate: %d\n"
+              % (tally["mate lines"], tally["short mate lines"]))
     out.write("final: %s\n" % load.text())
     sys.exit(1 if tally["varnik forfeits"] or tally["aborted"] else 0)
 
