@@ -175,6 +175,7 @@ bool engine::impl::try_book_move(timestamp start) {
   root_ = game_.current();
   position after = root_;
   apply_move(after, m);
+  // The tables may not be paid for yet: the evaluation caches nothing.
   pawn_structure_hash_table_stats counts;
   const move line[] = {m, no_move};
   chosen_move chosen;
@@ -183,7 +184,7 @@ bool engine::impl::try_book_move(timestamp start) {
   chosen.source = found_by::book;
   chosen.book_path = game_.book().path();
   chosen.line.root = &root_;
-  chosen.line.score = static_cast<std::int16_t>(-evaluate({&calc_.pawn_table(), counts}, after));
+  chosen.line.score = static_cast<std::int16_t>(-evaluate({nullptr, counts}, after));
   chosen.line.pv = line;
   play_quick_move(chosen, start);
   return true;
@@ -386,27 +387,36 @@ search_request engine::new_request() const { return request_with_settings(impl_-
 void engine::think(search_request request) {
   impl& d = *impl_;
   d.end_search();
+  const bool budget_given = request.timed();
+  if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
+  auto set_budget = [&] {
+    if (request.infinite || budget_given) return;
+    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || d.conf_.max_depth > 0;
+    const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit);
+    request.time_limit = budget.time_limit;
+    request.deadline = budget.deadline;
+  };
+  set_budget();
+  {
+    // A move found without a search needs no tables: it is played before they are paid for.
+    scoped_lock lock(d.mutex_);
+    d.holding_ = false;
+    d.request_ = request;
+    if (allows_quick_answer(request, d.options_.quick_answers) &&
+        (d.try_book_move(request.start) || d.try_recapture(request.start)))
+      return;
+  }
   // The search's clock starts after the tables are paid for, and the clock loses what they took.
   if (d.prepare_tables()) {
     const timestamp prepared = timestamp::now();
     d.clock_.spend(prepared - request.start);
     request.start = prepared;
+    set_budget();
   }
   scoped_lock lock(d.mutex_);
-  d.holding_ = false;
   d.calc_.clear_abort();
-  if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
-  if (!request.infinite && !request.timed()) {
-    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || d.conf_.max_depth > 0;
-    const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit);
-    request.time_limit = budget.time_limit;
-    request.deadline = budget.deadline;
-  }
   d.pondering_ = request.ponder;
-  const bool quick = allows_quick_answer(request, d.options_.quick_answers);
-  const timestamp start = request.start;
   d.request_ = std::move(request);
-  if (quick && (d.try_book_move(start) || d.try_recapture(start))) return;
   d.start_search();
 }
 
