@@ -1,0 +1,77 @@
+#include "eval/win_draw_loss.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "eval/endgame.h"
+
+namespace varnik {
+namespace {
+
+// W = 1 / (1 + exp((a - s) / b)) and L = 1 / (1 + exp((a + s) / b)), D = 1 - W - L, where a (the
+// score of an even chance to win) and b (the spread) are polynomials of x = m / 78 for the
+// material m clamped to [material_min, material_max].
+//
+// Fitted by tools/wdl/fit.py (maximum likelihood of the games' results over the positions) to
+// FITTED_GAMES
+constexpr int material_min = 10;
+constexpr int material_max = 78;
+constexpr double material_start = 78.0;
+constexpr std::array<double, 3> a_coefficients{325.331, -619.796, 379.971};
+constexpr std::array<double, 3> b_coefficients{15.359, 456.440, -346.062};
+constexpr int per_mille = 1000;
+
+constexpr double polynomial(const std::array<double, 3>& coefficients, double x) {
+  double value = 0.0;
+  for (auto c = coefficients.rbegin(); c != coefficients.rend(); ++c) value = value * x + *c;
+  return value;
+}
+
+constexpr double centre_at(int material) { return polynomial(a_coefficients, material / material_start); }
+constexpr double spread_at(int material) { return polynomial(b_coefficients, material / material_start); }
+
+// W + L stays at most 1 while the centre is not below 0, and the chances rise with the score
+// while the spread is above 0.
+constexpr bool shape_holds() {
+  for (int m = material_min; m <= material_max; ++m)
+    if (centre_at(m) < 0.0 || spread_at(m) <= 0.0) return false;
+  return true;
+}
+static_assert(shape_holds());
+
+// The chance to win at this score; the chance to lose is the same at the negated score.
+int win_per_mille(double score, double a, double b) {
+  return static_cast<int>(std::lround(per_mille / (1.0 + std::exp((a - score) / b))));
+}
+
+}  // namespace
+
+int material_count(const position& p) {
+  int total = 0;
+  for (color c : {white, black}) {
+    total += static_cast<int>(piece_count(p.piece_sum, c, pawn) + 3 * piece_count(p.piece_sum, c, knight) +
+                              3 * piece_count(p.piece_sum, c, bishop) + 5 * piece_count(p.piece_sum, c, rook) +
+                              9 * piece_count(p.piece_sum, c, queen));
+  }
+  return total;
+}
+
+win_draw_loss expected_win_draw_loss(int score, int material) {
+  if (score >= won_ending_value) return {per_mille, 0, 0};
+  if (score <= -won_ending_value) return {0, 0, per_mille};
+  const int m = std::clamp(material, material_min, material_max);
+  const double a = centre_at(m);
+  const double b = spread_at(m);
+  int win = win_per_mille(score, a, b);
+  int loss = win_per_mille(-score, a, b);
+  // Two halves rounded up together can pass 1000 by one; the larger gives it back.
+  if (win + loss > per_mille) (win > loss ? win : loss) -= win + loss - per_mille;
+  return {win, per_mille - win - loss, loss};
+}
+
+win_draw_loss expected_win_draw_loss(int score, const position& p) {
+  return expected_win_draw_loss(score, material_count(p));
+}
+
+}  // namespace varnik
