@@ -3,23 +3,27 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "eval/endgame.h"
 
 namespace varnik {
 namespace {
 
-// W = 1 / (1 + exp((a - s) / b)) and L = 1 / (1 + exp((a + s) / b)), D = 1 - W - L, where a (the
+// W = 1 / (1 + exp((a - g) / b)) and L = 1 / (1 + exp((a + g) / b)), D = 1 - W - L, where a (the
 // score of an even chance to win) and b (the spread) are polynomials of x = m / 78 for the
-// material m clamped to [material_min, material_max].
+// material m clamped to [material_min, material_max], and g = k asinh(s / k) for k = score_scale
+// is the score s itself near 0 and grows ever slower beyond k: a large score at a fast clock is
+// not always turned into a win, and the plain logistic of s, made flat enough for those draws,
+// misjudged the scores between.
 //
-// Fitted by tools/wdl/fit.py (maximum likelihood of the games' results over the positions) to
 // FITTED_GAMES
 constexpr int material_min = 10;
 constexpr int material_max = 78;
 constexpr double material_start = 78.0;
 constexpr std::array<double, 3> a_coefficients{325.331, -619.796, 379.971};
 constexpr std::array<double, 3> b_coefficients{15.359, 456.440, -346.062};
+constexpr double score_scale = 283.6;
 constexpr int per_mille = 1000;
 
 constexpr double polynomial(const std::array<double, 3>& coefficients, double x) {
@@ -40,9 +44,16 @@ constexpr bool shape_holds() {
 }
 static_assert(shape_holds());
 
-// The chance to win at this score; the chance to lose is the same at the negated score.
-int win_per_mille(double score, double a, double b) {
-  return static_cast<int>(std::lround(per_mille / (1.0 + std::exp((a - score) / b))));
+// The score as the model reads it; odd to the last bit, so that a score and its negation give
+// mirrored chances.
+double compressed(int score) {
+  const double magnitude = score_scale * std::asinh(std::abs(score) / score_scale);
+  return score < 0 ? -magnitude : magnitude;
+}
+
+// The chance to win at this compressed score; the chance to lose is the same at its negation.
+int win_per_mille(double g, double a, double b) {
+  return static_cast<int>(std::lround(per_mille / (1.0 + std::exp((a - g) / b))));
 }
 
 }  // namespace
@@ -63,8 +74,9 @@ win_draw_loss expected_win_draw_loss(int score, int material) {
   const int m = std::clamp(material, material_min, material_max);
   const double a = centre_at(m);
   const double b = spread_at(m);
-  int win = win_per_mille(score, a, b);
-  int loss = win_per_mille(-score, a, b);
+  const double g = compressed(score);
+  int win = win_per_mille(g, a, b);
+  int loss = win_per_mille(-g, a, b);
   // Two halves rounded up together can pass 1000 by one; the larger gives it back.
   if (win + loss > per_mille) (win > loss ? win : loss) -= win + loss - per_mille;
   return {win, per_mille - win - loss, loss};

@@ -38,7 +38,8 @@ TEST(WinDrawLoss, WinRisesAndLossFallsWithTheScore) {
       ASSERT_LE(wdl.loss, previous.loss) << "score " << score << ", material " << material;
       previous = wdl;
     }
-    EXPECT_EQ(previous.win, 1000) << "material " << material;
+    // Certain already below the won endings, so that the rule for them continues the model.
+    EXPECT_EQ(expected_win_draw_loss(won_ending_value - 1, material).win, 1000) << "material " << material;
   }
 }
 

@@ -2,14 +2,17 @@
 """Fits the win/draw/loss model to games written by tools/wdl/play_games.py and shows its
 calibration on the games held out of the fit.
 
-    fit.py games.jsonl [more.jsonl ...] [--degree 2] [--skip-plies 0] [--model eval/win_draw_loss.cpp]
+    fit.py games.jsonl[.gz] [more.jsonl ...] [--degree 2] [--skip-plies 0] [--model eval/win_draw_loss.cpp]
 
 Needs Debian's python3 with python3-numpy and python3-scipy (apt-get install python3-scipy).
 
 The model, for a score s (centipawns, the mover's view) and the material m on the board (pawns 1,
 knights and bishops 3, rooks 5, queens 9, both sides, clamped to [material_min, material_max]):
-    W = 1 / (1 + exp((a(m) - s) / b(m))),  L = 1 / (1 + exp((a(m) + s) / b(m))),  D = 1 - W - L
-with a and b polynomials of x = m / 78. The constants maximise the multinomial log-likelihood of
+    W = 1 / (1 + exp((a(m) - g(s)) / b(m))),  L = 1 / (1 + exp((a(m) + g(s)) / b(m))),  D = 1 - W - L
+with a and b polynomials of x = m / 78 and g(s) = k asinh(s / k): the score itself near 0, growing
+ever slower beyond k, because a large score at a fast clock is not always turned into a win (the
+plain logistic, --plain, g(s) = s, must flatten its middle to allow for those draws and then
+misjudges the even scores). The constants a, b and k maximise the multinomial log-likelihood of
 the games' results over Varnik's moves in the games kept for the fit; every third game (by its
 index) is held out. Left out: games lost on time or by an illegal move (their result says nothing
 about the score), moves without a score, and mates and won endings (|s| >= 20000), which the
@@ -19,6 +22,7 @@ With --model, the constants are read from the engine's source instead of fitted,
 shows the model the engine ships. The calibration table buckets the held-out positions by the
 predicted W (then by L) in tenths and compares the mean prediction with the observed rate."""
 import argparse
+import gzip
 import json
 import re
 import sys
@@ -34,14 +38,16 @@ MIN_BUCKET = 200
 TOLERANCE = 0.05
 
 
-def load(paths, skip_plies):
+def load(paths, skip_plies, opponents):
     games = []
     for path in paths:
-        with open(path) as f:
+        with (gzip.open(path, "rt") if path.endswith(".gz") else open(path)) as f:
             games += [json.loads(line) for line in f if line.strip()]
     rows = []  # score, material, outcome (1 win, 0 draw, -1 loss for the mover), held out
     kept, left_out = {}, {}
     for g in games:
+        if opponents and g["opponent"] not in opponents:
+            continue
         if g["reason"].startswith(("time forfeit", "illegal")):
             left_out[g["reason"]] = left_out.get(g["reason"], 0) + 1
             continue
@@ -57,9 +63,13 @@ def load(paths, skip_plies):
 
 
 class Model:
-    def __init__(self, material_min, material_max, a, b):
+    """score_scale 0: the score itself; otherwise the score is read as k asinh(s / k), which is the
+    score near 0 and grows ever slower beyond k."""
+
+    def __init__(self, material_min, material_max, a, b, score_scale):
         self.material_min, self.material_max = material_min, material_max
         self.a, self.b = np.asarray(a, dtype=float), np.asarray(b, dtype=float)
+        self.score_scale = score_scale
 
     def x(self, material):
         return np.clip(material, self.material_min, self.material_max) / START_MATERIAL
@@ -68,8 +78,10 @@ class Model:
         x = self.x(material)
         a = np.polyval(self.a[::-1], x)
         b = np.polyval(self.b[::-1], x)
-        w = expit((score - a) / b)
-        loss = expit((-score - a) / b)
+        k = self.score_scale
+        s = k * np.arcsinh(score / k) if k else score
+        w = expit((s - a) / b)
+        loss = expit((-s - a) / b)
         return w, 1 - w - loss, loss
 
 
@@ -79,16 +91,28 @@ def negative_log_likelihood(model, data):
     return -np.mean(np.log(np.maximum(p, 1e-12)))
 
 
-def fit(data, degree, material_min, material_max):
+def fit(data, degree, material_min, material_max, compress):
+    """The parameters, in hundreds of centipawns so that they share one scale: a's and b's
+    coefficients, then (when compress) the log of score_scale. BFGS from a few starts; the best
+    end wins (on this scale they all reach the same one)."""
     def model_of(params):
-        return Model(material_min, material_max, params[:degree + 1], params[degree + 1:])
+        scale = 100.0 * float(np.exp(params[-1])) if compress else 0.0
+        return Model(material_min, material_max, 100.0 * params[:degree + 1],
+                     100.0 * params[degree + 1:2 * degree + 2], scale)
 
-    start = np.zeros(2 * (degree + 1))
-    start[0], start[degree + 1] = 150.0, 80.0
-    result = minimize(lambda p: negative_log_likelihood(model_of(p), data), start, method="Nelder-Mead",
-                      options={"maxiter": 20000, "maxfev": 20000, "xatol": 1e-4, "fatol": 1e-9})
-    result = minimize(lambda p: negative_log_likelihood(model_of(p), data), result.x, method="BFGS")
-    return model_of(result.x)
+    def objective(params):
+        return negative_log_likelihood(model_of(params), data)
+
+    best = None
+    for centre, spread in ((1.5, 0.8), (2.5, 0.6), (1.0, 1.2)):
+        start = np.zeros(2 * (degree + 1) + compress)
+        start[0], start[degree + 1] = centre, spread
+        if compress:
+            start[-1] = np.log(3.0)
+        result = minimize(objective, start, method="BFGS")
+        if best is None or result.fun < best.fun:
+            best = result
+    return model_of(best.x)
 
 
 def read_model(path):
@@ -102,7 +126,7 @@ def read_model(path):
         return [float(v) for v in body.replace(",", " ").split()]
 
     return Model(number("material_min"), number("material_max"), array("a_coefficients"),
-                 array("b_coefficients"))
+                 array("b_coefficients"), number("score_scale"))
 
 
 def calibration(model, data, column):
@@ -142,12 +166,14 @@ def main():
     parser.add_argument("--degree", type=int, default=2, help="degree of the polynomials a and b")
     parser.add_argument("--material-min", type=int, default=10)
     parser.add_argument("--material-max", type=int, default=78)
+    parser.add_argument("--plain", action="store_true", help="the score as it is, not compressed")
     parser.add_argument("--skip-plies", type=int, default=0, help="leave out each game's first plies")
+    parser.add_argument("--opponents", help="only the games against these (comma-separated, e.g. self)")
     parser.add_argument("--model", help="read the constants from this source file instead of fitting")
     args = parser.parse_args()
     out = sys.stdout
 
-    games, kept, left_out, data = load(args.games, args.skip_plies)
+    games, kept, left_out, data = load(args.games, args.skip_plies, args.opponents.split(",") if args.opponents else None)
     train, held = data[data[:, 3] == 0], data[data[:, 3] == 1]
     out.write("games: %d read, %d kept (%s); left out: %s\n"
               % (len(games), sum(kept.values()), ", ".join("%s %d" % kv for kv in sorted(kept.items())),
@@ -159,10 +185,11 @@ def main():
     if args.model:
         model = read_model(args.model)
     else:
-        model = fit(train, args.degree, args.material_min, args.material_max)
+        model = fit(train, args.degree, args.material_min, args.material_max, not args.plain)
     out.write("\nmaterial clamped to [%g, %g], x = m / %g\n" % (model.material_min, model.material_max, START_MATERIAL))
     out.write("a_coefficients{%s}\n" % ", ".join("%.3f" % v for v in model.a))
     out.write("b_coefficients{%s}\n" % ", ".join("%.3f" % v for v in model.b))
+    out.write("score_scale = %.1f\n" % model.score_scale)
     for m in (10, 20, 30, 40, 50, 60, 70, 78):
         x = model.x(m)
         out.write("  material %2d: a %7.1f  b %6.1f\n"
