@@ -17,13 +17,19 @@ namespace {
 // not always turned into a win, and the plain logistic of s, made flat enough for those draws,
 // misjudged the scores between.
 //
-// FITTED_GAMES
+// Fitted on 21 December 2026 by tools/wdl/fit.py to tools/wdl/data/games.jsonl.gz: 4216 games of
+// Varnik against itself at 1 s + 0.01 s a game (Hash 32 MiB, one thread, no book, 5 games at once;
+// time forfeits left out), each from a line of the default book cut after 4 to 10 plies and one
+// random legal ply more. The constants maximise the multinomial log-likelihood of the games'
+// results over the 305680 positions of two games in three, each side's every move with the score
+// it reported (won endings and mates left out); on the 155351 positions of the other 1404 games
+// every tenth of predicted win, and of predicted loss, met its observed rate within 4 points.
 constexpr int material_min = 10;
 constexpr int material_max = 78;
 constexpr double material_start = 78.0;
-constexpr std::array<double, 3> a_coefficients{325.331, -619.796, 379.971};
-constexpr std::array<double, 3> b_coefficients{15.359, 456.440, -346.062};
-constexpr double score_scale = 283.6;
+constexpr std::array<double, 3> a_coefficients{286.784, -510.571, 312.901};
+constexpr std::array<double, 3> b_coefficients{66.546, 55.068, -4.847};
+constexpr double score_scale = 301.4;
 constexpr int per_mille = 1000;
 
 constexpr double polynomial(const std::array<double, 3>& coefficients, double x) {

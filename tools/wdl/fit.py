@@ -14,7 +14,9 @@ ever slower beyond k, because a large score at a fast clock is not always turned
 plain logistic, --plain, g(s) = s, must flatten its middle to allow for those draws and then
 misjudges the even scores). The constants a, b and k maximise the multinomial log-likelihood of
 the games' results over Varnik's moves in the games kept for the fit; every third game (by its
-index) is held out. Left out: games lost on time or by an illegal move (their result says nothing
+index) is held out. By default only self-play counts: there both sides are Varnik, so a score
+means what it means against an equal opponent (against a stronger or weaker one the results lean
+to one side, which a model symmetric in the score cannot follow). Left out: games lost on time or by an illegal move (their result says nothing
 about the score), moves without a score, and mates and won endings (|s| >= 20000), which the
 engine reports as certain.
 
@@ -168,12 +170,13 @@ def main():
     parser.add_argument("--material-max", type=int, default=78)
     parser.add_argument("--plain", action="store_true", help="the score as it is, not compressed")
     parser.add_argument("--skip-plies", type=int, default=0, help="leave out each game's first plies")
-    parser.add_argument("--opponents", help="only the games against these (comma-separated, e.g. self)")
+    parser.add_argument("--opponents", default="self",
+                        help="the games against these (comma-separated names as in the data, or all)")
     parser.add_argument("--model", help="read the constants from this source file instead of fitting")
     args = parser.parse_args()
     out = sys.stdout
 
-    games, kept, left_out, data = load(args.games, args.skip_plies, args.opponents.split(",") if args.opponents else None)
+    games, kept, left_out, data = load(args.games, args.skip_plies, None if args.opponents == "all" else args.opponents.split(","))
     train, held = data[data[:, 3] == 0], data[data[:, 3] == 1]
     out.write("games: %d read, %d kept (%s); left out: %s\n"
               % (len(games), sum(kept.values()), ", ".join("%s %d" % kv for kv in sorted(kept.items())),

@@ -15,7 +15,11 @@ Varnik takes White in every other game against each opponent.
 A line: {"game", "opponent", "varnik_white" (null in self-play), "result" (White's points),
 "reason", "plies", "opening" (FEN), "moves" (Varnik's moves: [ply, side, score, material])};
 a score is in centipawns from the mover's view, +-100000 for a mate, null when none was given;
-material counts pawns 1, knights and bishops 3, rooks 5, queens 9 for both sides."""
+material counts pawns 1, knights and bishops 3, rooks 5, queens 9 for both sides.
+
+tools/wdl/data/games.jsonl.gz holds the games the engine's model was fitted to: a first run with
+the default --mix (stopped after 1163 games), then `--mix self:1 --first 3000 --games 4000`
+(stopped after 3495), both at the default clock, Hash and seed."""
 import argparse
 import json
 import os
