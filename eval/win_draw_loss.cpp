@@ -15,7 +15,8 @@ namespace {
 // material m clamped to [material_min, material_max], and g = k asinh(s / k) for k = score_scale
 // is the score s itself near 0 and grows ever slower beyond k: a large score at a fast clock is
 // not always turned into a win, and the plain logistic of s, made flat enough for those draws,
-// misjudged the scores between.
+// predicts the held-out games less well (log-likelihood) and is up to 4 points off near even
+// chances, where this form stays within 1.
 //
 // Fitted on 21 December 2026 by tools/wdl/fit.py to tools/wdl/data/games.jsonl.gz: 4216 games of
 // Varnik against itself at 1 s + 0.01 s a game (Hash 32 MiB, one thread, no book, 5 games at once;

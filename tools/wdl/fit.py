@@ -12,7 +12,7 @@ knights and bishops 3, rooks 5, queens 9, both sides, clamped to [material_min, 
 with a and b polynomials of x = m / 78 and g(s) = k asinh(s / k): the score itself near 0, growing
 ever slower beyond k, because a large score at a fast clock is not always turned into a win (the
 plain logistic, --plain, g(s) = s, must flatten its middle to allow for those draws and then
-misjudges the even scores). The constants a, b and k maximise the multinomial log-likelihood of
+fits the held-out games less well, most of all near even chances). The constants a, b and k maximise the multinomial log-likelihood of
 the games' results over Varnik's moves in the games kept for the fit; every third game (by its
 index) is held out. By default only self-play counts: there both sides are Varnik, so a score
 means what it means against an equal opponent (against a stronger or weaker one the results lean
