@@ -196,12 +196,14 @@ def piece_at(fen, square):
     return None
 
 
-def play_game(white, black, referee, opening, args):
+def play_game(white, black, referee, opening, args, on_move=None):
     """Plays one game from the opening with the clocks kept here (args.base_ms, args.inc_ms; a
     clock below -args.grace_ms loses on time), or with a fixed time per move (args.movetime_ms, when
     given: a move later than that and the mover's margin in args.movetime_margins loses on time).
     Returns (White's points: 1, 0.5 or 0, the reason, plies, each side's smallest clock margin in
-    ms: the clock, or the time of the move, left when a move arrived)."""
+    ms: the clock, or the time of the move, left when a move arrived).
+    on_move(engine, fen, ply, score), when given, sees every move's searched position and the
+    mover's last reported score before the move is played."""
     clocks = {"w": args.base_ms, "b": args.base_ms}
     margins = {"w": float(args.base_ms), "b": float(args.base_ms)}
     fen = opening
@@ -237,6 +239,8 @@ def play_game(white, black, referee, opening, args):
         else:
             move, score, used = engine.go(opening, moves, clocks["w"], clocks["b"], args.inc_ms)
             clocks[side] -= used
+        if on_move is not None:
+            on_move(engine, fen, len(moves), score)
         if not movetime:
             margins[side] = min(margins[side], clocks[side])
             if clocks[side] < -args.grace_ms:
