@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "chess/score_bounds.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
+#include "eval/win_draw_loss.h"
 #include "eval/pawn_structure_hash_table.h"
 #include "movegen/movegen.h"
 #include "platform/condition.h"
@@ -92,6 +94,10 @@ class engine::impl : public thread, public new_best_move_callback_base {
   unsigned hashfull(int depth);
   // Under mutex_: the thinking thread is done.
   void search_over();
+  // The line's chances, when they are shown.
+  void add_chances(thought& line) const {
+    if (show_wdl_.load(std::memory_order_relaxed)) line.wdl = expected_win_draw_loss(line.score, *line.root);
+  }
 
   config& conf_;
   engine_listener& listener_;
@@ -112,6 +118,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   bool holding_ = false;    // held_ answers the last search at the next stop
   calc_result held_;
   bool ponder_ = false;     // think on after the engine's own move
+  std::atomic<bool> show_wdl_{false};
   condition answered_;      // the search for a move has answered, or the search is over
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
@@ -158,6 +165,7 @@ unsigned engine::impl::hashfull(int depth) {
 
 void engine::impl::play_quick_move(chosen_move& chosen, timestamp start) {
   chosen.chess960 = chosen.line.chess960 = request_.chess960;
+  add_chances(chosen.line);
   if (options_.plays_own_moves) {
     game_.play(chosen.best);
     chosen.game_after = &game_;
@@ -247,6 +255,7 @@ void engine::impl::report_totals(const calc_result& result) {
   line.pv = result.pv;
   line.hashfull = calc_.hashfull();
   line.chess960 = request_.chess960;
+  add_chances(line);
   listener_.on_thought(line);
 }
 
@@ -328,6 +337,7 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
   line.pv = pv;
   line.hashfull = hashfull(depth);
   line.chess960 = request_.chess960;
+  add_chances(line);
   listener_.on_thought(line);
   // The plan follows the best line only.
   if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
@@ -493,6 +503,8 @@ void engine::set_threads(unsigned count) { impl_->conf_.thread_count = std::clam
 void engine::set_lines(unsigned count) { impl_->conf_.multipv = std::clamp(count, 1u, max_multipv); }
 
 void engine::set_chess960(bool enabled) { impl_->conf_.chess960 = enabled; }
+
+void engine::set_show_wdl(bool show) { impl_->show_wdl_.store(show, std::memory_order_relaxed); }
 
 void engine::set_move_overhead(duration overhead) {
   impl& d = *impl_;

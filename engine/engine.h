@@ -85,6 +85,8 @@ class engine {
   void set_threads(unsigned count);
   void set_lines(unsigned count);
   void set_chess960(bool enabled);
+  // Lines of thought carry the win, draw and loss chances of their scores.
+  void set_show_wdl(bool show);
   void set_move_overhead(duration overhead);
   bool set_use_book(bool use);  // whether a book is in use afterwards
   bool uses_book() const;

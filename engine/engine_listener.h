@@ -4,9 +4,11 @@
 // engine's thinking thread, or from the caller's thread for a move found without a search; never
 // two at once.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "chess/move.h"
+#include "eval/win_draw_loss.h"
 #include "platform/duration.h"
 
 namespace varnik {
@@ -26,6 +28,8 @@ struct thought {
   const move* pv = nullptr;  // ended by a 0 move
   unsigned hashfull = 0;     // permille of the table holding entries of this search
   bool chess960 = false;     // the search's notation for castling
+  // The chances the score stands for, when they are asked for.
+  std::optional<win_draw_loss> wdl;
 };
 
 // How the move was found.

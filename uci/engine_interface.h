@@ -41,6 +41,8 @@ class engine_interface {
   // The overhead a move is assumed to cost beyond its search until slower moves teach more.
   virtual void set_move_overhead(std::uint64_t ms) = 0;
   virtual void set_chess960(bool enabled) = 0;
+  // UCI_ShowWDL: info lines with a score carry its win, draw and loss chances.
+  virtual void set_show_wdl(bool show) = 0;
   // "Clear Hash": the tables are emptied, as in a fresh process.
   virtual void clear_hash() = 0;
   virtual ~engine_interface() = default;

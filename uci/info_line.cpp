@@ -9,9 +9,17 @@
 
 namespace varnik::uci {
 
+namespace {
+
+std::string chances(const win_draw_loss& wdl) {
+  return std::to_string(wdl.win) + ' ' + std::to_string(wdl.draw) + ' ' + std::to_string(wdl.loss);
+}
+
+}  // namespace
+
 info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
                      std::int16_t score, std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull,
-                     const move* pv) {
+                     const move* pv, std::optional<win_draw_loss> wdl) {
   info_list info;
   info.emplace_back("depth", std::to_string(depth));
   info.emplace_back("seldepth", std::to_string(seldepth));
@@ -22,6 +30,7 @@ info_list build_info(bool chess960, unsigned multipv, const position& root, int 
     info.emplace_back("score mate", std::to_string(mate));
   else
     info.emplace_back("score cp", std::to_string(score));
+  if (wdl) info.emplace_back("wdl", chances(*wdl));
   info.emplace_back("time", std::to_string(elapsed.milliseconds()));
   // A wall clock set back gives a negative span, which has no meaningful rate either.
   if (elapsed.ticks() > 0) info.emplace_back("nps", std::to_string(elapsed.get_items_per_second(nodes)));
@@ -37,8 +46,10 @@ info_list build_info(bool chess960, unsigned multipv, const position& root, int 
   return info;
 }
 
-info_list game_over_info(bool mated) {
-  return {{"depth", "0"}, {mated ? "score mate" : "score cp", "0"}};
+info_list game_over_info(bool mated, bool show_wdl) {
+  info_list info = {{"depth", "0"}, {mated ? "score mate" : "score cp", "0"}};
+  if (show_wdl) info.emplace_back("wdl", chances(mated ? win_draw_loss{0, 0, 1000} : win_draw_loss{0, 1000, 0}));
+  return info;
 }
 
 info_list info_text(const std::string& text) { return {{"string", text}}; }

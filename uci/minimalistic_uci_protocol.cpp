@@ -156,6 +156,7 @@ void minimalistic_uci_protocol::init() {
   write_line("option name Ponder type check default true");
   write_line("option name MultiPV type spin default 1 min 1 max " + std::to_string(max_multipv));
   write_line("option name UCI_Chess960 type check default false");
+  write_line("option name UCI_ShowWDL type check default false");
   write_line("option name Move Overhead type spin default " + std::to_string(default_move_overhead_ms) +
              " min 0 max " + std::to_string(max_move_overhead_ms));
   write_line("option name Clear Hash type button");
@@ -339,6 +340,8 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
     boolean();
   } else if (name == "UCI_Chess960") {
     if (auto enabled = boolean()) callbacks_->set_chess960(*enabled);
+  } else if (name == "UCI_ShowWDL") {
+    if (auto show = boolean()) callbacks_->set_show_wdl(*show);
   } else if (name == "Move Overhead") {
     if (auto ms = number(0, max_move_overhead_ms)) callbacks_->set_move_overhead(*ms);
   } else {

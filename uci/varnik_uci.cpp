@@ -1,6 +1,7 @@
 #include "uci/varnik_uci.h"
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
 
 #include "chess/fen.h"
@@ -40,7 +41,7 @@ class varnik_uci::impl : public engine_listener {
 
   void on_thought(const thought& t) override {
     gui_->tell_info(build_info(t.chess960, t.multipv, *t.root, t.depth, t.seldepth, t.score, t.nodes, t.elapsed,
-                               t.hashfull, t.pv));
+                               t.hashfull, t.pv, t.wdl));
   }
 
   void on_move(const chosen_move& chosen) override {
@@ -49,7 +50,8 @@ class varnik_uci::impl : public engine_listener {
                                 " from " + chosen.book_path));
     if (chosen.source != found_by::search) {
       const thought& t = chosen.line;
-      gui_->tell_info(build_info(chosen.chess960, 1, *t.root, t.depth, 0, t.score, 0, duration(), std::nullopt, t.pv));
+      gui_->tell_info(
+          build_info(chosen.chess960, 1, *t.root, t.depth, 0, t.score, 0, duration(), std::nullopt, t.pv, t.wdl));
     }
     if (chosen.best == no_move) {
       gui_->tell_best_move(null_move_text, "");
@@ -66,12 +68,13 @@ class varnik_uci::impl : public engine_listener {
     gui_->tell_info({{"currmove", move_to_coordinates(chess960, root, m)}, {"currmovenumber", std::to_string(number)}});
   }
 
-  void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated)); }
+  void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated, show_wdl_)); }
 
   void on_diagnostic(const std::string& line) override { gui_->complain(line); }
 
   config& conf_;
   std::shared_ptr<gui_interface> gui_;
+  std::atomic<bool> show_wdl_{false};
   engine engine_;  // declared last: its thinking thread ends before the rest goes
 };
 
@@ -92,6 +95,11 @@ void varnik_uci::new_game() {
 }
 
 void varnik_uci::clear_hash() { impl_->engine_.clear_tables(); }
+
+void varnik_uci::set_show_wdl(bool show) {
+  impl_->show_wdl_ = show;
+  impl_->engine_.set_show_wdl(show);
+}
 
 void varnik_uci::set_position(const std::string& fen) {
   impl& d = *impl_;

@@ -46,6 +46,7 @@ class varnik_uci : public engine_interface {
   void set_move_overhead(std::uint64_t ms) override;
   void set_chess960(bool enabled) override;
   void clear_hash() override;
+  void set_show_wdl(bool show) override;
 
   // Plays the tokens in order; stops at the first that is not a legal move.
   virtual void make_moves(const std::vector<std::string>& moves);

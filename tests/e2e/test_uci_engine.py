@@ -284,5 +284,30 @@ def test_every_game_starts_as_a_fresh_process():
         check_equal(fresh.wait(), 0, "exit status")
 
 
+def test_win_draw_loss_goes_with_every_score_when_asked_for():
+    scored = re.compile(r"^info .*score (?:cp|mate) -?\d+ wdl (\d+) (\d+) (\d+)( |$)")
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        s.send("setoption name UCI_ShowWDL value true")
+        s.send("position startpos moves e2e4")
+        s.send("go depth 6")
+        lines = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
+        s.send("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1")  # mated
+        s.send("go depth 3")
+        lines += s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
+        with_score = [l for l in lines if " score " in l]
+        check(with_score, "lines with a score")
+        for l in with_score:
+            m = scored.match(l)
+            check(m, "wdl after the score: %r" % l)
+            check_equal(sum(int(m.group(i)) for i in (1, 2, 3)), 1000, "the chances of %r" % l)
+        check("info depth 0 score mate 0 wdl 0 0 1000" in lines, "the mated side's certain loss: %r" % lines)
+        s.send("setoption name UCI_ShowWDL value false")
+        infos, _ = search(s, "position startpos", "go depth 3")
+        check(not any(" wdl " in l for l in infos), "no wdl once it is switched off")
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+
+
 if __name__ == "__main__":
     main(globals())

@@ -33,6 +33,7 @@ def test_uci_answer_with_identity_and_options():
         check_equal(lines[5:], ["option name Ponder type check default true",
                                 "option name MultiPV type spin default 1 min 1 max 256",
                                 "option name UCI_Chess960 type check default false",
+                                "option name UCI_ShowWDL type check default false",
                                 "option name Move Overhead type spin default 50 min 0 max 5000",
                                 "option name Clear Hash type button", "uciok"],
                     "option lines")

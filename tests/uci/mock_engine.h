@@ -58,6 +58,7 @@ class mock_engine : public engine_interface {
   void set_move_overhead(std::uint64_t ms) override { calls.push_back("set_move_overhead " + std::to_string(ms)); }
   void set_chess960(bool enabled) override { calls.push_back(std::string("set_chess960 ") + (enabled ? "1" : "0")); }
   void clear_hash() override { calls.push_back("clear_hash"); }
+  void set_show_wdl(bool show) override { calls.push_back(std::string("set_show_wdl ") + (show ? "1" : "0")); }
 
  private:
   static std::string ms(const duration& d) { return d.is_infinity() ? "inf" : std::to_string(d.milliseconds()); }
