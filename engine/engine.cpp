@@ -94,6 +94,22 @@ class engine::impl : public thread, public new_best_move_callback_base {
   unsigned hashfull(int depth);
   // Under mutex_: the thinking thread is done.
   void search_over();
+  // A line of this search, with its notation and, when they are shown, its chances.
+  thought thought_of(const position& root, int depth, int seldepth, std::int16_t score, std::uint64_t nodes,
+                     duration elapsed, const move* pv, unsigned table_fill) const {
+    thought line;
+    line.root = &root;
+    line.depth = depth;
+    line.seldepth = seldepth;
+    line.score = score;
+    line.nodes = nodes;
+    line.elapsed = elapsed;
+    line.pv = pv;
+    line.hashfull = table_fill;
+    line.chess960 = request_.chess960;
+    add_chances(line);
+    return line;
+  }
   // The line's chances, when they are shown.
   void add_chances(thought& line) const {
     if (show_wdl_.load(std::memory_order_relaxed)) line.wdl = expected_win_draw_loss(line.score, *line.root);
@@ -245,17 +261,8 @@ void engine::impl::report_move(const calc_result& result) {
 // records for the move.
 void engine::impl::report_totals(const calc_result& result) {
   if (result.best_move == no_move) return;
-  thought line;
-  line.root = &root_;
-  line.depth = result.depth;
-  line.seldepth = result.seldepth;
-  line.score = result.score;
-  line.nodes = result.nodes;
-  line.elapsed = result.elapsed;
-  line.pv = result.pv;
-  line.hashfull = calc_.hashfull();
-  line.chess960 = request_.chess960;
-  add_chances(line);
+  const thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.elapsed,
+                                  result.pv, calc_.hashfull());
   listener_.on_thought(line);
 }
 
@@ -326,18 +333,8 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
                                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
   scoped_lock lock(mutex_);
   if (discarding_) return;
-  thought line;
+  thought line = thought_of(root, depth, seldepth, score, nodes, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
-  line.root = &root;
-  line.depth = depth;
-  line.seldepth = seldepth;
-  line.score = score;
-  line.nodes = nodes;
-  line.elapsed = elapsed;
-  line.pv = pv;
-  line.hashfull = hashfull(depth);
-  line.chess960 = request_.chess960;
-  add_chances(line);
   listener_.on_thought(line);
   // The plan follows the best line only.
   if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
