@@ -17,6 +17,8 @@ PV = 10  # the group of the line's moves
 # The lines that report no line of a search: a finished game, a book move.
 GAME_OVER = re.compile(r"^info depth 0 score (mate|cp) 0$")
 BOOK = re.compile(r"^info string book move ([a-h][1-8][a-h][1-8]) from .*varnik\.book$")
+# A long search's current root move.
+CURRMOVE = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber (\d+)$")
 
 
 def start(s):
@@ -29,7 +31,7 @@ def search(s, *commands):
     for c in commands:
         s.send(c)
     lines = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
-    infos = [l for l in lines if l.startswith("info ")]
+    infos = [l for l in lines if l.startswith("info ") and not CURRMOVE.match(l)]
     for l in infos:
         check(INFO.match(l) or GAME_OVER.match(l) or BOOK.match(l), "info line format: %r" % l)
     return infos, lines[-1]
@@ -241,8 +243,6 @@ def test_book_move_from_the_start_position():
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 
-
-CURRMOVE = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber (\d+)$")
 
 
 def test_the_last_word_and_the_current_move_of_a_long_search():
