@@ -41,6 +41,9 @@ class engine_interface {
   // The overhead a move is assumed to cost beyond its search until slower moves teach more.
   virtual void set_move_overhead(std::uint64_t ms) = 0;
   virtual void set_chess960(bool enabled) = 0;
+  // UCI_LimitStrength and UCI_Elo (within the range): the strength of the next search.
+  virtual void set_limit_strength(bool limited) = 0;
+  virtual void set_elo(int elo) = 0;
   virtual ~engine_interface() = default;
 };
 

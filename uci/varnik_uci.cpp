@@ -15,6 +15,8 @@
 #include "platform/thread.h"
 #include "search/calc_manager.h"
 #include "search/game_session.h"
+#include "search/strength.h"
+#include "search/strength_search.h"
 #include "search/time_management.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
@@ -152,7 +154,8 @@ void varnik_uci::impl::run() {
   const bool pondering = pondering_;
   if (pondering) gui_->complain("Pondering...");
   const search_request request = pondering ? ponder_search(request_) : request_;
-  const calc_result result = calc_.calc(request, game_.current(), game_.seen(), game_.plies_played(), *this);
+  // The search at the request's strength (UCI_LimitStrength, UCI_Elo); the plain search without it.
+  const calc_result result = calc_at_strength(calc_, request, game_.current(), game_.seen(), game_.plies_played(), *this);
   // No root move: the result's score is white's view, and any score but 0 is a mate.
   if (result.best_move == no_move) gui_->tell_info(game_over_info(result.score != 0));
   scoped_lock lock(mutex_);
@@ -354,6 +357,10 @@ void varnik_uci::set_use_book(bool use) {
 void varnik_uci::set_multipv(unsigned count) { impl_->conf_->multipv = std::clamp(count, 1u, max_multipv); }
 
 void varnik_uci::set_chess960(bool enabled) { impl_->conf_->chess960 = enabled; }
+
+void varnik_uci::set_limit_strength(bool limited) { impl_->conf_->limit_strength = limited; }
+
+void varnik_uci::set_elo(int elo) { impl_->conf_->elo = std::clamp(elo, strength_min_elo, strength_max_elo); }
 
 void varnik_uci::set_move_overhead(std::uint64_t ms) {
   impl& d = *impl_;

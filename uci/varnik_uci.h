@@ -44,6 +44,8 @@ class varnik_uci : public engine_interface {
   void set_multipv(unsigned count) override;
   void set_move_overhead(std::uint64_t ms) override;
   void set_chess960(bool enabled) override;
+  void set_limit_strength(bool limited) override;
+  void set_elo(int elo) override;
 
   // Plays the tokens in order; stops at the first that is not a legal move.
   virtual void make_moves(const std::vector<std::string>& moves);

@@ -10,6 +10,7 @@
 #include "movegen/movegen.h"
 #include "platform/mutex.h"
 #include "search/root_moves.h"
+#include "search/strength_search.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "xboard/game_state.h"
@@ -104,7 +105,8 @@ void xboard_thread::run() {
 }
 
 bool xboard_thread::search_for_move() {
-  const calc_result result = calc_.calc(request_, root_, seen_, search_counter_, *this);
+  // The search at the request's strength (UCI_LimitStrength, UCI_Elo); the plain search without it.
+  const calc_result result = calc_at_strength(calc_, request_, root_, seen_, search_counter_, *this);
   scoped_lock lock(game_.state_mutex);
   if (stop_requested_) return false;  // the loop discarded this search
   finish_search(result);
