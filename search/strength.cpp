@@ -24,8 +24,8 @@ struct strength_anchor {
 };
 
 constexpr std::array<strength_anchor, 2> anchors = {{
-    {strength_min_elo, 2, 6000, 6, 120},
-    {2000, 12, 60000, 3, 20},
+    {strength_min_elo, 6, 16700, 5, 75},
+    {2000, 14, 116000, 2, 13},
 }};
 
 // About the nodes of a move at full strength at 10 s + 0.1 s on one thread.

@@ -33,8 +33,12 @@ def test_uci_answer_with_identity_and_options():
         check_equal(lines[5:], ["option name Ponder type check default true",
                                 "option name MultiPV type spin default 1 min 1 max 99",
                                 "option name UCI_Chess960 type check default false",
+                                "option name UCI_LimitStrength type check default false", lines[9],
                                 "option name Move Overhead type spin default 50 min 0 max 5000", "uciok"],
                     "option lines")
+        # The rating's range: from 1500 up to the engine's full strength, which is also the default.
+        elo = re.fullmatch(r"option name UCI_Elo type spin default (\d+) min 1500 max (\d+)", lines[9])
+        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[9])
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 

@@ -8,10 +8,12 @@ rating scores about 50 %.
     calibrate.py path/to/varnik [--elo 1500 2000 2500] [--games 200] [--base-ms 10000]
                  [--inc-ms 100] [--parallel 6] [--opponent-elo N] [--out FILE]
 
---elo full plays Varnik at full strength (the limit off) against the opponent at --opponent-elo:
-that is how the top of the range is found. The opponent gets a Move Overhead of
---opponent-overhead-ms, as a GUI's user would set it on a busy machine: the clock here is kept to
-the arrival of "bestmove", and stockfish's own default assumes a quiet one.
+--elo full plays Varnik at full strength (the limit off): that is how the top of the range is
+found. --opponent-elo sets the opponent's rating apart from Varnik's, to fit the mapping: the
+rating at which Varnik scores 50 % against a given opponent. The opponent gets a Move Overhead of
+--opponent-overhead-ms (by default the increment), as a GUI's user would set it on a busy
+machine: the clock here is kept to the arrival of "bestmove", and stockfish's own default assumes
+a quiet one; far more than the increment leaves it hardly any time at fast clocks.
 
 Printed per game and, at the end, one row per rating: games, score, the Elo difference with its
 95 % interval, the time forfeits of each side and the load average over that match."""
@@ -25,6 +27,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
 sys.path.insert(0, os.path.join(HERE, "..", "match"))
 from smp_match import Engine, play_game, run_games  # noqa: E402
 from clocked_match import LoadWatch, opponent_command  # noqa: E402
+
+
+default_full_opponent_elo = 2100
 
 
 def elo_of(score):
@@ -77,7 +82,7 @@ class Tally:
 
 def play_match(args, elo, out):
     full = elo == "full"
-    opponent_elo = args.opponent_elo if full else int(elo)
+    opponent_elo = args.opponent_elo or (default_full_opponent_elo if full else int(elo))
     varnik_options = [("Threads", 1), ("Hash", args.hash)]
     if not full:
         varnik_options += [("UCI_LimitStrength", "true"), ("UCI_Elo", int(elo))]
@@ -126,13 +131,17 @@ def main():
     parser.add_argument("--base-ms", type=int, default=10000)
     parser.add_argument("--inc-ms", type=int, default=100)
     parser.add_argument("--parallel", type=int, default=6)
-    parser.add_argument("--opponent-elo", type=int, default=2000, help="the opponent's rating for --elo full")
-    parser.add_argument("--opponent-overhead-ms", type=int, default=100)
+    parser.add_argument("--opponent-elo", type=int, default=0,
+                        help="the opponent's rating; by default the same as Varnik's (%d for --elo full)"
+                        % default_full_opponent_elo)
+    parser.add_argument("--opponent-overhead-ms", type=int, default=None)
     parser.add_argument("--hash", type=int, default=16)
     parser.add_argument("--plies", type=int, default=8, help="opening plies from the book's lines")
     parser.add_argument("--out", default="-")
     args = parser.parse_args()
     args.grace_ms = 0  # a clock below zero is a loss, as a GUI without grace judges it
+    if args.opponent_overhead_ms is None:
+        args.opponent_overhead_ms = args.inc_ms
 
     out = sys.stdout if args.out == "-" else open(args.out, "a", buffering=1)
     rows = [play_match(args, elo, out) for elo in args.elo]
