@@ -24,7 +24,7 @@ struct strength_anchor {
 };
 
 constexpr std::array<strength_anchor, 2> anchors = {{
-    {strength_min_elo, 6, 16700, 5, 75},
+    {strength_min_elo, 6, 18000, 5, 72},
     {2000, 14, 116000, 2, 13},
 }};
 
