@@ -155,7 +155,8 @@ void varnik_uci::impl::run() {
   if (pondering) gui_->complain("Pondering...");
   const search_request request = pondering ? ponder_search(request_) : request_;
   // The search at the request's strength (UCI_LimitStrength, UCI_Elo); the plain search without it.
-  const calc_result result = calc_at_strength(calc_, request, game_.current(), game_.seen(), game_.plies_played(), *this);
+  const calc_result result =
+      calc_at_strength(calc_, request, game_.current(), game_.seen(), game_.plies_played(), *this);
   // No root move: the result's score is white's view, and any score but 0 is a mate.
   if (result.best_move == no_move) gui_->tell_info(game_over_info(result.score != 0));
   scoped_lock lock(mutex_);
