@@ -24,8 +24,8 @@ struct strength_anchor {
 };
 
 constexpr std::array<strength_anchor, 2> anchors = {{
-    {strength_min_elo, 6, 18000, 5, 72},
-    {2000, 14, 116000, 2, 13},
+    {strength_min_elo, 6, 17000, 5, 74},
+    {2000, 14, 140000, 2, 10},
 }};
 
 // About the nodes of a move at full strength at 10 s + 0.1 s on one thread.
