@@ -19,6 +19,8 @@
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"
 #include "search/statistics.h"
+#include "search/strength.h"
+#include "search/strength_search.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
 
@@ -305,7 +307,8 @@ void engine::impl::run() {
       current_move_told_ = duration();
     }
     if (pondering || request.infinite) diagnose("Pondering...");
-    const calc_result result = calc_.calc(request, root_, game_.seen(), *this);
+    // At the request's strength (UCI_LimitStrength, UCI_Elo); the plain search without it.
+    const calc_result result = calc_at_strength(calc_, request, root_, game_.seen(), *this);
     scoped_lock lock(mutex_);
     if (discarding_) return search_over();
     // No root move: the score is white's view, and any score but 0 is a mate.
@@ -500,6 +503,10 @@ void engine::set_threads(unsigned count) { impl_->conf_.thread_count = std::clam
 void engine::set_lines(unsigned count) { impl_->conf_.multipv = std::clamp(count, 1u, max_multipv); }
 
 void engine::set_chess960(bool enabled) { impl_->conf_.chess960 = enabled; }
+
+void engine::set_limit_strength(bool limited) { impl_->conf_.limit_strength = limited; }
+
+void engine::set_elo(int elo) { impl_->conf_.elo = std::clamp(elo, strength_min_elo, strength_max_elo); }
 
 void engine::set_show_wdl(bool show) { impl_->show_wdl_.store(show, std::memory_order_relaxed); }
 

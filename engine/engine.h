@@ -85,6 +85,9 @@ class engine {
   void set_threads(unsigned count);
   void set_lines(unsigned count);
   void set_chess960(bool enabled);
+  // Play at a chosen rating (within the range of search/strength.h); from the next search on.
+  void set_limit_strength(bool limited);
+  void set_elo(int elo);
   // Lines of thought carry the win, draw and loss chances of their scores.
   void set_show_wdl(bool show);
   void set_move_overhead(duration overhead);

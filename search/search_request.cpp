@@ -21,6 +21,7 @@ search_request request_with_settings(const config& conf) {
   request.threads = conf.thread_count;
   request.chess960 = conf.chess960;
   request.max_depth = conf.effective_max_depth();
+  request.strength = {conf.limit_strength, conf.elo > 0 ? conf.elo : strength_max_elo};
   return request;
 }
 

@@ -9,6 +9,7 @@
 #include "chess/score_bounds.h"
 #include "platform/duration.h"
 #include "platform/timestamp.h"
+#include "search/strength.h"
 
 namespace varnik {
 
@@ -39,6 +40,7 @@ struct search_request {
   unsigned threads = 1;
   bool chess960 = false;
   int max_depth = max_search_ply;  // the engine's own depth limit in plies
+  strength_limit strength;  // UCI_LimitStrength and UCI_Elo
 
   // The time budget, set by the front-end's time keeper: the time the move should take and the
   // time it must never exceed, both counted from start; infinite = no such limit.
@@ -53,7 +55,8 @@ struct search_request {
   bool allows(move m) const;
 };
 
-// A request that carries the run's settings (lines, threads, Chess960, depth limit) and no limit.
+// A request that carries the run's settings (lines, threads, Chess960, depth limit, strength) and
+// no limit.
 search_request request_with_settings(const config& conf);
 
 }  // namespace varnik

@@ -25,6 +25,8 @@ struct config {
   std::string program_dir;  // with its trailing slash, or empty
   bool chess960 = false;
   unsigned multipv = 1;  // principal variations a search reports
+  bool limit_strength = false;  // UCI_LimitStrength: play at the rating elo
+  std::int32_t elo = 0;         // UCI_Elo; 0: none set, the top of the range
   std::int32_t max_depth = -1;  // -1 = the standard limit
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
 

@@ -54,14 +54,14 @@ MAY_INCLUDE = {
 # that run them; the driver; and on top what drives the driver or measures it.
 SEARCH_RANKS = [
     {"best_move_callback", "draw_rules", "iteration_time_rules", "search_request", "search_threads",
-     "seen_positions", "simple_book", "transposition_table"},
+     "seen_positions", "simple_book", "strength", "transposition_table"},
     {"root_moves", "statistics", "stop_conditions", "transposition_table_self_test"},
     {"context", "principal_variation"},
     {"search", "search_worker"},
     {"iterative_deepening"},
     {"thread_pool"},
     {"calc_manager"},
-    {"bench", "game_session", "search_self_tests", "time_management"},
+    {"bench", "game_session", "search_self_tests", "strength_search", "time_management"},
 ]
 
 # Includes allowed to run upward, as (file, included path), each with the reason it must stay.

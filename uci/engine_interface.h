@@ -45,6 +45,9 @@ class engine_interface {
   virtual void set_show_wdl(bool show) = 0;
   // "Clear Hash": the tables are emptied, as in a fresh process.
   virtual void clear_hash() = 0;
+  // UCI_LimitStrength and UCI_Elo (within the range): the strength of the next search.
+  virtual void set_limit_strength(bool limited) = 0;
+  virtual void set_elo(int elo) = 0;
   virtual ~engine_interface() = default;
 };
 

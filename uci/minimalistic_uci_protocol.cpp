@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/calc_manager.h"
+#include "search/strength.h"
 #include "search/time_management.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
@@ -157,6 +158,9 @@ void minimalistic_uci_protocol::init() {
   write_line("option name MultiPV type spin default 1 min 1 max " + std::to_string(max_multipv));
   write_line("option name UCI_Chess960 type check default false");
   write_line("option name UCI_ShowWDL type check default false");
+  write_line("option name UCI_LimitStrength type check default false");
+  write_line("option name UCI_Elo type spin default " + std::to_string(strength_max_elo) + " min " +
+             std::to_string(strength_min_elo) + " max " + std::to_string(strength_max_elo));
   write_line("option name Move Overhead type spin default " + std::to_string(default_move_overhead_ms) +
              " min 0 max " + std::to_string(max_move_overhead_ms));
   write_line("option name Clear Hash type button");
@@ -342,6 +346,10 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
     if (auto enabled = boolean()) callbacks_->set_chess960(*enabled);
   } else if (name == "UCI_ShowWDL") {
     if (auto show = boolean()) callbacks_->set_show_wdl(*show);
+  } else if (name == "UCI_LimitStrength") {
+    if (auto limited = boolean()) callbacks_->set_limit_strength(*limited);
+  } else if (name == "UCI_Elo") {
+    if (auto elo = number(strength_min_elo, strength_max_elo)) callbacks_->set_elo(static_cast<int>(*elo));
   } else if (name == "Move Overhead") {
     if (auto ms = number(0, max_move_overhead_ms)) callbacks_->set_move_overhead(*ms);
   } else {

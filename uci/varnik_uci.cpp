@@ -96,6 +96,10 @@ void varnik_uci::new_game() {
 
 void varnik_uci::clear_hash() { impl_->engine_.clear_tables(); }
 
+void varnik_uci::set_limit_strength(bool limited) { impl_->engine_.set_limit_strength(limited); }
+
+void varnik_uci::set_elo(int elo) { impl_->engine_.set_elo(elo); }
+
 void varnik_uci::set_show_wdl(bool show) {
   impl_->show_wdl_ = show;
   impl_->engine_.set_show_wdl(show);
@@ -183,6 +187,7 @@ void varnik_uci::set_use_book(bool use) { impl_->engine_.set_use_book(use); }
 void varnik_uci::set_multipv(unsigned count) { impl_->engine_.set_lines(count); }
 
 void varnik_uci::set_chess960(bool enabled) { impl_->engine_.set_chess960(enabled); }
+
 
 void varnik_uci::set_move_overhead(std::uint64_t ms) {
   impl_->engine_.set_move_overhead(duration::milliseconds(std::min<std::uint64_t>(ms, max_move_overhead_ms)));

@@ -10,6 +10,7 @@
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
 #include "engine/clock_keeper.h"
+#include "search/strength.h"
 #include "shell/config.h"
 #include "shell/logger.h"
 #include "shell/version.h"
@@ -55,6 +56,11 @@ bool command_loop::cmd_protover(const command&) {
                    "feature smp=1\n"
                    "feature option=\"MultiPV -spin 1 1 " +
                    std::to_string(max_multipv) +
+                   "\"\n"
+                   "feature option=\"UCI_LimitStrength -check 0\"\n"
+                   "feature option=\"UCI_Elo -spin " +
+                   std::to_string(strength_max_elo) + " " + std::to_string(strength_min_elo) + " " +
+                   std::to_string(strength_max_elo) +
                    "\"\n"
                    "feature exclude=1\n"
                    "feature ping=1\n"
@@ -260,17 +266,32 @@ bool command_loop::cmd_variant(const command& c) {
 
 bool command_loop::cmd_option(const command& c) {
   const std::size_t equals = c.args.find('=');
-  if (trim_blanks(c.args.substr(0, equals)) != "MultiPV") {
+  const std::string_view name = trim_blanks(c.args.substr(0, equals));
+  const std::string_view value = equals == std::string_view::npos ? std::string_view() : c.args.substr(equals + 1);
+  // The lowest and highest value of each option; a value outside reads as the nearer one.
+  std::int64_t low = 1;
+  std::int64_t high = max_multipv;
+  if (name == "UCI_LimitStrength") {
+    low = 0;
+    high = 1;
+  } else if (name == "UCI_Elo") {
+    low = strength_min_elo;
+    high = strength_max_elo;
+  } else if (name != "MultiPV") {
     game_.say("Error (bad command): Not a known option\n");
     return true;
   }
-  const auto count = equals == std::string_view::npos ? std::nullopt
-                                                      : read_clamped(c.args.substr(equals + 1), 1, max_multipv);
-  if (!count) {
+  const auto number = equals == std::string_view::npos ? std::nullopt : read_clamped(value, low, high);
+  if (!number) {
     game_.say("Error (bad command): Not a valid value\n");
     return true;
   }
-  engine_.set_lines(static_cast<unsigned>(*count));
+  if (name == "UCI_LimitStrength")
+    engine_.set_limit_strength(*number != 0);
+  else if (name == "UCI_Elo")
+    engine_.set_elo(static_cast<int>(*number));
+  else
+    engine_.set_lines(static_cast<unsigned>(*number));
   return true;
 }
 

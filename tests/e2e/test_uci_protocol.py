@@ -34,9 +34,13 @@ def test_uci_answer_with_identity_and_options():
                                 "option name MultiPV type spin default 1 min 1 max 256",
                                 "option name UCI_Chess960 type check default false",
                                 "option name UCI_ShowWDL type check default false",
+                                "option name UCI_LimitStrength type check default false", lines[10],
                                 "option name Move Overhead type spin default 50 min 0 max 5000",
                                 "option name Clear Hash type button", "uciok"],
                     "option lines")
+        # The rating's range: from 1500 up to the engine's full strength, which is also the default.
+        elo = re.fullmatch(r"option name UCI_Elo type spin default (\d+) min 1500 max (\d+)", lines[10])
+        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[10])
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 

@@ -36,8 +36,12 @@ def test_protover_lists_the_features():
         check(re.fullmatch(r'feature myname="Varnik revision 5190( 32-bit)?"', lines[1]), lines[1])
         check_equal(lines[:1] + lines[2:], ["feature analyze=1", "feature setboard=1",
                             "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
-                            "feature smp=1", 'feature option="MultiPV -spin 1 1 256"', "feature exclude=1",
+                            "feature smp=1", 'feature option="MultiPV -spin 1 1 256"',
+                            'feature option="UCI_LimitStrength -check 0"', lines[9], "feature exclude=1",
                             "feature ping=1", "feature done=1"], "protover replies")
+        # The rating's range: from 1500 up to the top, which is also the default.
+        elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[9])
+        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[9])
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 
@@ -103,6 +107,22 @@ def test_sd_and_multipv_are_clamped():
         s.send("go")
         expect_move(s)
         check("Error" not in s.stdout, "no error: %r" % s.stdout)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_a_limited_strength_plays_legal_moves():
+    with session() as s:
+        s.send("new")
+        s.send("option UCI_LimitStrength=1")
+        s.send("option UCI_Elo=1000")  # below the range: its lowest rating
+        s.send("force")
+        legal = legal_moves(s)
+        s.send("go")
+        check(expect_move(s) in legal, "a legal move")
+        check("Error" not in s.stdout, "no error: %r" % s.stdout)
+        s.send("option UCI_Elo=strong")
+        s.expect(r"^Error \(bad command\): Not a valid value$")
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 

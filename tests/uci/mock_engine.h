@@ -59,6 +59,10 @@ class mock_engine : public engine_interface {
   void set_chess960(bool enabled) override { calls.push_back(std::string("set_chess960 ") + (enabled ? "1" : "0")); }
   void clear_hash() override { calls.push_back("clear_hash"); }
   void set_show_wdl(bool show) override { calls.push_back(std::string("set_show_wdl ") + (show ? "1" : "0")); }
+  void set_limit_strength(bool limited) override {
+    calls.push_back(std::string("set_limit_strength ") + (limited ? "1" : "0"));
+  }
+  void set_elo(int elo) override { calls.push_back("set_elo " + std::to_string(elo)); }
 
  private:
   static std::string ms(const duration& d) { return d.is_infinity() ? "inf" : std::to_string(d.milliseconds()); }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/strength.h"
 #include "tests/uci/mock_engine.h"
 #include "uci/minimalistic_uci_protocol.h"
 
@@ -47,6 +48,9 @@ const std::vector<std::string> uci_answer = {
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
     "option name UCI_ShowWDL type check default false",
+    "option name UCI_LimitStrength type check default false",
+    "option name UCI_Elo type spin default " + std::to_string(strength_max_elo) + " min 1500 max " +
+        std::to_string(strength_max_elo),
     "option name Move Overhead type spin default 50 min 0 max 5000",
     "option name Clear Hash type button",
     "uciok",
@@ -245,6 +249,9 @@ TEST(uci_protocol, setoption_values) {
       {"name UCI_Chess960 value true", {"set_chess960 1"}, false},
       {"name UCI_Chess960 value 0", {"set_chess960 0"}, false},
       {"name UCI_ShowWDL value true", {"set_show_wdl 1"}, false},
+      {"name UCI_LimitStrength value true", {"set_limit_strength 1"}, false},
+      {"name UCI_Elo value 1800", {"set_elo 1800"}, false},
+      {"name UCI_Elo value 100", {"set_elo 1500"}, false},
       {"name Move Overhead value 30", {"set_move_overhead 30"}, false},
       {"name Move Overhead value 9000", {"set_move_overhead 5000"}, false},
       {"name Move Overhead value -1", {"set_move_overhead 0"}, false},

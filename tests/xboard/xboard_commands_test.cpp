@@ -4,6 +4,7 @@
 #include <string>
 
 #include "movegen/movegen.h"
+#include "search/strength.h"
 #include "search/transposition_table.h"
 #include "shell/version.h"
 #include "xboard_test_support.h"
@@ -27,9 +28,13 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
             "feature memory=1\n"
             "feature smp=1\n"
             "feature option=\"MultiPV -spin 1 1 256\"\n"
-            "feature exclude=1\n"
-            "feature ping=1\n"
-            "feature done=1\n");
+            "feature option=\"UCI_LimitStrength -check 0\"\n"
+            "feature option=\"UCI_Elo -spin " +
+                std::to_string(strength_max_elo) + " 1500 " + std::to_string(strength_max_elo) +
+                "\"\n"
+                "feature exclude=1\n"
+                "feature ping=1\n"
+                "feature done=1\n");
 }
 
 // CR LF line ends, as some GUIs and terminals send them, mean the same as LF alone.
@@ -99,6 +104,13 @@ TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
   EXPECT_EQ(t.conf.multipv, 1u);
   EXPECT_EQ(t.run("option MultiPV=500\n"), "");
   EXPECT_EQ(t.conf.multipv, 256u);
+  EXPECT_EQ(t.run("option UCI_LimitStrength=1\noption UCI_Elo=900\n"), "");
+  EXPECT_TRUE(t.conf.limit_strength);
+  EXPECT_EQ(t.conf.elo, 1500);
+  EXPECT_EQ(t.run("option UCI_Elo=99999\noption UCI_LimitStrength=0\noption UCI_Elo=weak\n"),
+            "Error (bad command): Not a valid value\n");
+  EXPECT_FALSE(t.conf.limit_strength);
+  EXPECT_EQ(t.conf.elo, strength_max_elo);
   EXPECT_EQ(t.run("sd abc\nst x\ntime abc\nlevel 40\nlevel x 5 0\nlevel 40 5:x 0\noption MultiPV=x\noption Hash=3\n"
                   "option MultiPV\nmemory lots\ncores many\n"),
             "Error (bad command): Not a valid sd command\n"
