@@ -23,8 +23,9 @@ struct strength_anchor {
   int temperature_cp;
 };
 
-constexpr std::array<strength_anchor, 2> anchors = {{
+constexpr std::array<strength_anchor, 3> anchors = {{
     {strength_min_elo, 6, 17000, 5, 74},
+    {1750, 7, 24000, 5, 62},
     {2000, 14, 140000, 2, 10},
 }};
 
