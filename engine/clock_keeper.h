@@ -21,7 +21,7 @@ inline constexpr std::int64_t first_xboard_lag_ms = 10;
 // A fixed time per move keeps back what the move costs beyond its deadline, learned from the
 // engine's own measure of its last moves (from the command to the move sent) and the lag the GUI
 // adds; never less than this floor.
-inline constexpr std::int64_t least_delivery_reserve_ms = 8;
+inline constexpr std::int64_t least_delivery_reserve_ms = 12;
 // Kept beyond the lateness seen: the next move may be as late again, and a little more.
 inline constexpr std::int64_t delivery_margin_ms = 4;
 // The lateness learned is the largest of this many recent fixed-time moves, so that one stall of
