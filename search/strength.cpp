@@ -25,7 +25,7 @@ struct strength_anchor {
 
 constexpr std::array<strength_anchor, 3> anchors = {{
     {strength_min_elo, 6, 17000, 5, 74},
-    {1750, 7, 24000, 5, 62},
+    {1750, 8, 29000, 4, 57},
     {2000, 14, 140000, 2, 10},
 }};
 
