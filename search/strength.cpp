@@ -25,12 +25,13 @@ struct strength_anchor {
 
 constexpr std::array<strength_anchor, 3> anchors = {{
     {strength_min_elo, 6, 17000, 5, 74},
-    {1750, 7, 24000, 5, 62},
+    {1750, 8, 29000, 4, 57},
     {2000, 14, 140000, 2, 10},
 }};
 
-// About the nodes of a move at full strength at 10 s + 0.1 s on one thread.
-constexpr std::uint64_t full_strength_nodes = 400000;
+// Of the order of the nodes of a move at full strength at 10 s + 0.1 s on one thread: the budget
+// just below the top.
+constexpr std::uint64_t full_strength_nodes = 1000000;
 
 static_assert(anchors.front().elo == strength_min_elo && anchors.back().elo < strength_max_elo);
 
