@@ -51,38 +51,7 @@ class recording_callback : public new_best_move_callback_base {
   bool only_updates_;
 };
 
-struct driver {
-  driver() {
-    testing_support::init_tables_once();
-    conf.thread_count = 1;
-    manager.table().init(4);
-    manager.pawn_table().set_size(1, true);
-  }
-
-  // An untimed request for the depth, starting now.
-  search_request request(int depth) {
-    search_request r = request_with_settings(conf);
-    r.depth = depth;
-    return r;
-  }
-  search_request timed(duration limit, duration deadline) {
-    search_request r = request(0);
-    r.time_limit = limit;
-    r.deadline = deadline;
-    return r;
-  }
-  calc_result run(const position& p, const search_request& r, new_best_move_callback_base& callback) {
-    seen_positions seen;
-    seen.reset(p.hash);
-    return manager.calc(r, p, seen, callback);
-  }
-  calc_result run(const position& p, int depth, new_best_move_callback_base& callback) {
-    return run(p, request(depth), callback);
-  }
-
-  config conf;
-  calc_manager manager{conf};
-};
+using driver = testing_support::small_driver;
 
 move parse(const position& p, const char* text) {
   move m = no_move;

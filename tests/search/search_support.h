@@ -12,7 +12,10 @@
 #include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
+#include "search/calc_manager.h"
 #include "search/context.h"
+#include "search/search_request.h"
+#include "search/seen_positions.h"
 #include "search/statistics.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
@@ -42,5 +45,40 @@ struct search_bench {
   node_statistics stats;
   std::unique_ptr<context> ctx = std::make_unique<context>(&tt, &pawn_tt, &stats);
 };
+
+// A driver with one search thread and small tables, as the driver tests use it.
+struct small_driver {
+  small_driver() {
+    testing_support::init_tables_once();
+    conf.thread_count = 1;
+    manager.table().init(4);
+    manager.pawn_table().set_size(1, true);
+  }
+
+  // An untimed request for the depth, starting now.
+  search_request request(int depth) {
+    search_request r = request_with_settings(conf);
+    r.depth = depth;
+    return r;
+  }
+  search_request timed(duration limit, duration deadline) {
+    search_request r = request(0);
+    r.time_limit = limit;
+    r.deadline = deadline;
+    return r;
+  }
+  calc_result run(const position& p, const search_request& r, new_best_move_callback_base& callback) {
+    seen_positions seen;
+    seen.reset(p.hash);
+    return manager.calc(r, p, seen, callback);
+  }
+  calc_result run(const position& p, int depth, new_best_move_callback_base& callback) {
+    return run(p, request(depth), callback);
+  }
+
+  config conf;
+  calc_manager manager{conf};
+};
+
 
 }  // namespace varnik::testing_support

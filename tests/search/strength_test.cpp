@@ -68,20 +68,13 @@ TEST(strength, the_choice_is_one_of_the_lines_and_strays_more_when_hotter) {
   EXPECT_LT(cold_best, 400u);
 }
 
-struct driver {
-  driver() {
-    testing_support::init_tables_once();
-    conf.thread_count = 1;
-    manager.table().init(4);
-    manager.pawn_table().set_size(1, true);
-  }
+// The small driver of the driver tests, searching at the request's strength.
+struct driver : testing_support::small_driver {
   calc_result run(const position& p, const search_request& r, new_best_move_callback_base& callback) {
     seen_positions seen;
     seen.reset(p.hash);
     return calc_at_strength(manager, r, p, seen, callback);
   }
-  config conf;
-  calc_manager manager{conf};
 };
 
 // Keeps the reports' first moves and scores.
