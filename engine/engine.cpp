@@ -411,10 +411,10 @@ void engine::think(search_request request) {
     // A move found without a search needs no tables: it is played before they are paid for.
     scoped_lock lock(d.mutex_);
     d.holding_ = false;
-    d.request_ = request;
-    if (allows_quick_answer(request, d.options_.quick_answers) &&
-        (d.try_book_move(request.start) || d.try_recapture(request.start)))
-      return;
+    if (allows_quick_answer(request, d.options_.quick_answers)) {
+      d.request_ = request;  // the quick move's report reads it
+      if (d.try_book_move(request.start) || d.try_recapture(request.start)) return;
+    }
   }
   // The search's clock starts after the tables are paid for, and the clock loses what they took.
   if (d.prepare_tables()) {
