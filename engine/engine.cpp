@@ -307,8 +307,11 @@ void engine::impl::run() {
       current_move_told_ = duration();
     }
     if (pondering || request.infinite) diagnose("Pondering...");
-    // At the request's strength (UCI_LimitStrength, UCI_Elo); the plain search without it.
-    const calc_result result = calc_at_strength(calc_, request, root_, game_.seen(), *this);
+    // A search for a move plays at the request's strength (UCI_LimitStrength, UCI_Elo);
+    // pondering and analysis think at full strength.
+    const bool for_move = !pondering && !request.infinite;
+    const calc_result result = for_move ? calc_at_strength(calc_, request, root_, game_.seen(), *this)
+                                        : calc_.calc(request, root_, game_.seen(), *this);
     scoped_lock lock(mutex_);
     if (discarding_) return search_over();
     // No root move: the score is white's view, and any score but 0 is a mate.
