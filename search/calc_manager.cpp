@@ -6,6 +6,7 @@
 #include "chess/position.h"
 #include "eval/evaluate.h"
 #include "movegen/check_map.h"
+#include "platform/page_memory.h"
 #include "platform/parallel_chore.h"
 #include "search/iterative_deepening.h"
 #include "search/root_moves.h"
@@ -150,6 +151,18 @@ void calc_manager::clear_abort() { state_->pool.clear_abort(); }
 
 node_statistics& calc_manager::stats() { return state_->stats; }
 
+namespace {
+
+// A thread is worth starting for this much memory to write: a small table is written by fewer
+// threads than the machine has, a large one by every processor.
+constexpr std::uint64_t mib_per_writer = 64;
+
+unsigned writers_for(std::uint64_t mib) {
+  return static_cast<unsigned>(std::clamp<std::uint64_t>(mib / mib_per_writer, 1, max_thread_count()));
+}
+
+}  // namespace
+
 bool calc_manager::prepare_tables(const config& conf) {
   shared_state& s = *state_;
   const auto tt_mib = static_cast<std::uint32_t>(std::max(conf.memory, 1));
@@ -160,8 +173,10 @@ bool calc_manager::prepare_tables(const config& conf) {
   if (new_tt) s.tt.init(tt_mib);
   if (new_pawns) s.pawn_tt.set_size(pawn_mib, false);
   s.pool.resize(std::clamp(conf.thread_count, 1u, build::thread_ceiling));
-  // Every processor, whatever the search's thread count: page faults are the machine's work.
-  run_in_shares(max_thread_count(), [&](unsigned share, unsigned shares) {
+  // Every processor the size is worth, whatever the search's thread count: page faults are the
+  // machine's work.
+  const std::uint64_t new_mib = (new_tt ? s.tt.size_bytes() / bytes_per_mib : 0) + (new_pawns ? pawn_mib : 0);
+  run_in_shares(writers_for(new_mib), [&](unsigned share, unsigned shares) {
     if (new_tt) s.tt.clear_share(share, shares);
     if (new_pawns) s.pawn_tt.clear_share(share, shares);
   });
@@ -172,7 +187,7 @@ bool calc_manager::prepare_tables(const config& conf) {
 
 void calc_manager::clear_tables() {
   shared_state& s = *state_;
-  run_in_shares(max_thread_count(), [&](unsigned share, unsigned shares) {
+  run_in_shares(writers_for(s.tt.size_bytes() / bytes_per_mib + s.prepared_pawn_mib), [&](unsigned share, unsigned shares) {
     s.tt.clear_share(share, shares);
     s.pawn_tt.clear_share(share, shares);
   });
