@@ -155,7 +155,7 @@ namespace {
 
 // A thread is worth starting for this much memory to write: a small table is written by fewer
 // threads than the machine has, a large one by every processor.
-constexpr std::uint64_t mib_per_writer = 64;
+constexpr std::uint64_t mib_per_writer = 16;
 
 unsigned writers_for(std::uint64_t mib) {
   return static_cast<unsigned>(std::clamp<std::uint64_t>(mib / mib_per_writer, 1, max_thread_count()));
