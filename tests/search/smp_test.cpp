@@ -179,6 +179,9 @@ TEST(smp, far_more_threads_than_processors_still_stop_on_time) {
   const position p = from_fen(middlegame);
   smp_driver d(build::thread_ceiling);
   node_watch callback;
+  // The pool is made first: what is timed is the stop of a running search, not the start of
+  // the threads.
+  d.run(p, 1, callback);
   const timestamp before = timestamp::now();
   const calc_result result = d.run(p, 0, callback, duration::milliseconds(200), duration::milliseconds(400));
   const std::int64_t took = (timestamp::now() - before).milliseconds();
