@@ -66,7 +66,6 @@ class game_session {
   // The recapture, once, when the game has reached the position the plan expected and both
   // moves capture on one square; else no answer.
   planned_recapture take_recapture();
-  void forget_recapture() { plan_ = recapture_plan{}; }
 
  private:
   struct recapture_plan {
