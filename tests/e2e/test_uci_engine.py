@@ -246,21 +246,35 @@ def test_book_move_from_the_start_position():
 
 
 def test_the_last_word_and_the_current_move_of_a_long_search():
-    # A search of 4.5 s tells its current root move from its third second, a few times a second
-    # at most, and ends with its totals: the last info line has the most nodes and the best move.
-    with Session(binary(), ENGINE_ARGS + ["--nobook"]) as s:
-        start(s)
-        s.send("position startpos moves e2e4 c7c5")
-        s.send("go movetime 4500")
-        lines = s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
-        current = [l for l in lines if CURRMOVE.match(l)]
-        check(current, "currmove lines in %r" % lines)
-        check(len(current) <= 4 * 2 + 1, "at most a few a second: %d" % len(current))
+    # A long search tells its current root move from its third second, four times a second at
+    # most, and every search ends with its totals: the last info line has the most nodes, the
+    # time of the whole search and the line of the move. When the current move is first told
+    # depends on when the iterations start their moves, so the test waits for it.
+    def check_last_word(lines, least_ms):
         infos = [INFO.match(l) for l in lines if INFO.match(l)]
         last = infos[-1]
         check_equal(last.group(PV).split()[0], lines[-1].split()[1], "the last line is the line of the move")
         check(int(last.group(3)) >= max(int(i.group(3)) for i in infos), "the last line has the totals")
-        check(int(last.group(7)) >= 4000, "the last line has the time of the whole search: " + lines[-2])
+        check(int(last.group(7)) >= least_ms, "the last line has the time of the whole search: %r" % lines[-2:])
+        return int(last.group(7))
+
+    with Session(binary(), ENGINE_ARGS) as s:
+        start(s)
+        s.send("position startpos moves e2e4 c7c5")
+        s.send("go infinite")
+        first = s.lines_until(CURRMOVE.pattern, timeout=SEARCH_TIMEOUT)
+        meanwhile = s.drain(1.5).strip("\n").split("\n")
+        s.send("stop")
+        lines = first + meanwhile + s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
+        # The engine tells the current move only once its own clock has passed 3 s.
+        searched_ms = check_last_word(lines, 3000)
+        current = [l for l in lines if CURRMOVE.match(l)]
+        told_seconds = (searched_ms - 3000) / 1000
+        check(len(current) <= 4 * told_seconds + 1, "at most four a second: %d in %.1f s" % (len(current), told_seconds))
+
+        # A timed search ends with its totals too, not with the line of its last iteration.
+        s.send("go movetime 1000")
+        check_last_word(s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT), 500)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 
