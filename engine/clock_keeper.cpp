@@ -53,8 +53,6 @@ void clock_keeper::report_clock(duration own, duration tolerance, std::ostream& 
 void clock_keeper::spend(duration spent) {
   if (spent.is_negative() || spent.empty()) return;
   if (!own_.is_infinity()) own_ = spent < own_ ? own_ - spent : duration();
-  // A zero fixed time would read as none, and so as a search by the clock.
-  if (!fixed_time_.empty()) fixed_time_ = spent < fixed_time_ ? fixed_time_ - spent : duration::microseconds(1);
 }
 
 bool clock_keeper::bounds_unlimited_search(bool other_limit) const {
@@ -67,11 +65,15 @@ duration clock_keeper::delivery_reserve() const {
   return latest;
 }
 
-time_budget clock_keeper::budget(int plies_played, bool other_limit) {
+time_budget clock_keeper::budget(int plies_played, bool other_limit, duration spent) {
   fixed_budget_ = !fixed_time_.empty();
   // A fixed time runs to its end: the reserve is what the move really costs to reach the GUI,
   // not the overhead a clock keeps against a slow move.
-  if (fixed_budget_) return fixed_time_budget(fixed_time_, delivery_reserve() + lag_);
+  if (fixed_budget_) {
+    // What is left of this move's time; a zero time would read as none, and so as no bound.
+    const duration left = spent.is_negative() || spent < fixed_time_ ? fixed_time_ - spent : duration::microseconds(1);
+    return fixed_time_budget(left, delivery_reserve() + lag_);
+  }
   if (bounds_unlimited_search(other_limit)) return fixed_time_budget(unbounded_move_time_, overhead_ + lag_);
   const std::int64_t to_control = moves_to_go_ > 0 ? moves_to_go_ : moves_left_in_control(moves_per_control_, plies_played);
   const std::int64_t moves =

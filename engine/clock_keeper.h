@@ -64,8 +64,9 @@ class clock_keeper {
   void spend(duration spent);
 
   // The budget of the next search, plies_played: plies since the game's start position;
-  // other_limit: the search has a depth, node or mate limit of its own.
-  time_budget budget(int plies_played, bool other_limit = false);
+  // other_limit: the search has a depth, node or mate limit of its own; spent: what the work
+  // before this search took of a fixed time, which the next move gets whole again.
+  time_budget budget(int plies_played, bool other_limit = false, duration spent = duration());
   // After the engine's move found by a search with that budget (elapsed: from the command that
   // started it to the end of the search; extra: the time the search added): saved time, overhead
   // (its line to log), the clock and the moves since the last report.

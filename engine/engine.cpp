@@ -402,14 +402,14 @@ void engine::think(search_request request) {
   d.end_search();
   const bool budget_given = request.timed();
   if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
-  auto set_budget = [&] {
+  auto set_budget = [&](duration spent) {
     if (request.infinite || budget_given) return;
     const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || d.conf_.max_depth > 0;
-    const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit);
+    const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit, spent);
     request.time_limit = budget.time_limit;
     request.deadline = budget.deadline;
   };
-  set_budget();
+  set_budget(duration());
   {
     // A move found without a search needs no tables: it is played before they are paid for.
     scoped_lock lock(d.mutex_);
@@ -422,9 +422,10 @@ void engine::think(search_request request) {
   // The search's clock starts after the tables are paid for, and the clock loses what they took.
   if (d.prepare_tables()) {
     const timestamp prepared = timestamp::now();
-    d.clock_.spend(prepared - request.start);
+    const duration spent = prepared - request.start;
+    d.clock_.spend(spent);
     request.start = prepared;
-    set_budget();
+    set_budget(spent);
   }
   scoped_lock lock(d.mutex_);
   d.calc_.clear_abort();

@@ -153,8 +153,8 @@ TEST(clock_keeper, moves_left_in_a_repeating_control) {
 }
 
 // After an own move the clock loses its time and gains the increment; the time spent before the
-// search (the tables) comes off the clock and off a fixed time, which stays given however little
-// is left of it.
+// search (the tables) comes off the clock, and off this move's fixed time, which stays given
+// however little is left of it; the next move has its whole fixed time again.
 TEST(clock_keeper, own_moves_and_work_before_the_search_spend_the_clock) {
   clock_keeper keeper;
   std::ostringstream log;
@@ -168,8 +168,12 @@ TEST(clock_keeper, own_moves_and_work_before_the_search_spend_the_clock) {
   EXPECT_EQ(keeper.own_clock(), ms(62300));
 
   keeper.set_fixed_time(ms(150));
-  keeper.spend(ms(200));
-  EXPECT_EQ(keeper.fixed_time(), us(1));
+  const duration reserve = keeper.delivery_reserve();
+  EXPECT_EQ(keeper.budget(0, false, ms(100)).deadline, ms(50) - reserve);
+  const time_budget nearly_nothing = keeper.budget(0, false, ms(200));
+  EXPECT_FALSE(nearly_nothing.deadline.is_infinity());
+  EXPECT_LE(nearly_nothing.deadline, us(1));
+  EXPECT_EQ(keeper.budget(0).deadline, ms(150) - reserve);
 }
 
 // What a GUI's clock loses beyond the engine's own measure is learned from the reports, as the
