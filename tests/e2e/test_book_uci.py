@@ -3,7 +3,6 @@ from the book; with OwnBook off or after a position by FEN the engine searches."
 
 import os
 import re
-import time
 
 from varnik_e2e import Session, binary, check, check_equal, main
 
@@ -25,14 +24,15 @@ def started():
 
 
 def timed_search(s, position):
-    """Sends the position and a timed go; returns the lines up to bestmove and the seconds taken."""
+    """Sends the position and a timed go; returns the lines up to bestmove and whether the engine
+    ran a search for it (a search writes its time on standard error)."""
     s.send("isready")
     s.expect(r"^readyok$")
+    s.drain(0.05, stream="stderr")
     s.send(position)
-    begin = time.monotonic()
     s.send("go wtime 60000 btime 60000 winc 1000 binc 1000")
     lines = s.lines_until(r"^bestmove ", timeout=120)
-    return lines, time.monotonic() - begin
+    return lines, "Elapsed:" in s.drain(0.1, stream="stderr")
 
 
 def best_move(lines):
@@ -50,11 +50,11 @@ def from_book(lines):
 
 def test_timed_go_from_the_start_plays_from_the_book():
     with started() as s:
-        lines, seconds = timed_search(s, "position startpos")
+        lines, ran_a_search = timed_search(s, "position startpos")
         check(from_book(lines), "no search: %r" % lines)
         check(best_move(lines) in START_BOOK_MOVES, "a book move: %r" % lines)
-        check(seconds < 1.0, "answered at once: %.2f s" % seconds)
-        lines, seconds = timed_search(s, "position startpos moves e2e4")
+        check(not ran_a_search, "answered without a search")
+        lines, _ = timed_search(s, "position startpos moves e2e4")
         check(from_book(lines), "no search after 1.e4: %r" % lines)
         check(best_move(lines) in E4_BOOK_REPLIES, "a book reply to 1.e4: %r" % lines)
         s.send("quit")

@@ -2,7 +2,6 @@
 with a book move and no thinking output; after "setboard" or with --nobook it searches."""
 
 import re
-import time
 
 from varnik_e2e import Session, binary, check, check_equal, main
 
@@ -27,11 +26,12 @@ def started(args=ARGS):
 
 
 def answer(s, command):
-    """Sends the command; returns the output lines up to the engine's move and the seconds taken."""
-    begin = time.monotonic()
+    """Sends the command; returns the output lines up to the engine's move and whether the engine
+    ran a search for it (a search writes its time on standard error)."""
+    s.drain(0.05, stream="stderr")
     s.send(command)
     lines = s.lines_until(r"^move \S+$", timeout=120)
-    return lines, time.monotonic() - begin
+    return lines, "Elapsed:" in s.drain(0.1, stream="stderr")
 
 
 def thinking(lines):
@@ -40,10 +40,10 @@ def thinking(lines):
 
 def test_go_after_new_plays_from_the_book():
     with started() as s:
-        lines, seconds = answer(s, "go")
+        lines, ran_a_search = answer(s, "go")
         check(not thinking(lines), "no search: %r" % lines)
         check(lines[-1].split()[1] in START_BOOK_MOVES, "a book move: %r" % lines)
-        check(seconds < 1.0, "answered at once: %.2f s" % seconds)
+        check(not ran_a_search, "answered without a search")
         # Black from the book too, once White has played 1.d4.
         s.send("new")
         s.send("d2d4")

@@ -104,10 +104,9 @@ def test_a_finished_game_answers_every_go_with_the_null_move():
                 s.send("isready")
                 held += s.lines_until(r"^readyok$", timeout=SEARCH_TIMEOUT)
                 check(not any(l.startswith("bestmove") for l in held), "no answer before %r" % last)
-            before = time.monotonic()
             infos, best = search(s, last)
             infos = [l for l in held if l.startswith("info ")] + infos
-            check(time.monotonic() - before < 2, "%r answered promptly" % commands)
+            check("Elapsed:" not in s.drain(0.1, stream="stderr"), "no search ran for %r" % commands)
             check_equal(best, "bestmove 0000", "the answer to %r" % commands)
             # One report for each search (the ponder search and the one after the hit report both).
             check(infos and set(infos) == {"info depth 0 %s" % score}, "the reports of %r: %r" % (commands, infos))
@@ -174,17 +173,19 @@ def test_node_and_mate_limits_end_the_search():
 
 
 def test_timed_searches_answer_in_time():
+    # The engine's own account of each budget: a fixed time ends inside it, near its end; a clock's
+    # deadline lies inside the clock. That the moves really come in time is the clocked games' test.
     with Session(binary(), ENGINE_ARGS) as s:
         start(s)
-        s.send("position startpos")
-        before = time.monotonic()
-        search(s, "go movetime 300")
-        took = time.monotonic() - before
-        # The search may end early (no new iteration after 3/5 of the limit), never late.
-        check(0.05 < took < 0.3 + 0.5, "movetime 300 took %.3f s" % took)
-        before = time.monotonic()
-        search(s, "position startpos moves e2e4 e7e5", "go wtime 2000 btime 2000 winc 0 binc 0")
-        check(time.monotonic() - before < 2.5, "a clock of two seconds was exceeded")
+        for position, go, least_ms, most_ms in [
+                ("position startpos", "go movetime 300", 150, 300),
+                ("position startpos moves e2e4 e7e5", "go wtime 2000 btime 2000 winc 0 binc 0", 1, 2000 - 1)]:
+            s.send(position)
+            s.send(go)
+            budget = s.expect(r"^Time limit is .*deadline of (\d+) ms$", stream="stderr", timeout=SEARCH_TIMEOUT)
+            deadline = int(budget.group(1))
+            check(least_ms <= deadline <= most_ms, "%s: %s" % (go, budget.group(0)))
+            s.lines_until(r"^bestmove ", timeout=SEARCH_TIMEOUT)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 

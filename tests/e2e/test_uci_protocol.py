@@ -2,7 +2,6 @@
 
 import re
 import sys
-import time
 
 import os
 
@@ -148,10 +147,10 @@ def test_infinite_search_until_stop_and_isready_at_once():
         s.send("position startpos")
         s.send("go infinite")
         s.expect(r"^info ", timeout=SEARCH_TIMEOUT)
-        before = time.monotonic()
+        # The search has no end: a readyok before bestmove is one answered while it runs.
         s.send("isready")
-        s.expect(r"^readyok$", timeout=5)
-        check(time.monotonic() - before < 2, "readyok during a search came late")
+        answered = s.lines_until(r"^readyok$", timeout=SEARCH_TIMEOUT)
+        check(not any(l.startswith("bestmove") for l in answered), "readyok during the search: %r" % answered)
         check("bestmove" not in s.drain(0.5), "no bestmove before stop")
         s.send("stop")
         s.expect(r"^bestmove \S+", timeout=SEARCH_TIMEOUT)

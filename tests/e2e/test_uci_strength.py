@@ -17,6 +17,8 @@ POSITIONS = [
     "fen 7k/8/6K1/8/8/8/8/R7 b - - 0 1",                                        # mated after Kg8
     "fen 8/8/4k3/8/2p5/8/1P6/4K3 w - - 0 1",
 ]
+OPENINGS = ["startpos", "startpos moves e2e4 e7e5 g1f3 b8c6", "startpos moves d2d4 g8f6 c2c4 e7e6"]
+SAME_NODE_LIMIT = 300000
 
 
 def start(s, *options):
@@ -28,14 +30,12 @@ def start(s, *options):
     s.expect(r"^readyok$")
 
 
-def timed_search(s, position):
-    """The info lines, the move and the seconds the answer took."""
+def search_on_the_clock(s, position):
+    """The info lines and the move of a search on a game's clock."""
     s.send("position " + position)
-    began = time.monotonic()
     s.send(CLOCK)
     lines = s.lines_until(r"^bestmove ", timeout=60)
-    took = time.monotonic() - began
-    return [l for l in lines if l.startswith("info ")], lines[-1].split()[1], took
+    return [l for l in lines if l.startswith("info ")], lines[-1].split()[1]
 
 
 def is_legal(s, position, move):
@@ -46,20 +46,12 @@ def is_legal(s, position, move):
     return not re.search(r"\S", s.drain(0.1, stream="stderr").replace("readyok", ""))
 
 
-def test_a_low_rating_plays_legal_moves_quickly_and_reports_only_them():
-    limited_time = full_time = 0.0
-    with Session(binary(), ENGINE_ARGS) as full:
-        start(full)
-        for position in POSITIONS:
-            full_time += timed_search(full, position)[2]
-        full.send("quit")
-        check_equal(full.wait(), 0, "exit status")
+def test_a_low_rating_plays_legal_moves_and_reports_only_them():
     with Session(binary(), ENGINE_ARGS) as s:
         start(s, "UCI_LimitStrength value true", "UCI_Elo value 1500")
         for _ in range(3):
             for position in POSITIONS:
-                infos, move, took = timed_search(s, position)
-                limited_time += took / 3
+                infos, move = search_on_the_clock(s, position)
                 s.drain(0.05, stream="stderr")
                 check(is_legal(s, position, move), "%s is legal in %s" % (move, position))
                 check(infos, "a line for %s" % position)
@@ -70,6 +62,27 @@ def test_a_low_rating_plays_legal_moves_quickly_and_reports_only_them():
                     check_equal(m.group(1), "1", "the line's number")
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
+
+
+def test_a_low_rating_searches_less_than_full_strength_under_the_same_limit():
+    # Both searches stop at the same node limit, so the comparison holds on a slow build as on a
+    # fast one: the low rating's own, smaller budget ends its search well before.
+    def searching_time(options):
+        took = 0.0
+        with Session(binary(), ENGINE_ARGS) as s:
+            start(s, *options)
+            for position in OPENINGS:
+                s.send("position " + position)
+                began = time.monotonic()
+                s.send("go nodes %d" % SAME_NODE_LIMIT)
+                s.lines_until(r"^bestmove ", timeout=60)
+                took += time.monotonic() - began
+            s.send("quit")
+            check_equal(s.wait(), 0, "exit status")
+        return took
+
+    full_time = searching_time([])
+    limited_time = searching_time(["UCI_LimitStrength value true", "UCI_Elo value 1500"])
     check(limited_time < full_time / 2, "limited %.3f s against full strength %.3f s" % (limited_time, full_time))
 
 
