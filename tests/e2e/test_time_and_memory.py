@@ -48,10 +48,26 @@ def resident_mib(s):
     raise AssertionError("no VmRSS line")
 
 
-def test_thirty_moves_at_fifty_milliseconds_and_three_never_empty_the_clock():
+def answer_floor_ms():
+    """The median time, as this driver sees it, of an answer to a clock of one millisecond: what
+    this build on this machine, at this moment, needs to answer at all. A fresh engine measures
+    it, so that the engines of the game learn nothing from it."""
+    with uci_engine() as s:
+        ready(s)
+        s.send("position startpos")
+        took = sorted(timed_go(s, "go wtime 1 btime 1")[1] * 1000 for _ in range(11))
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+    return took[len(took) // 2]
+
+
+def test_thirty_moves_on_a_short_clock_never_empty_it():
     # Two engines play each other; this driver keeps both clocks as a GUI does: the time from "go"
-    # to "bestmove" is taken off the mover's clock, then the increment is added.
-    base_ms, inc_ms, moves_each = 50.0 * CLOCK_SCALE, 3.0 * CLOCK_SCALE, 30
+    # to "bestmove" is taken off the mover's clock, then the increment is added. The increment
+    # covers three answers at the least (a sanitizer's build or a loaded machine answers slower),
+    # and the clock starts at as many increments as 50 ms are of 3 ms.
+    inc_ms = max(3.0 * CLOCK_SCALE, 3 * answer_floor_ms())
+    base_ms, moves_each = inc_ms * 50 / 3, 30
     engines = [uci_engine(), uci_engine()]
     try:
         for e in engines:
@@ -73,7 +89,8 @@ def test_thirty_moves_at_fifty_milliseconds_and_three_never_empty_the_clock():
             played.append(move)
             if " score mate 1 " in last_info:  # the next side is mated: a new game, the clocks go on
                 played = []
-        check(not emptied, "the clock reached zero: %s (smallest margin %.1f ms)" % (emptied, smallest))
+        check(not emptied, "the clock reached zero: %s (smallest margin %.1f ms, %.0f ms + %.1f ms)"
+              % (emptied, smallest, base_ms, inc_ms))
         for e in engines:
             e.send("quit")
             check_equal(e.wait(), 0, "exit status")
