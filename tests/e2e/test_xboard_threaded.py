@@ -195,17 +195,18 @@ def test_level_and_time_feed_the_clock():
 
 
 def test_st_moves_within_a_second_every_move():
-    # The engine's own account: every move of "st 1" ends inside its second, the first (which pays
-    # for the tables) as well as the ones after it.
+    # The engine's own account: every move of "st 1" ends inside its second. The first pays for
+    # the tables out of its second (on a slow build all of it); the next has at least half of it,
+    # whatever it learned of its own lateness.
     with session() as s:
         s.send("new")
         s.send("st 1")
         s.send("force")
-        for reply in ("e2e4", "d2d4"):
+        for reply, least_ms in (("e2e4", 0), ("d2d4", 500)):
             s.send(reply)
             s.send("go")
             deadline = s.expect(r"^Time limit is unset with a deadline of (\d+) ms$", stream="stderr", timeout=30)
-            check(0 < int(deadline.group(1)) <= 1000, "st 1 gives a deadline of %s ms" % deadline.group(1))
+            check(least_ms <= int(deadline.group(1)) <= 1000, "st 1 gives a deadline of %s ms" % deadline.group(1))
             expect_move(s, timeout=30)
             s.send("force")
         s.send("quit")
