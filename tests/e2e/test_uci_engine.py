@@ -177,6 +177,8 @@ def test_timed_searches_answer_in_time():
     # deadline lies inside the clock. That the moves really come in time is the clocked games' test.
     with Session(binary(), ENGINE_ARGS) as s:
         start(s)
+        s.send("isready")  # the tables are paid for here, not out of the first move's time
+        s.expect(r"^readyok$", timeout=SEARCH_TIMEOUT)
         for position, go, least_ms, most_ms in [
                 ("position startpos", "go movetime 300", 150, 300),
                 ("position startpos moves e2e4 e7e5", "go wtime 2000 btime 2000 winc 0 binc 0", 1, 2000 - 1)]:
