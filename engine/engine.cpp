@@ -164,13 +164,12 @@ void engine::impl::search_over() {
   answered_.signal();
 }
 
+// Each line as it was written: the clock's lines end with a blank, as their readers know them.
 void engine::impl::diagnose_lines(const std::ostringstream& text) {
   std::istringstream lines(text.str());
   std::string line;
-  while (std::getline(lines, line)) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+  while (std::getline(lines, line))
     if (!line.empty()) diagnose(line);
-  }
 }
 
 unsigned engine::impl::hashfull(int depth) {
@@ -514,6 +513,8 @@ void engine::set_elo(int elo) { impl_->conf_.elo = std::clamp(elo, strength_min_
 
 void engine::set_show_wdl(bool show) { impl_->show_wdl_.store(show, std::memory_order_relaxed); }
 
+bool engine::shows_wdl() const { return impl_->show_wdl_.load(std::memory_order_relaxed); }
+
 void engine::set_move_overhead(duration overhead) {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
@@ -545,6 +546,12 @@ void engine::set_ponder(bool ponder) {
 }
 
 clock_keeper& engine::clock() { return impl_->clock_; }
+
+void engine::report_clock(duration own, duration tolerance) {
+  std::ostringstream log;
+  impl_->clock_.report_clock(own, tolerance, log);
+  impl_->diagnose_lines(log);
+}
 
 const clock_keeper& engine::clock() const { return impl_->clock_; }
 

@@ -45,7 +45,7 @@ class engine {
   engine& operator=(const engine&) = delete;
 
   // The game. Each ends the running search first (as `stop` does).
-  // The start position, a fresh clock and empty tables, as in a fresh process.
+  // The start position and a fresh clock; the tables keep what they hold (clear_tables empties them).
   void new_game();
   void set_position(const position& p, bool from_start);
   void play(move m);  // m must be legal in the current position
@@ -90,6 +90,7 @@ class engine {
   void set_elo(int elo);
   // Lines of thought carry the win, draw and loss chances of their scores.
   void set_show_wdl(bool show);
+  bool shows_wdl() const;
   void set_move_overhead(duration overhead);
   bool set_use_book(bool use);  // whether a book is in use afterwards
   bool uses_book() const;
@@ -100,6 +101,9 @@ class engine {
   // The clock commands of the protocols; not while a search runs.
   clock_keeper& clock();
   const clock_keeper& clock() const;
+  // The engine's clock as the GUI reports it (see clock_keeper::report_clock); what it teaches
+  // goes to the diagnostics.
+  void report_clock(duration own, duration tolerance);
 
   // The console's questions; answered while a search runs too.
   std::string evaluation_report();

@@ -1,8 +1,6 @@
 #include "uci/varnik_uci.h"
 
 #include <algorithm>
-#include <atomic>
-#include <sstream>
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
@@ -23,11 +21,11 @@ namespace {
 constexpr const char* null_move_text = "0000";  // the answer when there is no move to play
 
 // A UCI "go" states the whole clock of the side to move, or a fixed time, or neither.
-void feed_clock(clock_keeper& clock, const search_request& request, bool white_to_move, std::ostream& log) {
+void feed_clock(engine& eng, const search_request& request, bool white_to_move) {
+  clock_keeper& clock = eng.clock();
   clock.set_fixed_time(request.movetime);
   if (!request.movetime.empty()) return;
-  clock.report_clock(white_to_move ? request.wtime : request.btime,
-                     duration::milliseconds(clock_report_tolerance_ms), log);
+  eng.report_clock(white_to_move ? request.wtime : request.btime, duration::milliseconds(clock_report_tolerance_ms));
   clock.set_increment(white_to_move ? request.winc : request.binc);
   clock.set_moves_to_go(request.movestogo);
 }
@@ -68,13 +66,12 @@ class varnik_uci::impl : public engine_listener {
     gui_->tell_info({{"currmove", move_to_coordinates(chess960, root, m)}, {"currmovenumber", std::to_string(number)}});
   }
 
-  void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated, show_wdl_)); }
+  void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated, engine_.shows_wdl())); }
 
   void on_diagnostic(const std::string& line) override { gui_->complain(line); }
 
   config& conf_;
   std::shared_ptr<gui_interface> gui_;
-  std::atomic<bool> show_wdl_{false};
   engine engine_;  // declared last: its thinking thread ends before the rest goes
 };
 
@@ -100,10 +97,7 @@ void varnik_uci::set_limit_strength(bool limited) { impl_->engine_.set_limit_str
 
 void varnik_uci::set_elo(int elo) { impl_->engine_.set_elo(elo); }
 
-void varnik_uci::set_show_wdl(bool show) {
-  impl_->show_wdl_ = show;
-  impl_->engine_.set_show_wdl(show);
-}
+void varnik_uci::set_show_wdl(bool show) { impl_->engine_.set_show_wdl(show); }
 
 void varnik_uci::set_position(const std::string& fen) {
   impl& d = *impl_;
@@ -143,10 +137,7 @@ void varnik_uci::go(const search_request& request) {
   impl& d = *impl_;
   // The clock is fed only while no search reads it.
   d.engine_.end_search();
-  std::ostringstream log;
-  feed_clock(d.engine_.clock(), request, d.engine_.game().current().side_to_move == white, log);
-  std::istringstream lines(log.str());
-  for (std::string line; std::getline(lines, line);) d.gui_->complain(line);
+  feed_clock(d.engine_, request, d.engine_.game().current().side_to_move == white);
   d.engine_.think(request);
 }
 
@@ -187,7 +178,6 @@ void varnik_uci::set_use_book(bool use) { impl_->engine_.set_use_book(use); }
 void varnik_uci::set_multipv(unsigned count) { impl_->engine_.set_lines(count); }
 
 void varnik_uci::set_chess960(bool enabled) { impl_->engine_.set_chess960(enabled); }
-
 
 void varnik_uci::set_move_overhead(std::uint64_t ms) {
   impl_->engine_.set_move_overhead(duration::milliseconds(std::min<std::uint64_t>(ms, max_move_overhead_ms)));

@@ -101,8 +101,6 @@ class command_loop {
   bool move_or_position(const command& c);
 
   void set_side_to_move(color side, const char* command_word);
-  // A clock the GUI reported ("time", "level"); the lag learned from it goes to the diagnostics.
-  void report_clock(duration reported, std::int64_t tolerance_ms);
 
   game_state game_;
   bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"

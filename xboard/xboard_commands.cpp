@@ -1,7 +1,6 @@
 // The XBoard protocol commands of the command loop.
 #include <cstdint>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "chess/fen.h"
@@ -12,7 +11,6 @@
 #include "engine/clock_keeper.h"
 #include "search/strength.h"
 #include "shell/config.h"
-#include "shell/logger.h"
 #include "shell/version.h"
 #include "xboard/command_loop.h"
 #include "xboard/edit_mode.h"
@@ -134,12 +132,6 @@ bool command_loop::cmd_remove(const command&) {
   return true;
 }
 
-void command_loop::report_clock(duration reported, std::int64_t tolerance_ms) {
-  std::ostringstream log;
-  engine_.clock().report_clock(reported, duration::milliseconds(tolerance_ms), log);
-  logger::debug_stream() << log.str();
-}
-
 bool command_loop::cmd_time(const command& c) {
   const auto centiseconds = read_clamped(c.args, -longest_clock_cs, longest_clock_cs);
   if (!centiseconds) {
@@ -147,7 +139,7 @@ bool command_loop::cmd_time(const command& c) {
     return true;
   }
   const duration reported = duration::microseconds(*centiseconds * 10000);
-  report_clock(reported, clock_report_tolerance_ms);
+  engine_.report_clock(reported, duration::milliseconds(clock_report_tolerance_ms));
   return true;
 }
 
@@ -157,7 +149,7 @@ bool command_loop::cmd_level(const command& c) {
     game_.say("Error (bad command): Not a valid level command\n");
     return true;
   }
-  report_clock(level->base, control_report_tolerance_ms);
+  engine_.report_clock(level->base, duration::milliseconds(control_report_tolerance_ms));
   clock_keeper& clock = engine_.clock();
   clock.set_moves_per_control(level->moves_per_control);
   clock.set_increment(level->increment);
