@@ -217,7 +217,7 @@ bool command_loop::cmd_perft(const command& c) {
   const bool to_depth = !trim_blanks(c.args).empty();
   const auto depth = to_depth ? read_clamped(c.args, 0, deepest_console_perft) : 0;
   if (!depth || (to_depth && *depth == 0)) {
-    game_.out << "Error (bad command): Not a valid perft command\n";
+    game_.say("Error (bad command): Not a valid perft command\n");
     return true;
   }
   perft_.start(game_.pos(), static_cast<unsigned>(*depth));

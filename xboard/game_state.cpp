@@ -12,34 +12,33 @@ void game_state::say(const std::string& text) {
   out << text;
 }
 
+void game_state::forget_excluded_moves() {
+  scoped_lock lock(output_mutex);
+  excluded_moves.clear();
+}
+
 bool draw_may_be_claimed(const game_session& game) { return game.reversible_positions() > xboard_draw_line_positions; }
 
 void make_game_move(game_state& game, move m) {
   game.eng->play(m);
   if (draw_may_be_claimed(game.session())) game.say(draw_line);
-  scoped_lock lock(game.output_mutex);
-  game.excluded_moves.clear();
+  game.forget_excluded_moves();
 }
 
 bool take_back(game_state& game, unsigned plies) {
   if (!game.eng->take_back(plies)) return false;
-  scoped_lock lock(game.output_mutex);
-  game.excluded_moves.clear();
+  game.forget_excluded_moves();
   return true;
 }
 
 void replace_position(game_state& game, const position& p, bool from_start) {
   game.eng->set_position(p, from_start);
-  scoped_lock lock(game.output_mutex);
-  game.excluded_moves.clear();
+  game.forget_excluded_moves();
 }
 
 void start_new_game(game_state& game) {
   game.eng->new_game();
-  {
-    scoped_lock lock(game.output_mutex);
-    game.excluded_moves.clear();
-  }
+  game.forget_excluded_moves();
   game.eng->set_depth_limit(0);
   if (game.mode != game_mode::analyze) game.mode = game_mode::play;
   game.engine_colour = black;

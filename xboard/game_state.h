@@ -32,11 +32,10 @@ struct game_state {
 
   const position& pos() const { return eng->game().current(); }
   const game_session& session() const { return eng->game(); }
-  // 1 + the plies played since the game's position was set up.
-  int ply_count() const { return session().plies_played() + 1; }
-
   // One whole piece of output; the engine's thread writes between them.
   void say(const std::string& text);
+  // The game changed: "exclude" no longer holds.
+  void forget_excluded_moves();
 
   config& conf;
   std::ostream& out;  // protocol replies, thinking lines and moves; written under output_mutex

@@ -57,14 +57,14 @@ TEST(ConsoleCommands, AMoveLineIsPlayedAndAFenLineSetsUpTheGame) {
   transcript t;
   EXPECT_EQ(t.run("force\ne2e4\n"), "");
   EXPECT_EQ(t.fen(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
-  EXPECT_EQ(t.game().ply_count(), 2);
+  EXPECT_EQ(t.game().session().plies_played(), 1);
   EXPECT_EQ(t.run("Nf6\n"), "");
   EXPECT_EQ(t.game().session().moves().size(), 2u);
 
   EXPECT_EQ(t.run("8/8/8/4k3/8/8/8/K7 b - - 0 1\n"), "");
   EXPECT_EQ(t.fen(), "8/8/8/4k3/8/8/8/K7 b - -");
   EXPECT_EQ(t.game().engine_colour, white);
-  EXPECT_EQ(t.game().ply_count(), 1);
+  EXPECT_EQ(t.game().session().plies_played(), 0);
   EXPECT_TRUE(t.game().session().moves().empty());
   EXPECT_FALSE(t.game().session().from_start());
 }

@@ -17,7 +17,7 @@ TEST(EditMode, PlacesPiecesOfBothColoursAndEntersForceMode) {
   EXPECT_EQ(t.run("new\nforce\ne2e4\nedit\n#\nKe1\nc\nKe8\nQd8\n.\n"), "");
   EXPECT_EQ(t.fen(), "3qk3/8/8/8/8/8/8/4K3 b - -");  // the side to move as before "edit"
   EXPECT_EQ(t.game().mode, game_mode::force);
-  EXPECT_EQ(t.game().ply_count(), 1);
+  EXPECT_EQ(t.game().session().plies_played(), 0);
   EXPECT_TRUE(t.game().session().moves().empty());
   EXPECT_FALSE(t.game().session().from_start());
 }

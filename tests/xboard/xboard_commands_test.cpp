@@ -58,10 +58,10 @@ TEST(XboardCommands, TakeBacksNeedPlayedMoves) {
             "Error (command not legal now): undo\nError (command not legal now): remove\n");
   EXPECT_EQ(t.run("force\ne2e4\ne7e5\nNf3\nundo\n"), "");
   EXPECT_EQ(t.fen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -");
-  EXPECT_EQ(t.game().ply_count(), 3);
+  EXPECT_EQ(t.game().session().plies_played(), 2);
   EXPECT_EQ(t.run("remove\n"), "");
   EXPECT_EQ(t.fen(), start_fen);
-  EXPECT_EQ(t.game().ply_count(), 1);
+  EXPECT_EQ(t.game().session().plies_played(), 0);
   EXPECT_TRUE(t.game().session().moves().empty());
   EXPECT_EQ(t.run("undo\n"), "Error (command not legal now): undo\n");
 }
@@ -95,7 +95,7 @@ TEST(XboardCommands, SetboardStartsAGameWithoutBook) {
   EXPECT_EQ(t.fen(), "4k3/8/8/8/8/8/4P3/4K3 b - -");
   EXPECT_EQ(t.game().engine_colour, white);
   EXPECT_FALSE(t.game().session().from_start());
-  EXPECT_EQ(t.game().ply_count(), 1);
+  EXPECT_EQ(t.game().session().plies_played(), 0);
 }
 
 TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {

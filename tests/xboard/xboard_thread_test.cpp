@@ -40,7 +40,7 @@ TEST(XboardThread, GoPlaysALegalMoveIntoTheGame) {
   const std::string m = next_move(s, at);
   ASSERT_TRUE(is_legal_text(position(), m)) << m;
   s.send("force");  // stops the thread: the game may be read now
-  EXPECT_EQ(s.loop->game().ply_count(), 2);
+  EXPECT_EQ(s.loop->game().session().plies_played(), 1);
   EXPECT_EQ(s.loop->game().session().moves().size(), 1u);
   EXPECT_EQ(s.loop->game().pos().side_to_move, black);
   EXPECT_EQ(s.loop->thinker().clock().moves_since_report(), 1);
@@ -168,7 +168,7 @@ TEST(XboardThread, AnalysisNeverMovesAndMoveNowIsRefused) {
   s.send("exit");
   s.send("force");
   EXPECT_EQ(s.sink.text().find("move "), std::string::npos);
-  EXPECT_EQ(s.loop->game().ply_count(), 1);
+  EXPECT_EQ(s.loop->game().session().plies_played(), 0);
 }
 
 TEST(XboardThread, PondersAfterItsMoveAndAnswersTheReply) {
@@ -185,7 +185,7 @@ TEST(XboardThread, PondersAfterItsMoveAndAnswersTheReply) {
   const std::string second = next_move(s, at);
   EXPECT_FALSE(second.empty()) << s.sink.text();
   s.send("force");
-  EXPECT_EQ(s.loop->game().ply_count(), 5);
+  EXPECT_EQ(s.loop->game().session().plies_played(), 4);
 }
 
 TEST(XboardThread, ThePlannedRecaptureIsPlayedWithoutASearch) {
