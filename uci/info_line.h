@@ -18,7 +18,7 @@ namespace varnik::uci {
 
 // depth, seldepth, nodes, multipv, "score mate" or "score cp", time, nps (only for a positive
 // elapsed time), hashfull (when given, permille) and pv: the line's moves in coordinate notation
-// (castling as Chess960 writes it when chess960), each followed by a blank.
+// (castling as Chess960 writes it when chess960) between blanks; no pv for a line without moves.
 // With wdl, the score is followed by "wdl W D L".
 info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
                      std::int16_t score, std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull,

@@ -1,6 +1,6 @@
 #pragma once
-// The console commands of the command loop that only look at the game: move lists, evaluation,
-// exchange values, the board, perft, bench and the hint. Each starts under the state mutex.
+// The console commands of the command loop that only look at the game: move lists, exchange
+// values, the board, perft, bench, the hint and the analysis status. Each writes its reply whole.
 #include <atomic>
 #include <string>
 #include <string_view>

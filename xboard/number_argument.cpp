@@ -7,9 +7,7 @@ namespace varnik {
 
 std::optional<std::int64_t> read_integer(std::string_view text, std::string_view* rest) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ||
-                             text[i] == '\v' || text[i] == '\f'))
-    ++i;
+  while (i < text.size() && is_blank(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';

@@ -7,6 +7,9 @@
 
 namespace varnik {
 
+// A blank, as a formatted stream read skips it.
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 // The leading integer of `text`, saturated at the 64-bit range; nothing when `text` does not
 // start with a number. `rest` (if given) receives the text after the digits.
 std::optional<std::int64_t> read_integer(std::string_view text, std::string_view* rest = nullptr);

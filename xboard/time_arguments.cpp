@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "xboard/number_argument.h"
+
 namespace varnik {
 
 namespace {
@@ -12,8 +14,6 @@ constexpr std::int64_t us_per_minute = 60 * us_per_second;
 constexpr std::int64_t longest_time_us = longest_fixed_time_s * us_per_second;
 // Fraction digits beyond the microsecond of a second say nothing to a clock.
 constexpr int fraction_digits_kept = 6;
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The first `count` blank-separated words, nothing when there are more or fewer.
 template <std::size_t count>
