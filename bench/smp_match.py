@@ -310,30 +310,28 @@ def load_openings(count, plies, binary):
     return fens
 
 
-def run_games(binary, games, opening_plies, parallel, play_one, record):
-    """Plays the games, parallel at a time, each opening (from the book's lines) twice, once with
-    each colour for the side under test: play_one(referee, opening, tested_is_white) gives the
-    outcome, and record(index, tested_is_white, outcome, error) is called under a lock for each
-    game; a game whose engine hung or crashed comes with its error instead, not scored."""
-    openings = load_openings((games + 1) // 2, opening_plies, binary)
-    jobs = queue.Queue()
-    for i in range(games):
-        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
+def run_jobs(binary, jobs, parallel, play_one, record):
+    """Plays the jobs, parallel at a time, each worker with a referee of its own:
+    play_one(referee, job) gives the outcome, and record(job, outcome, error) is called under a
+    lock for each job; a job whose engine hung or crashed comes with its error instead."""
+    waiting = queue.Queue()
+    for job in jobs:
+        waiting.put(job)
     lock = threading.Lock()
 
     def worker():
         referee = Referee(binary)
         while True:
             try:
-                index, opening, tested_white = jobs.get_nowait()
+                job = waiting.get_nowait()
             except queue.Empty:
                 break
             try:
-                outcome, error = play_one(referee, opening, tested_white), None
+                outcome, error = play_one(referee, job), None
             except Exception as e:
                 outcome, error = None, e
             with lock:
-                record(index, tested_white, outcome, error)
+                record(job, outcome, error)
         referee.close()
 
     workers = [threading.Thread(target=worker) for _ in range(parallel)]
@@ -341,6 +339,18 @@ def run_games(binary, games, opening_plies, parallel, play_one, record):
         w.start()
     for w in workers:
         w.join()
+
+
+def run_games(binary, games, opening_plies, parallel, play_one, record, first=0):
+    """Plays the games first .. first + games - 1, parallel at a time, each opening (from the
+    book's lines) twice, once with each colour for the side under test (games 2k and 2k+1 share
+    opening k): play_one(referee, opening, tested_is_white) gives the outcome, and
+    record(index, tested_is_white, outcome, error) is called under a lock for each game; a game
+    whose engine hung or crashed comes with its error instead, not scored."""
+    openings = load_openings((first + games + 1) // 2, opening_plies, binary)
+    jobs = [(i, openings[(i // 2) % len(openings)], i % 2 == 0) for i in range(first, first + games)]
+    run_jobs(binary, jobs, parallel, lambda referee, job: play_one(referee, job[1], job[2]),
+             lambda job, outcome, error: record(job[0], job[2], outcome, error))
 
 
 def main():

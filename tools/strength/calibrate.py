@@ -20,14 +20,12 @@ Printed per game and, at the end, one row per rating: games, score, the Elo diff
 import argparse
 import math
 import os
-import queue
 import sys
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
 sys.path.insert(0, os.path.join(HERE, "..", "match"))
-from smp_match import Engine, Referee, load_openings, play_game  # noqa: E402
+from smp_match import Engine, play_game, run_games  # noqa: E402
 from clocked_match import LoadWatch, opponent_command  # noqa: E402
 
 
@@ -82,38 +80,6 @@ class Tally:
                                                  self.aborted, load_text))
 
 
-def run_games(args, play_one, record):
-    """bench/smp_match.py's run_games, from game args.first on: a long match split over runs plays
-    each opening once all the same (games 2k and 2k+1 share opening k, colours swapped)."""
-    first = args.first - 1
-    openings = load_openings((first + args.games + 1) // 2, args.plies, args.binary)
-    jobs = queue.Queue()
-    for i in range(first, first + args.games):
-        jobs.put((i, openings[(i // 2) % len(openings)], i % 2 == 0))
-    lock = threading.Lock()
-
-    def worker():
-        referee = Referee(args.binary)
-        while True:
-            try:
-                index, opening, varnik_white = jobs.get_nowait()
-            except queue.Empty:
-                break
-            try:
-                outcome, error = play_one(referee, opening, varnik_white), None
-            except Exception as e:
-                outcome, error = None, e
-            with lock:
-                record(index, varnik_white, outcome, error)
-        referee.close()
-
-    workers = [threading.Thread(target=worker) for _ in range(args.parallel)]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
-
-
 def play_match(args, elo, out):
     full = elo == "full"
     opponent_elo = args.opponent_elo or (default_full_opponent_elo if full else int(elo))
@@ -152,7 +118,8 @@ def play_match(args, elo, out):
                   % (index + 1, "white" if varnik_white else "black", {1: "won", 0.5: "drew", 0: "lost"}[result],
                      plies, reason, tally.w, tally.d, tally.l))
 
-    run_games(args, play_one, record)
+    # A long match split over runs (--first) plays each opening once all the same.
+    run_games(args.binary, args.games, args.plies, args.parallel, play_one, record, first=args.first - 1)
     load.done.set()
     return tally.row(load.text())
 

@@ -23,15 +23,13 @@ the default --mix (stopped after 1163 games), then `--mix self:1 --first 3000 --
 import argparse
 import json
 import os
-import queue
 import random
 import shutil
 import sys
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
-from smp_match import OPENINGS, START, Engine, Referee, play_game  # noqa: E402
+from smp_match import OPENINGS, START, Engine, play_game, run_jobs  # noqa: E402
 
 PIECE_MATERIAL = {"p": 1, "n": 3, "b": 3, "r": 5, "q": 9}
 RANDOM_PLIES = 1
@@ -115,10 +113,6 @@ def main():
     lines = book_lines()
     varnik_argv = [args.binary, "--nobook", "--threads", "1"]
     varnik_options = [("Threads", 1), ("Hash", args.hash)]
-    jobs = queue.Queue()
-    for i in range(args.first, args.first + args.games):
-        jobs.put(i)
-    lock = threading.Lock()
     out = open(args.out, "a", buffering=1)
 
     def play_one(referee, index):
@@ -154,28 +148,13 @@ def main():
                 "varnik_white": None if name == "self" else varnik_white, "result": points,
                 "reason": reason, "plies": plies, "opening": opening, "moves": recorded}
 
-    def worker():
-        referee = Referee(args.binary)
-        while True:
-            try:
-                index = jobs.get_nowait()
-            except queue.Empty:
-                break
-            try:
-                game = play_one(referee, index)
-            except Exception as e:
-                with lock:
-                    sys.stderr.write("game %d: aborted (%s)\n" % (index, e))
-                continue
-            with lock:
-                out.write(json.dumps(game, separators=(",", ":")) + "\n")
-        referee.close()
+    def record(index, game, error):
+        if error is not None:
+            sys.stderr.write("game %d: aborted (%s)\n" % (index, error))
+        else:
+            out.write(json.dumps(game, separators=(",", ":")) + "\n")
 
-    workers = [threading.Thread(target=worker) for _ in range(args.parallel)]
-    for w in workers:
-        w.start()
-    for w in workers:
-        w.join()
+    run_jobs(args.binary, range(args.first, args.first + args.games), args.parallel, play_one, record)
 
 
 if __name__ == "__main__":
