@@ -29,13 +29,13 @@ time_budget fixed_time_budget(duration time, duration overhead);
 time_budget clock_budget(duration remaining, duration increment, std::int64_t moves, duration& saved,
                          duration overhead, duration lag);
 
+// The moves a game is expected still to last after plies: fewer as it goes on, never below a floor.
+std::int64_t estimated_moves_left(std::int64_t plies);
+
 // The moves a clock must still last: the estimate of the moves left, or the moves to the next
 // control when fewer. Without increment and control the clock must last the game, however long:
 // a game is then taken to go on at least as long again as it has, so that a long one does not
 // spend its clock down to the lag of its moves.
-// The moves a game is expected still to last after plies: fewer as it goes on, never below a floor.
-std::int64_t estimated_moves_left(std::int64_t plies);
-
 std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::int64_t plies, bool increment);
 
 // After a timed move: saved time and internal overhead from the time it took (elapsed, from the
