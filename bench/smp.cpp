@@ -90,7 +90,7 @@ totals search_all(unsigned threads, int depth) {
     const double cpu_before = process_cpu_seconds();
     const timestamp start = timestamp::now();
     search_request request = request_with_settings(conf);
-    request.depth = depth;
+    request.depth_limit = depth;
     request.start = start;
     manager.calc(request, root, seen, callback);
     sum.elapsed += timestamp::now() - start;

@@ -23,77 +23,74 @@ std::int64_t moves_left_in_control(std::uint64_t per_control, int plies) {
 
 }  // namespace
 
-clock_keeper::clock_keeper(duration first_lag) : lag_(first_lag) {}
+clock_keeper::clock_keeper(duration first_lag) { link_.lag = first_lag; }
 
-void clock_keeper::set_move_overhead(duration overhead) { overhead_ = overhead; }
-
-void clock_keeper::new_game() {
-  own_ = duration::infinity();
-  saved_ = duration();
-  fixed_time_ = duration();
-  moves_since_report_ = 0;
+void clock_keeper::take_report(const reported_clock& clock, color side, std::ostream& log) {
+  if (const auto& time = clock.time_of(side))
+    report_time(*time, duration::milliseconds(clock.control_base ? control_report_tolerance_ms
+                                                                 : clock_report_tolerance_ms),
+                log);
+  game_.increment = clock.increment_of(side);
+  game_.moves_to_go = clock.movestogo;
+  game_.moves_per_control = clock.moves_per_control;
 }
 
-void clock_keeper::report_clock(duration own, duration tolerance, std::ostream& log) {
-  if (moves_since_report_ != 0 && !own_.is_infinity() && !own.is_infinity() &&
-      (own_ - own).absolute() < tolerance * moves_since_report_) {
-    lag_sum_ += own_ - own;
-    lag_moves_ += moves_since_report_;
-    const duration estimate = mean_lag(lag_sum_, lag_moves_);
-    if (estimate != lag_) {
-      log << "Updating communication overhead from " << lag_.milliseconds() << " ms to " << estimate.milliseconds()
-          << " ms " << std::endl;
-      lag_ = estimate;
+void clock_keeper::report_time(duration own, duration tolerance, std::ostream& log) {
+  if (game_.moves_since_report != 0 && !game_.own.is_infinity() && !own.is_infinity() &&
+      (game_.own - own).absolute() < tolerance * game_.moves_since_report) {
+    link_.lag_sum += game_.own - own;
+    link_.lag_moves += game_.moves_since_report;
+    const duration estimate = mean_lag(link_.lag_sum, link_.lag_moves);
+    if (estimate != link_.lag) {
+      log << "Updating lag from " << link_.lag.milliseconds() << " ms to " << estimate.milliseconds() << " ms "
+          << std::endl;
+      link_.lag = estimate;
     }
   }
-  moves_since_report_ = 0;
-  own_ = own;
+  game_.moves_since_report = 0;
+  game_.own = own;
 }
 
 void clock_keeper::spend(duration spent) {
   if (spent.is_negative() || spent.empty()) return;
-  if (!own_.is_infinity()) own_ = spent < own_ ? own_ - spent : duration();
+  if (!game_.own.is_infinity()) game_.own = spent < game_.own ? game_.own - spent : duration();
 }
 
-bool clock_keeper::bounds_unlimited_search(bool other_limit) const {
-  return fixed_time_.empty() && own_.is_infinity() && !other_limit && !unbounded_move_time_.empty();
-}
-
-duration clock_keeper::delivery_reserve() const {
-  duration latest = duration::milliseconds(least_delivery_reserve_ms);
-  for (const duration late : late_) latest = late > latest ? late : latest;
+duration clock_keeper::lateness() const {
+  duration latest = duration::milliseconds(least_lateness_ms);
+  for (const duration late : link_.late) latest = late > latest ? late : latest;
   return latest;
 }
 
-time_budget clock_keeper::budget(int plies_played, bool other_limit, duration spent) {
-  fixed_budget_ = !fixed_time_.empty();
+time_budget clock_keeper::budget(int plies_played, duration fixed_time, duration spent) {
+  game_.fixed_budget = !fixed_time.empty();
   // A fixed time runs to its end: the reserve is what the move really costs to reach the GUI,
-  // not the overhead a clock keeps against a slow move.
-  if (fixed_budget_) {
+  // not the move overhead a clock keeps against a slow move.
+  if (game_.fixed_budget) {
     // What is left of this move's time; a zero time would read as none, and so as no bound.
-    const duration left = spent.is_negative() || spent < fixed_time_ ? fixed_time_ - spent : duration::microseconds(1);
-    return fixed_time_budget(left, delivery_reserve() + lag_);
+    const duration left = spent.is_negative() || spent < fixed_time ? fixed_time - spent : duration::microseconds(1);
+    return fixed_time_budget(left, lateness() + link_.lag);
   }
-  if (bounds_unlimited_search(other_limit)) return fixed_time_budget(unbounded_move_time_, overhead_ + lag_);
-  const std::int64_t to_control = moves_to_go_ > 0 ? moves_to_go_ : moves_left_in_control(moves_per_control_, plies_played);
+  const std::int64_t to_control =
+      game_.moves_to_go > 0 ? game_.moves_to_go : moves_left_in_control(game_.moves_per_control, plies_played);
   const std::int64_t moves =
-      moves_to_last(estimated_moves_left(plies_played), to_control, plies_played, !increment_.empty());
-  return clock_budget(own_, increment_, moves, saved_, overhead_, lag_);
+      moves_to_last(estimated_moves_left(plies_played), to_control, plies_played, !game_.increment.empty());
+  return clock_budget(game_.own, game_.increment, moves, game_.saved, link_.move_overhead, link_.lag);
 }
 
 void clock_keeper::after_own_move(duration elapsed) {
-  if (!elapsed.is_negative() && !elapsed.empty() && !own_.is_infinity()) own_ -= elapsed;
-  if (!own_.is_infinity()) own_ += increment_;
-  moves_since_report_ += 1;
+  if (!elapsed.is_negative() && !elapsed.empty() && !game_.own.is_infinity()) game_.own -= elapsed;
+  if (!game_.own.is_infinity()) game_.own += game_.increment;
+  game_.moves_since_report += 1;
 }
 
 void clock_keeper::after_search(const time_budget& used, duration elapsed, duration extra, std::ostream& log) {
-  if (fixed_budget_ && !used.deadline.is_infinity()) {
-    const duration late = elapsed - used.deadline + duration::milliseconds(delivery_margin_ms);
-    late_[next_late_] = late.is_negative() ? duration() : late;
-    next_late_ = (next_late_ + 1) % delivery_memory;
+  if (game_.fixed_budget && !used.deadline.is_infinity()) {
+    const duration late = elapsed - used.deadline + duration::milliseconds(lateness_margin_ms);
+    link_.late[link_.next_late] = late.is_negative() ? duration() : late;
+    link_.next_late = (link_.next_late + 1) % lateness_memory;
   } else {
-    update_saved_time(working_limit(used), elapsed, extra, saved_, overhead_, log);
+    update_saved_time(working_limit(used), elapsed, extra, game_.saved, link_.move_overhead, log);
   }
   after_own_move(elapsed);
 }

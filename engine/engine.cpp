@@ -35,19 +35,19 @@ search_request without_clock(search_request request) {
   return request;
 }
 
-// A ponder search thinks until a hit or a stop: no depth either.
-search_request ponder_search(search_request request) {
+// A ponder search thinks until a hit or a stop: no depth either but the engine's own.
+search_request ponder_search(search_request request, int own_depth_limit) {
   request = without_clock(request);
-  request.depth = 0;
+  request.depth_limit = own_depth_limit;
   return request;
 }
 
 // A book move or a prepared recapture may answer a search for a move over every root move; a
 // search asked for more (analysis, pondering, chosen root moves) gets one.
-bool allows_quick_answer(const search_request& request, engine_options::quick rule) {
+bool allows_quick_answer(const search_limits& limits, const search_request& request, engine_options::quick rule) {
   if (rule == engine_options::quick::never || (rule == engine_options::quick::when_timed && !request.timed()))
     return false;
-  return !request.ponder && !request.infinite && request.search_moves.empty() && request.excluded_moves.empty();
+  return limits.for_move() && limits.every_root_move();
 }
 
 std::string elapsed_line(duration elapsed) { return "Elapsed: " + std::to_string(elapsed.milliseconds()) + " ms"; }
@@ -75,6 +75,10 @@ class engine::impl : public thread, public new_best_move_callback_base {
 
   // Ends the running search; a search for a move reports as at its end.
   void end_search();
+  // The search the limits ask for, with the run's settings; no time budget yet.
+  search_request request_for(const search_limits& limits) const;
+  // The deepest iteration any search of this run may reach.
+  int own_depth_limit() const { return request_with_settings(conf_).depth_limit; }
   // Both tables at their configured sizes, every new page written; true when that took work.
   bool prepare_tables() { return calc_.prepare_tables(conf_); }
   // Under mutex_: the search of request_ starts on the thinking thread.
@@ -123,13 +127,13 @@ class engine::impl : public thread, public new_best_move_callback_base {
   game_session game_;
   calc_manager calc_;
   clock_keeper clock_;
-  duration move_overhead_ = duration::milliseconds(default_move_overhead_ms);
   int depth_limit_ = 0;
 
   mutex mutex_;  // the state below, shared with the thinking thread
   search_request request_;  // of the running search, or the last one
   position root_;           // its root
   bool pondering_ = false;  // a ponder search, which ponder_hit turns into the search for the move
+  bool infinite_ = false;   // a search that holds its move until stop
   bool for_move_ = false;   // a search for a move runs: move_now may end it
   bool searching_ = false;  // the thinking thread has not finished its search
   bool discarding_ = false; // cancel: nothing more is reported
@@ -154,7 +158,7 @@ void engine::impl::start_search() {
   searching_ = true;
   discarding_ = false;
   holding_ = false;
-  for_move_ = !request_.infinite && !request_.ponder;
+  for_move_ = !infinite_ && !pondering_;
   spawn();
 }
 
@@ -274,7 +278,7 @@ void engine::impl::report_held() {
 }
 
 bool engine::impl::finish_search(const calc_result& result) {
-  if (request_.infinite) {
+  if (infinite_) {
     held_ = result;
     holding_ = true;
     return false;
@@ -297,18 +301,19 @@ bool engine::impl::finish_search(const calc_result& result) {
 void engine::impl::run() {
   for (;;) {
     bool pondering;
+    bool for_move;
     search_request request;
     {
       scoped_lock lock(mutex_);
       pondering = pondering_;
-      request = pondering ? ponder_search(request_) : request_;
+      for_move = !pondering_ && !infinite_;
+      request = pondering ? ponder_search(request_, own_depth_limit()) : request_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
     }
-    if (pondering || request.infinite) diagnose("Pondering...");
+    if (!for_move) diagnose("Pondering...");
     // A search for a move plays at the request's strength (UCI_LimitStrength, UCI_Elo);
     // pondering and analysis think at full strength.
-    const bool for_move = !pondering && !request.infinite;
     const calc_result result = for_move ? calc_at_strength(calc_, request, root_, game_.seen(), *this)
                                         : calc_.calc(request, root_, game_.seen(), *this);
     scoped_lock lock(mutex_);
@@ -323,7 +328,7 @@ void engine::impl::run() {
     }
     if (!finish_search(result)) return search_over();
     request_ = without_clock(request_with_settings(conf_));
-    request_.infinite = true;
+    infinite_ = true;
     request_.start = timestamp::now();
     root_ = game_.current();
     // A cancel given before this clear has set discarding_, which the next turn of the loop sees.
@@ -367,11 +372,7 @@ void engine::new_game() {
   impl& d = *impl_;
   d.end_search();
   d.game_.set_position(position(), true);
-  // What the keeper learned goes with the game; what it was told to do stays.
-  const duration unbounded = d.clock_.unbounded_move_time();
-  d.clock_ = clock_keeper(d.options_.first_lag);
-  d.clock_.set_move_overhead(d.move_overhead_);
-  d.clock_.set_unbounded_move_time(unbounded);
+  d.clock_.new_game();
 }
 
 void engine::set_position(const position& p, bool from_start) {
@@ -394,17 +395,29 @@ bool engine::take_back(unsigned plies) {
 
 const game_session& engine::game() const { return impl_->game_; }
 
-search_request engine::new_request() const { return request_with_settings(impl_->conf_); }
+search_request engine::impl::request_for(const search_limits& limits) const {
+  search_request request = request_with_settings(conf_);
+  // The engine's own depth limit bounds only the searches for a move.
+  const int depth = limits.depth > 0 ? limits.depth : limits.for_move() ? depth_limit_ : 0;
+  if (depth > 0) request.depth_limit = std::min(depth, request.depth_limit);
+  request.nodes = limits.nodes;
+  request.mate = limits.mate;
+  request.search_moves = limits.search_moves;
+  request.excluded_moves = limits.excluded_moves;
+  request.start = limits.start;
+  return request;
+}
 
-void engine::think(search_request request) {
+void engine::think(const search_limits& limits, const reported_clock& clock) {
   impl& d = *impl_;
   d.end_search();
-  const bool budget_given = request.timed();
-  if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
+  std::ostringstream log;
+  d.clock_.take_report(clock, static_cast<color>(d.game_.current().side_to_move), log);
+  d.diagnose_lines(log);
+  search_request request = d.request_for(limits);
   auto set_budget = [&](duration spent) {
-    if (request.infinite || budget_given) return;
-    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || d.conf_.max_depth > 0;
-    const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit, spent);
+    if (limits.infinite) return;
+    const time_budget budget = d.clock_.budget(d.game_.plies_played(), limits.movetime, spent);
     request.time_limit = budget.time_limit;
     request.deadline = budget.deadline;
   };
@@ -413,7 +426,7 @@ void engine::think(search_request request) {
     // A move found without a search needs no tables: it is played before they are paid for.
     scoped_lock lock(d.mutex_);
     d.holding_ = false;
-    if (allows_quick_answer(request, d.options_.quick_answers)) {
+    if (allows_quick_answer(limits, request, d.options_.quick_answers)) {
       d.request_ = request;  // the quick move's report reads it
       if (d.try_book_move(request.start) || d.try_recapture(request.start)) return;
     }
@@ -428,7 +441,8 @@ void engine::think(search_request request) {
   }
   scoped_lock lock(d.mutex_);
   d.calc_.clear_abort();
-  d.pondering_ = request.ponder;
+  d.pondering_ = limits.ponder;
+  d.infinite_ = limits.infinite;
   d.request_ = std::move(request);
   d.start_search();
 }
@@ -441,7 +455,6 @@ void engine::ponder_hit() {
   scoped_lock lock(d.mutex_);
   d.calc_.clear_abort();
   // The depth, the time budget and the search moves of the ponder search stay in force.
-  d.request_.ponder = false;
   d.request_.start = timestamp::now();
   d.start_search();
 }
@@ -518,7 +531,6 @@ bool engine::shows_wdl() const { return impl_->show_wdl_.load(std::memory_order_
 void engine::set_move_overhead(duration overhead) {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
-  d.move_overhead_ = overhead;
   d.clock_.set_move_overhead(overhead);
 }
 
@@ -543,14 +555,6 @@ void engine::set_ponder(bool ponder) {
   scoped_lock lock(impl_->mutex_);
   impl_->ponder_ = ponder;
   impl_->conf_.ponder = ponder;
-}
-
-clock_keeper& engine::clock() { return impl_->clock_; }
-
-void engine::report_clock(duration own, duration tolerance) {
-  std::ostringstream log;
-  impl_->clock_.report_clock(own, tolerance, log);
-  impl_->diagnose_lines(log);
 }
 
 const clock_keeper& engine::clock() const { return impl_->clock_; }

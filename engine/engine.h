@@ -13,8 +13,9 @@
 #include "chess/move.h"
 #include "engine/clock_keeper.h"
 #include "engine/engine_listener.h"
+#include "engine/reported_clock.h"
+#include "engine/search_limits.h"
 #include "search/game_session.h"
-#include "search/search_request.h"
 
 namespace varnik {
 
@@ -53,14 +54,12 @@ class engine {
   // Read between searches; the engine's own move changes it at the end of a search.
   const game_session& game() const;
 
-  // Thinking. A request that carries the engine's settings; the caller adds its limits.
-  search_request new_request() const;
-  // Thinks for a move as the request says, on the thinking thread: a book move or a prepared
-  // recapture answers at once (on the calling thread) when the request allows one (a timed search
-  // for a move over every root move). The clock keeper sets the time budget unless the request
-  // carries one already. An infinite or ponder search holds its move until `stop` (or, pondering,
-  // `ponder_hit`).
-  void think(search_request request);
+  // Thinking. Thinks for a move within the limits, on the thinking thread, after the clock keeper
+  // has taken the clock the GUI reports and set the time budget from it: a book move or a
+  // prepared recapture answers at once (on the calling thread) when the limits allow one (a
+  // timed search for a move over every root move). An infinite or ponder search holds its move
+  // until `stop` (or, pondering, `ponder_hit`).
+  void think(const search_limits& limits, const reported_clock& clock);
   // The ponder search becomes the search for the move, timed from now; nothing otherwise.
   void ponder_hit();
   // Ends the running search; a search for a move reports its move as at its end, and a move held
@@ -98,12 +97,8 @@ class engine {
   int depth_limit() const;
   // Think on after the engine's own move (when it plays its moves); read at the end of a search.
   void set_ponder(bool ponder);
-  // The clock commands of the protocols; not while a search runs.
-  clock_keeper& clock();
+  // What the clock keeper knows; read between searches.
   const clock_keeper& clock() const;
-  // The engine's clock as the GUI reports it (see clock_keeper::report_clock); what it teaches
-  // goes to the diagnostics.
-  void report_clock(duration own, duration tolerance);
 
   // The console's questions; answered while a search runs too.
   std::string evaluation_report();

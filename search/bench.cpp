@@ -98,7 +98,7 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
     {
       quiet_diagnostics quiet;
       search_request request = request_with_settings(conf);
-      request.depth = depth;
+      request.depth_limit = depth;
       request.start = start;
       result = manager.calc(request, root, seen, callback);
     }

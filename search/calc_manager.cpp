@@ -98,7 +98,7 @@ int calc_manager::shared_state::prepare_job(const search_request& request, const
   job.game_seen = seen;
   job.roots = make_root_list(root, request, table_move, table_move_first);
   job.lines = std::min(request.multipv, job.roots.count);
-  job.depth_limit = request.depth_limit();
+  job.depth_limit = std::clamp(request.depth_limit, 1, max_search_ply);
   job.start = request.start;
   job.callback = &callback;
   job.threads = &pool;

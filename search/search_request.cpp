@@ -6,11 +6,6 @@
 
 namespace varnik {
 
-int search_request::depth_limit() const {
-  const int limit = depth > 0 && depth < max_depth ? depth : max_depth;
-  return std::clamp(limit, 1, max_search_ply);
-}
-
 bool search_request::allows(move m) const {
   return (search_moves.empty() || search_moves.count(m) != 0) && excluded_moves.count(m) == 0;
 }
@@ -20,7 +15,7 @@ search_request request_with_settings(const config& conf) {
   request.multipv = conf.multipv;
   request.threads = conf.thread_count;
   request.chess960 = conf.chess960;
-  request.max_depth = conf.effective_max_depth();
+  request.depth_limit = std::clamp(conf.effective_max_depth(), 1, max_search_ply);
   request.strength = {conf.limit_strength, conf.elo > 0 ? conf.elo : strength_max_elo};
   return request;
 }

@@ -35,7 +35,7 @@ class context_isolation_test_thread final : public thread {
     manager.table().init(1);
     manager.pawn_table().set_size(1, true);
     search_request request = request_with_settings(conf);
-    request.depth = isolation_depth;
+    request.depth_limit = isolation_depth;
     manager.calc(request, start, seen, callback);
     nodes = manager.stats().total_full_width() + manager.stats().total_quiescence();
   }

@@ -55,7 +55,7 @@ class line_collector : public new_best_move_callback_base {
 
 search_request limited_request(const search_request& request, const strength_plan& plan) {
   search_request limited = request;
-  if (plan.depth != 0) limited.depth = limited.depth > 0 ? std::min(limited.depth, plan.depth) : plan.depth;
+  if (plan.depth != 0) limited.depth_limit = std::min(limited.depth_limit, plan.depth);
   if (plan.nodes != 0) limited.nodes = request.nodes != 0 ? std::min(request.nodes, plan.nodes) : plan.nodes;
   limited.multipv = std::min(std::max(request.multipv, plan.lines), max_strength_lines);
   return limited;

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "chess/move.h"
-#include "search/search_request.h"
+#include "engine/reported_clock.h"
+#include "engine/search_limits.h"
 
 namespace varnik::uci {
 
@@ -15,9 +16,8 @@ class engine_interface {
   virtual void set_position(const std::string& fen) = 0;
   // Blank-separated moves in coordinate notation, played from the current position.
   virtual void make_moves(const std::string& moves) = 0;
-  // A request that carries the engine's settings; "go" adds what its text gives.
-  virtual search_request new_request() = 0;
-  virtual void go(const search_request& request) = 0;
+  // "go": the search's limits and the clock the GUI states with them.
+  virtual void go(const search_limits& limits, const reported_clock& clock) = 0;
   // Turns a ponder search into the search for the move, timed from now; nothing otherwise.
   virtual void ponder_hit() = 0;
   virtual void stop() = 0;

@@ -10,7 +10,7 @@
 
 #include "search/calc_manager.h"
 #include "search/strength.h"
-#include "search/time_management.h"
+#include "engine/time_management.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 
@@ -247,8 +247,12 @@ void minimalistic_uci_protocol::handle_position(const std::vector<std::string>& 
 }
 
 void minimalistic_uci_protocol::handle_go(const std::vector<std::string>& tokens) {
-  search_request request = callbacks_->new_request();
-  request.start = timestamp::now();
+  search_limits limits;
+  limits.start = timestamp::now();
+  // A "go" states the whole clock: a clock it does not give is none.
+  reported_clock clock;
+  clock.wtime = duration::infinity();
+  clock.btime = duration::infinity();
 
   std::size_t next = 0;
   std::string token;
@@ -265,38 +269,38 @@ void minimalistic_uci_protocol::handle_go(const std::vector<std::string>& tokens
       while ((have_token = read())) {
         const move m = callbacks_->to_move(token);
         if (m == no_move) break;
-        request.search_moves.insert(m);
+        limits.search_moves.insert(m);
       }
       continue;  // the token that ended the list, if any, is the next keyword
     }
     if (keyword == "ponder") {
-      request.ponder = true;
+      limits.ponder = true;
     } else if (keyword == "infinite") {
-      request.infinite = true;
+      limits.infinite = true;
     } else if (keyword == "wtime" || keyword == "btime" || keyword == "winc" || keyword == "binc" ||
                keyword == "movetime" || keyword == "movestogo" || keyword == "depth" || keyword == "nodes" ||
                keyword == "mate") {
       std::optional<std::int64_t> value;
       if (read()) value = parse_go_integer(token);
       if (!value) break;  // the rest of the line is ignored
-      if (keyword == "wtime") request.wtime = clock_milliseconds(*value);
-      else if (keyword == "btime") request.btime = clock_milliseconds(*value);
-      else if (keyword == "winc") request.winc = clock_milliseconds(*value);
-      else if (keyword == "binc") request.binc = clock_milliseconds(*value);
+      if (keyword == "wtime") clock.wtime = clock_milliseconds(*value);
+      else if (keyword == "btime") clock.btime = clock_milliseconds(*value);
+      else if (keyword == "winc") clock.winc = clock_milliseconds(*value);
+      else if (keyword == "binc") clock.binc = clock_milliseconds(*value);
       // A zero movetime would read as none given and so as a search without end.
-      else if (keyword == "movetime") request.movetime = clock_milliseconds(std::max<std::int64_t>(1, *value));
-      else if (keyword == "movestogo") request.movestogo = clamp_to_int(std::max<std::int64_t>(0, *value));
-      // Below 1 reads as 1 (an answer at once, not a search without end); above the engine's
-      // own limit as that limit.
-      else if (keyword == "depth") request.depth = std::clamp(clamp_to_int(*value), 1, request.max_depth);
+      else if (keyword == "movetime") limits.movetime = clock_milliseconds(std::max<std::int64_t>(1, *value));
+      else if (keyword == "movestogo") clock.movestogo = clamp_to_int(std::max<std::int64_t>(0, *value));
+      // Below 1 reads as 1 (an answer at once, not a search without end); above the deepest
+      // search as that.
+      else if (keyword == "depth") limits.depth = std::clamp(clamp_to_int(*value), 1, max_search_ply);
       // A limit of zero would mean none; the smallest real limit is one.
-      else if (keyword == "nodes") request.nodes = std::max<std::uint64_t>(1, non_negative(*value));
-      else request.mate = clamp_to_int(std::max<std::int64_t>(1, *value));
+      else if (keyword == "nodes") limits.nodes = std::max<std::uint64_t>(1, non_negative(*value));
+      else limits.mate = clamp_to_int(std::max<std::int64_t>(1, *value));
     }
     have_token = read();
   }
 
-  callbacks_->go(request);
+  callbacks_->go(limits, clock);
 }
 
 void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>& tokens, const std::string& text) {

@@ -20,16 +20,6 @@ namespace {
 
 constexpr const char* null_move_text = "0000";  // the answer when there is no move to play
 
-// A UCI "go" states the whole clock of the side to move, or a fixed time, or neither.
-void feed_clock(engine& eng, const search_request& request, bool white_to_move) {
-  clock_keeper& clock = eng.clock();
-  clock.set_fixed_time(request.movetime);
-  if (!request.movetime.empty()) return;
-  eng.report_clock(white_to_move ? request.wtime : request.btime, duration::milliseconds(clock_report_tolerance_ms));
-  clock.set_increment(white_to_move ? request.winc : request.binc);
-  clock.set_moves_to_go(request.movestogo);
-}
-
 }  // namespace
 
 class varnik_uci::impl : public engine_listener {
@@ -131,15 +121,7 @@ void varnik_uci::make_moves(const std::vector<std::string>& moves) {
   }
 }
 
-search_request varnik_uci::new_request() { return impl_->engine_.new_request(); }
-
-void varnik_uci::go(const search_request& request) {
-  impl& d = *impl_;
-  // The clock is fed only while no search reads it.
-  d.engine_.end_search();
-  feed_clock(d.engine_, request, d.engine_.game().current().side_to_move == white);
-  d.engine_.think(request);
-}
+void varnik_uci::go(const search_limits& limits, const reported_clock& clock) { impl_->engine_.think(limits, clock); }
 
 void varnik_uci::ponder_hit() { impl_->engine_.ponder_hit(); }
 

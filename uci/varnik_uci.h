@@ -25,8 +25,7 @@ class varnik_uci : public engine_interface {
   void new_game() override;
   void set_position(const std::string& fen) override;
   void make_moves(const std::string& moves) override;
-  search_request new_request() override;
-  void go(const search_request& request) override;
+  void go(const search_limits& limits, const reported_clock& clock) override;
   void ponder_hit() override;
   void stop() override;
   void quit() override;

@@ -80,8 +80,6 @@ command_loop::command_loop(config& conf, std::ostream& out)
     : game_(conf, out), listener_(game_), engine_(conf, listener_, xboard_engine_options()) {
   game_.eng = &engine_;
   engine_.set_ponder(conf.ponder);
-  // An XBoard GUI always sets a clock; a person who set none gets an answer all the same.
-  engine_.clock().set_unbounded_move_time(duration::seconds(console_move_seconds));
 }
 
 command_loop::~command_loop() { stop(); }
@@ -168,19 +166,23 @@ thinking_report command_loop::last_report() {
 void command_loop::decide_to_think() {
   const bool analysing = game_.mode == game_mode::analyze;
   if (!analysing && (game_.mode != game_mode::play || game_.pos().side_to_move != game_.engine_colour)) return;
-  search_request request = engine_.new_request();
-  request.start = game_.receive_time;
-  request.infinite = analysing;
+  search_limits limits;
+  limits.start = game_.receive_time;
+  limits.infinite = analysing;
+  limits.movetime = clock_.move_time();
   {
     scoped_lock lock(game_.output_mutex);
-    request.excluded_moves = game_.excluded_moves;
+    limits.excluded_moves = game_.excluded_moves;
     game_.awaiting_move = !analysing;
     game_.last_report = {};
   }
+  // An XBoard GUI always sets a clock; a person who set none gets an answer all the same.
   const bool depth_limited = engine_.depth_limit() > 0 || game_.conf.max_depth > 0;
-  if (!analysing && engine_.clock().bounds_unlimited_search(depth_limited))
+  if (!analysing && !clock_.bounds_searches() && !depth_limited) {
+    limits.movetime = duration::seconds(console_move_seconds);
     tell_how_to_move_now(std::cerr, told_how_to_move_now_);
-  engine_.think(request);
+  }
+  engine_.think(limits, analysing ? reported_clock() : clock_.take(static_cast<color>(game_.pos().side_to_move)));
 }
 
 bool command_loop::cmd_moves(const command& c) {

@@ -7,6 +7,7 @@
 
 #include "chess/move.h"
 #include "engine/engine.h"
+#include "xboard/clock_commands.h"
 #include "xboard/console_commands.h"
 #include "xboard/game_state.h"
 #include "xboard/xboard_listener.h"
@@ -36,6 +37,7 @@ class command_loop {
   // For tests: the game, to be read only while nothing thinks.
   const game_state& game() const { return game_; }
   const engine& thinker() const { return engine_; }
+  const clock_commands& clock() const { return clock_; }
 
  private:
   struct command {
@@ -103,6 +105,7 @@ class command_loop {
   void set_side_to_move(color side, const char* command_word);
 
   game_state game_;
+  clock_commands clock_;
   bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"
   xboard_listener listener_;
   engine engine_;  // declared after what its events reach: stopped and destroyed first

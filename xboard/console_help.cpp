@@ -1,7 +1,5 @@
 #include "xboard/console_help.h"
 
-#include "engine/clock_keeper.h"
-
 namespace varnik {
 
 namespace {

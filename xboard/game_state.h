@@ -13,7 +13,6 @@
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
 #include "search/game_session.h"
-#include "search/search_request.h"
 #include "xboard/thinking_line.h"
 
 namespace varnik {

@@ -67,12 +67,10 @@ engine_options self_play_options() {
 game_end play_game(config& conf, engine& eng, self_play_listener& listener, timestamp start) {
   game_end end = game_end::finished;
   for (int n = 1;;) {
-    search_request request = eng.new_request();
-    request.start = timestamp::now();
-    request.time_limit = duration::seconds(seconds_per_move);
-    request.deadline = request.time_limit;
+    search_limits limits;
+    limits.movetime = duration::seconds(seconds_per_move);
     const position pos = eng.game().current();
-    eng.think(request);
+    eng.think(limits, reported_clock());
     const move m = listener.wait_for_move();
     if (m == no_move) break;
     if (!is_legal_by_generation(pos, m)) {

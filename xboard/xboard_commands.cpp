@@ -8,7 +8,6 @@
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "search/calc_manager.h"
-#include "engine/clock_keeper.h"
 #include "search/strength.h"
 #include "shell/config.h"
 #include "shell/version.h"
@@ -76,6 +75,7 @@ bool command_loop::cmd_result(const command&) {
 
 bool command_loop::cmd_new(const command&) {
   start_new_game(game_);
+  clock_.new_game();
   return true;
 }
 
@@ -138,8 +138,7 @@ bool command_loop::cmd_time(const command& c) {
     game_.say("Error (bad command): Not a valid time command\n");
     return true;
   }
-  const duration reported = duration::microseconds(*centiseconds * 10000);
-  engine_.report_clock(reported, duration::milliseconds(clock_report_tolerance_ms));
+  clock_.time(duration::microseconds(*centiseconds * 10000));
   return true;
 }
 
@@ -149,11 +148,7 @@ bool command_loop::cmd_level(const command& c) {
     game_.say("Error (bad command): Not a valid level command\n");
     return true;
   }
-  engine_.report_clock(level->base, duration::milliseconds(control_report_tolerance_ms));
-  clock_keeper& clock = engine_.clock();
-  clock.set_moves_per_control(level->moves_per_control);
-  clock.set_increment(level->increment);
-  clock.set_fixed_time(duration());
+  clock_.level(level->moves_per_control, level->base, level->increment);
   return true;
 }
 
@@ -170,7 +165,6 @@ bool command_loop::cmd_analyze(const command&) {
 
 bool command_loop::cmd_exit(const command&) {
   game_.mode = game_mode::play;
-  engine_.clock().forget_own_moves();
   return true;
 }
 
@@ -191,7 +185,7 @@ bool command_loop::cmd_st(const command& c) {
     game_.say("Error (bad command): Not a valid st command\n");
     return true;
   }
-  engine_.clock().set_fixed_time(*time);
+  clock_.fixed_time(*time);
   return true;
 }
 

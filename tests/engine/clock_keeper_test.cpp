@@ -18,13 +18,26 @@ struct go_clock {
   int movestogo = 0;
 };
 
-void feed(clock_keeper& keeper, const go_clock& clock) {
+// Hands the clock to the keeper as the engine does for white's move; returns the fixed time, which
+// the budget takes. A fixed time reports no clock.
+duration feed(clock_keeper& keeper, const go_clock& clock) {
   std::ostringstream log;
-  keeper.set_fixed_time(clock.movetime);
-  if (!clock.movetime.empty()) return;
-  keeper.report_clock(clock.own, ms(clock_report_tolerance_ms), log);
-  keeper.set_increment(clock.increment);
-  keeper.set_moves_to_go(clock.movestogo);
+  reported_clock reported;
+  if (clock.movetime.empty()) {
+    reported.wtime = clock.own;
+    reported.winc = clock.increment;
+    reported.movestogo = clock.movestogo;
+  }
+  keeper.take_report(reported, white, log);
+  return clock.movetime;
+}
+
+// The engine's own time as XBoard's "time" (or, control_base, "level") reports it.
+void report(clock_keeper& keeper, duration own, std::ostream& log, bool control_base = false) {
+  reported_clock reported;
+  reported.wtime = own;
+  reported.control_base = control_base;
+  keeper.take_report(reported, white, log);
 }
 
 // Half of what a move left of its limit is saved for the next one.
@@ -69,8 +82,7 @@ TEST(clock_keeper, limits_and_deadlines_of_a_clock) {
   for (const auto& c : cases) {
     clock_keeper keeper;
     if (!c.saved_before.empty()) save(keeper, c.saved_before);
-    feed(keeper, c.clock);
-    const time_budget budget = keeper.budget(c.plies);
+    const time_budget budget = keeper.budget(c.plies, feed(keeper, c.clock));
     EXPECT_EQ(budget.time_limit, c.expected_limit) << c.name << ": " << budget.time_limit.ticks();
     EXPECT_EQ(budget.deadline, c.expected_deadline) << c.name << ": " << budget.deadline.ticks();
     EXPECT_LE(working_limit(budget), budget.deadline) << c.name;
@@ -87,39 +99,38 @@ TEST(clock_keeper, a_fixed_time_runs_to_its_deadline_and_keeps_the_clock) {
     duration first_lag;
     duration expected_deadline;
   } cases[] = {
-      {ms(1000), {}, ms(1000 - least_delivery_reserve_ms)},
-      {ms(100), {}, ms(100 - least_delivery_reserve_ms)},
+      {ms(1000), {}, ms(1000 - least_lateness_ms)},
+      {ms(100), {}, ms(100 - least_lateness_ms)},
       {ms(10), {}, ms(5)},
-      {ms(5000), ms(10), ms(5000 - least_delivery_reserve_ms - 10)},
+      {ms(5000), ms(10), ms(5000 - least_lateness_ms - 10)},
   };
   for (const auto& c : cases) {
     clock_keeper keeper(c.first_lag);
     keeper.set_move_overhead(ms(500));
     feed(keeper, {ms(7000), {}, {}, 0});
-    feed(keeper, {{}, {}, c.time, 0});
-    const time_budget budget = keeper.budget(0);
+    const time_budget budget = keeper.budget(0, feed(keeper, {{}, {}, c.time, 0}));
     EXPECT_TRUE(budget.time_limit.is_infinity());
     EXPECT_EQ(budget.deadline, c.expected_deadline) << c.time.milliseconds();
     EXPECT_EQ(keeper.own_clock(), ms(7000));
   }
 }
 
-// A move sent later than its deadline teaches the reserve, with a margin; once as many moves as
+// A move sent later than its deadline teaches the lateness, with a margin; once as many moves as
 // the keeper remembers were on time, it is forgotten again.
-TEST(clock_keeper, the_reserve_of_a_fixed_time_is_learned_from_the_moves_sent) {
+TEST(clock_keeper, the_lateness_of_a_fixed_time_is_learned_from_the_moves_sent) {
   clock_keeper keeper;
   std::ostringstream log;
-  feed(keeper, {{}, {}, ms(100), 0});
-  const duration first = keeper.budget(0).deadline;
-  keeper.after_search(keeper.budget(0), first + ms(20), {}, log);
-  EXPECT_EQ(keeper.delivery_reserve(), ms(20 + delivery_margin_ms));
-  EXPECT_EQ(keeper.budget(0).deadline, ms(100 - 20 - delivery_margin_ms));
-  for (unsigned i = 0; i < delivery_memory; ++i) {
-    const time_budget budget = keeper.budget(0);
+  const duration fixed = feed(keeper, {{}, {}, ms(100), 0});
+  const duration first = keeper.budget(0, fixed).deadline;
+  keeper.after_search(keeper.budget(0, fixed), first + ms(20), {}, log);
+  EXPECT_EQ(keeper.lateness(), ms(20 + lateness_margin_ms));
+  EXPECT_EQ(keeper.budget(0, fixed).deadline, ms(100 - 20 - lateness_margin_ms));
+  for (unsigned i = 0; i < lateness_memory; ++i) {
+    const time_budget budget = keeper.budget(0, fixed);
     keeper.after_search(budget, budget.deadline, {}, log);
   }
-  EXPECT_EQ(keeper.budget(0).deadline, first);
-  EXPECT_TRUE(log.str().empty()) << "a fixed time teaches the clock's overhead nothing";
+  EXPECT_EQ(keeper.budget(0, fixed).deadline, first);
+  EXPECT_TRUE(log.str().empty()) << "a fixed time teaches the move overhead nothing";
 }
 
 // A repeating control of moves, as XBoard's "level" gives it, at the ply after plies.
@@ -143,9 +154,12 @@ TEST(clock_keeper, moves_left_in_a_repeating_control) {
   for (const auto& c : cases) {
     clock_keeper keeper(ms(first_xboard_lag_ms));
     std::ostringstream log;
-    keeper.set_moves_per_control(c.per_control);
-    keeper.report_clock(c.clock, ms(control_report_tolerance_ms), log);
-    keeper.set_increment(c.increment);
+    reported_clock level;
+    level.wtime = c.clock;
+    level.winc = c.increment;
+    level.moves_per_control = c.per_control;
+    level.control_base = true;
+    keeper.take_report(level, white, log);
     const time_budget budget = keeper.budget(c.plies);
     EXPECT_EQ(budget.time_limit, c.expected_limit) << c.name << ": " << budget.time_limit.ticks();
     EXPECT_EQ(budget.deadline, c.expected_deadline) << c.name << ": " << budget.deadline.ticks();
@@ -167,13 +181,12 @@ TEST(clock_keeper, own_moves_and_work_before_the_search_spend_the_clock) {
   keeper.spend(ms(200));
   EXPECT_EQ(keeper.own_clock(), ms(62300));
 
-  keeper.set_fixed_time(ms(150));
-  const duration reserve = keeper.delivery_reserve();
-  EXPECT_EQ(keeper.budget(0, false, ms(100)).deadline, ms(50) - reserve);
-  const time_budget nearly_nothing = keeper.budget(0, false, ms(200));
+  const duration reserve = keeper.lateness();
+  EXPECT_EQ(keeper.budget(0, ms(150), ms(100)).deadline, ms(50) - reserve);
+  const time_budget nearly_nothing = keeper.budget(0, ms(150), ms(200));
   EXPECT_FALSE(nearly_nothing.deadline.is_infinity());
   EXPECT_LE(nearly_nothing.deadline, us(1));
-  EXPECT_EQ(keeper.budget(0).deadline, ms(150) - reserve);
+  EXPECT_EQ(keeper.budget(0, ms(150)).deadline, ms(150) - reserve);
 }
 
 // What a GUI's clock loses beyond the engine's own measure is learned from the reports, as the
@@ -183,29 +196,28 @@ TEST(clock_keeper, own_moves_and_work_before_the_search_spend_the_clock) {
 TEST(clock_keeper, the_lag_is_learned_from_the_clock_reports) {
   clock_keeper keeper(ms(first_xboard_lag_ms));
   std::ostringstream log;
-  const duration tolerance = ms(clock_report_tolerance_ms);
-  keeper.report_clock(ms(60000), tolerance, log);  // no own move since the last report
+  report(keeper, ms(60000), log);  // no own move since the last report
   EXPECT_EQ(keeper.lag(), ms(10));
 
   keeper.after_quick_move({});
   keeper.after_quick_move({});
-  keeper.report_clock(ms(59900), tolerance, log);  // 100 ms over two moves
+  report(keeper, ms(59900), log);  // 100 ms over two moves
   EXPECT_EQ(keeper.lag(), ms(50));
   EXPECT_EQ(keeper.moves_since_report(), 0);
-  EXPECT_EQ(log.str(), "Updating communication overhead from 10 ms to 50 ms \n");
+  EXPECT_EQ(log.str(), "Updating lag from 10 ms to 50 ms \n");
 
   keeper.after_quick_move({});
-  keeper.report_clock(ms(58900), tolerance, log);  // a second off: beyond the tolerance
+  report(keeper, ms(58900), log);  // a second off: beyond the tolerance
   EXPECT_EQ(keeper.lag(), ms(50));
 
   keeper.after_quick_move({});
-  keeper.report_clock(ms(59300), tolerance, log);  // the clock ran fast: the sum is negative
+  report(keeper, ms(59300), log);  // the clock ran fast: the sum is negative
   EXPECT_EQ(keeper.lag(), duration());
 
   clock_keeper capped;
-  capped.report_clock(ms(60000), tolerance, log);
+  report(capped, ms(60000), log);
   capped.after_quick_move({});
-  capped.report_clock(ms(58500), ms(control_report_tolerance_ms), log);
+  report(capped, ms(58500), log, true);
   EXPECT_EQ(capped.lag(), ms(500));
 
   // The lag comes off the share of every move.
@@ -219,16 +231,31 @@ TEST(clock_keeper, the_lag_is_learned_from_the_clock_reports) {
   EXPECT_EQ(with.budget(0).time_limit, without.budget(0).time_limit - ms(4));
 }
 
-// A new game forgets the clock and the fixed time, not what the keeper learned.
-TEST(clock_keeper, a_new_game_forgets_the_clock) {
-  clock_keeper keeper;
-  feed(keeper, {{}, {}, ms(500), 0});
-  feed(keeper, {ms(1000), {}, {}, 0});
-  keeper.set_fixed_time(ms(500));
+// A new game forgets its clock and its saved time, not what was learned of the link: the lag and
+// the move overhead the last game taught plan the first move of the next.
+TEST(clock_keeper, a_new_game_forgets_the_clock_not_the_link) {
+  clock_keeper keeper(ms(first_xboard_lag_ms));
+  std::ostringstream log;
+  report(keeper, ms(60000), log);
+  keeper.after_quick_move({});
+  report(keeper, ms(59800), log);  // 200 ms lost to the link
+  keeper.after_search({ms(1000), ms(5000)}, ms(1300), {}, log);  // 300 ms over its limit
+  ASSERT_EQ(keeper.lag(), ms(200));
+  ASSERT_EQ(keeper.move_overhead(), ms(300));
+
   keeper.new_game();
   EXPECT_TRUE(keeper.own_clock().is_infinity());
-  EXPECT_TRUE(keeper.fixed_time().empty());
+  EXPECT_EQ(keeper.moves_since_report(), 0);
   EXPECT_TRUE(keeper.budget(0).time_limit.is_infinity());
+  EXPECT_EQ(keeper.lag(), ms(200));
+  EXPECT_EQ(keeper.move_overhead(), ms(300));
+
+  // The first move of the next game pays the lag at once, as a keeper that learned it in a
+  // game does; a fresh keeper knows only the first guess.
+  clock_keeper fresh(ms(first_xboard_lag_ms));
+  feed(keeper, {ms(10000), {}, {}, 0});
+  feed(fresh, {ms(10000), {}, {}, 0});
+  EXPECT_LT(keeper.budget(0).time_limit, fresh.budget(0).time_limit - ms(150));
 }
 
 }  // namespace

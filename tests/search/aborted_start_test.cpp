@@ -31,7 +31,7 @@ calc_result search(calc_manager& manager, unsigned threads, const position& p, i
   null_new_best_move_callback quiet;
   ::testing::internal::CaptureStderr();
   search_request request;
-  request.depth = depth;
+  if (depth > 0) request.depth_limit = depth;
   request.time_limit = limit;
   request.threads = threads;
   const calc_result result = manager.calc(request, p, seen, quiet);

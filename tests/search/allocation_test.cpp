@@ -79,7 +79,7 @@ TEST(search_memory, nothing_is_allocated_during_a_search) {
   manager.pawn_table().set_size(1, true);
   ::testing::internal::CaptureStderr();
   search_request request = request_with_settings(conf);
-  request.depth = 5;
+  request.depth_limit = 5;
   manager.calc(request, p, seen, callback);
   ::testing::internal::GetCapturedStderr();
   counting.store(false);
@@ -102,11 +102,11 @@ TEST(search_memory, helper_threads_allocate_nothing_during_a_search) {
   manager.pawn_table().set_size(1, true);
   ::testing::internal::CaptureStderr();
   search_request request = request_with_settings(conf);
-  request.depth = 3;
+  request.depth_limit = 3;
   manager.calc(request, p, seen, callback);
   driver_thread.store(pthread_self());
   counting_others.store(true);
-  request.depth = 6;
+  request.depth_limit = 6;
   manager.calc(request, p, seen, callback);
   counting_others.store(false);
   ::testing::internal::GetCapturedStderr();

@@ -139,7 +139,7 @@ TEST(calc_manager, multipv_keeps_the_best_three_on_top) {
 
   // Only the changed line when the callback asks for updates.
   driver u;
-  three_lines.depth = 3;
+  three_lines.depth_limit = 3;
   recording_callback updates(true);
   u.run(p, three_lines, updates);
   for (std::size_t i = 1; i < updates.count; ++i) EXPECT_LE(updates.reports[i].multipv, 3u);
@@ -403,7 +403,7 @@ TEST(calc_manager, destruction_while_idle_and_pool_resizing) {
   manager.table().init(4);
   manager.pawn_table().set_size(1, true);
   search_request request = request_with_settings(conf);
-  request.depth = 3;
+  request.depth_limit = 3;
   ::testing::internal::CaptureStderr();
   EXPECT_NE(manager.calc(request, p, seen, callback).best_move, no_move);
   request.threads = 2;

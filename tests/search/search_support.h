@@ -58,7 +58,7 @@ struct small_driver {
   // An untimed request for the depth, starting now.
   search_request request(int depth) {
     search_request r = request_with_settings(conf);
-    r.depth = depth;
+    if (depth > 0) r.depth_limit = depth;
     return r;
   }
   search_request timed(duration limit, duration deadline) {

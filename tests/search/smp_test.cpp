@@ -60,7 +60,7 @@ struct smp_driver {
   calc_result run(const position& p, int depth, new_best_move_callback_base& callback,
                   duration limit = duration::infinity(), duration deadline = duration::infinity()) {
     search_request request = request_with_settings(conf);
-    request.depth = depth;
+    if (depth > 0) request.depth_limit = depth;
     request.time_limit = limit;
     request.deadline = deadline;
     request.multipv = multipv;
@@ -216,7 +216,7 @@ TEST(smp, helpers_follow_the_allowed_moves_and_multipv) {
   std::string error;
   ASSERT_TRUE(parse_move(p, "h2h3", only, error)) << error;
   search_request restricted_request = request_with_settings(d.conf);
-  restricted_request.depth = 5;
+  restricted_request.depth_limit = 5;
   restricted_request.multipv = 3;
   restricted_request.search_moves = {only};
   const calc_result restricted = d.run(p, restricted_request, callback);

@@ -99,7 +99,7 @@ TEST(strength, at_the_top_the_search_is_the_plain_one) {
   driver plain;
   driver top;
   search_request request = request_with_settings(plain.conf);
-  request.depth = 6;
+  request.depth_limit = 6;
   recording_callback plain_reports;
   recording_callback top_reports;
   const calc_result expected = plain.run(p, request, plain_reports);

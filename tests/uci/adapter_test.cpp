@@ -90,20 +90,25 @@ class uci_adapter : public ::testing::Test {
     engine_ = std::make_unique<varnik_uci>(conf_, gui_);
   }
 
-  // A "go" as the protocol layer builds it: the engine's settings, then what the command says.
-  search_request request(int depth = 0, bool infinite = false) {
-    search_request r = engine_->new_request();
+  // A "go" as the protocol layer builds it: the limits the command gives, and its clock, none
+  // when it gives none.
+  search_limits request(int depth = 0, bool infinite = false) {
+    search_limits r;
     r.depth = depth;
     r.infinite = infinite;
     return r;
   }
-  search_request clock_request(std::uint64_t ms, bool ponder = false) {
-    search_request r = request();
-    r.wtime = r.btime = duration::milliseconds(ms);
-    r.ponder = ponder;
-    return r;
+  void go(const search_limits& limits, duration each_clock = duration::infinity()) {
+    reported_clock clock;
+    clock.wtime = clock.btime = each_clock;
+    engine_->go(limits, clock);
   }
-  void go_depth(int depth, bool infinite = false) { engine_->go(request(depth, infinite)); }
+  void go_clock(std::uint64_t ms, bool ponder = false) {
+    search_limits limits = request();
+    limits.ponder = ponder;
+    go(limits, duration::milliseconds(ms));
+  }
+  void go_depth(int depth, bool infinite = false) { go(request(depth, infinite)); }
 
   config conf_;
   std::shared_ptr<recording_gui> gui_;
@@ -196,7 +201,7 @@ TEST_F(uci_adapter, infinite_search_waits_for_stop) {
 }
 
 TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
-  engine_->go(clock_request(2000, true));
+  go_clock(2000, true);
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(gui_->best_moves().empty());
   engine_->ponder_hit();
@@ -208,7 +213,7 @@ TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
   EXPECT_NE(err.find("Pondering...\n"), std::string::npos);
   EXPECT_NE(err.find("Elapsed: "), std::string::npos);
 
-  engine_->go(clock_request(2000, true));
+  go_clock(2000, true);
   std::this_thread::sleep_for(100ms);
   engine_->stop();
   EXPECT_EQ(gui_->best_moves().size(), 2u);
@@ -241,17 +246,17 @@ TEST_F(uci_adapter, a_root_without_moves_answers_every_go_with_the_null_move) {
     };
     go_depth(3);
     answered("depth");
-    engine_->go(clock_request(100));
+    go_clock(100);
     answered("clock");
     go_depth(0, true);
     held_back("infinite");
     engine_->stop();
     answered("infinite, stop");
-    engine_->go(clock_request(1000, true));
+    go_clock(1000, true);
     held_back("ponder");
     engine_->stop();
     answered("ponder, stop");
-    engine_->go(clock_request(1000, true));
+    go_clock(1000, true);
     held_back("ponder");
     engine_->ponder_hit();
     answered("ponder, ponderhit");
@@ -268,9 +273,9 @@ TEST_F(uci_adapter, a_root_without_moves_answers_every_go_with_the_null_move) {
 }
 
 TEST_F(uci_adapter, searchmoves_restrict_the_root) {
-  search_request restricted = request(3);
+  search_limits restricted = request(3);
   for (const char* token : {"a2a3", "h2h3"}) restricted.search_moves.insert(engine_->to_move(token));
-  engine_->go(restricted);
+  go(restricted);
   const auto best = gui_->wait_for_best_moves(1);
   ASSERT_EQ(best.size(), 1u);
   const std::string chosen = best[0].substr(0, 4);
@@ -278,9 +283,9 @@ TEST_F(uci_adapter, searchmoves_restrict_the_root) {
 }
 
 TEST_F(uci_adapter, node_limit_ends_the_search) {
-  search_request limits = request();
+  search_limits limits = request();
   limits.nodes = 20000;
-  engine_->go(limits);
+  go(limits);
   ASSERT_EQ(gui_->wait_for_best_moves(1, 30s).size(), 1u);
   const auto infos = gui_->infos();
   EXPECT_LE(std::stoull(value_of(infos.back(), "nodes")), 21200u);
@@ -289,9 +294,9 @@ TEST_F(uci_adapter, node_limit_ends_the_search) {
 TEST_F(uci_adapter, mate_limit_ends_the_search_once_the_mate_is_found) {
   // A back-rank mate in one; a limit of two moves is already met by it.
   engine_->set_position("6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1");
-  search_request limits = request();
+  search_limits limits = request();
   limits.mate = 2;
-  engine_->go(limits);
+  go(limits);
   ASSERT_EQ(gui_->wait_for_best_moves(1, 30s).size(), 1u);
   const auto infos = gui_->infos();
   EXPECT_EQ(value_of(infos.back(), "score mate"), "1");
@@ -337,7 +342,7 @@ class uci_adapter_with_book : public uci_adapter {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  void timed_go() { engine_->go(clock_request(60000)); }
+  void timed_go() { go_clock(60000); }
 
   std::string dir_;
 };

@@ -18,18 +18,14 @@ class mock_engine : public engine_interface {
   void new_game() override { calls.push_back("new_game"); }
   void set_position(const std::string& fen) override { calls.push_back("set_position '" + fen + "'"); }
   void make_moves(const std::string& moves) override { calls.push_back("make_moves '" + moves + "'"); }
-  search_request new_request() override {
-    calls.push_back("new_request");
-    return search_request{};
-  }
-  void go(const search_request& r) override {
+  void go(const search_limits& r, const reported_clock& c) override {
     std::string moves;
     for (const move m : r.search_moves) moves += coordinates(m) + ' ';
-    calls.push_back("go infinite " + std::to_string(r.infinite) + " wtime " + ms(r.wtime) + " btime " + ms(r.btime) +
-                    " winc " + ms(r.winc) + " binc " + ms(r.binc) + " movetime " + ms(r.movetime) + " movestogo " +
-                    std::to_string(r.movestogo) + " nodes " + std::to_string(r.nodes) + " mate " +
-                    std::to_string(r.mate) + " depth " + std::to_string(r.depth) + " ponder " +
-                    (r.ponder ? "1" : "0") + " searchmoves '" + moves + "'");
+    calls.push_back("go infinite " + std::to_string(r.infinite) + " wtime " + ms(c.wtime.value_or(duration())) +
+                    " btime " + ms(c.btime.value_or(duration())) + " winc " + ms(c.winc) + " binc " + ms(c.binc) +
+                    " movetime " + ms(r.movetime) + " movestogo " + std::to_string(c.movestogo) + " nodes " +
+                    std::to_string(r.nodes) + " mate " + std::to_string(r.mate) + " depth " + std::to_string(r.depth) +
+                    " ponder " + (r.ponder ? "1" : "0") + " searchmoves '" + moves + "'");
   }
   void ponder_hit() override { calls.push_back("ponder_hit"); }
   void stop() override { calls.push_back("stop"); }

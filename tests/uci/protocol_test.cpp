@@ -116,13 +116,13 @@ TEST(uci_protocol, tolerant_input) {
   expected.push_back("readyok");
   expected.insert(expected.end(), uci_answer.begin(), uci_answer.end());
   EXPECT_EQ(t.out, expected);
-  ASSERT_EQ(t.engine.calls.size(), 7u);
+  ASSERT_EQ(t.engine.calls.size(), 6u);
   EXPECT_EQ(t.engine.calls[0], "get_ready");
   EXPECT_EQ(t.engine.calls[1], "get_ready");
   EXPECT_EQ(t.engine.calls[2], "set_position ''");
   EXPECT_EQ(t.engine.calls[3], "make_moves 'e2e4 e7e5'");
-  EXPECT_NE(t.engine.calls[5].find(" depth 3 "), std::string::npos) << t.engine.calls[5];
-  EXPECT_EQ(t.engine.calls[6], "set_hash_size 64");
+  EXPECT_NE(t.engine.calls[4].find(" depth 3 "), std::string::npos) << t.engine.calls[4];
+  EXPECT_EQ(t.engine.calls[5], "set_hash_size 64");
 }
 
 TEST(uci_protocol, simple_commands_reach_the_engine) {
@@ -213,7 +213,7 @@ TEST(uci_protocol, go_token_reading) {
   };
   for (const auto& c : cases) {
     transcript t(std::string("uci\ngo") + c.arguments + "\n");
-    EXPECT_EQ(t.engine.calls, (std::vector<std::string>{"new_request", std::string("go ") + c.call})) << c.arguments;
+    EXPECT_EQ(t.engine.calls, (std::vector<std::string>{std::string("go ") + c.call})) << c.arguments;
     EXPECT_TRUE(t.err.empty()) << c.arguments;
   }
 }
@@ -297,9 +297,9 @@ TEST(uci_protocol, bad_bytes_and_long_lines_are_only_complained_about) {
   ASSERT_EQ(t.err.size(), 2u);
   EXPECT_EQ(t.err[0], "unknown command when connected: " + binary);
   EXPECT_EQ(t.err[1], "unknown command when connected: " + long_line);
-  ASSERT_EQ(t.engine.calls.size(), 3u);
-  EXPECT_NE(t.engine.calls[1].find("movetime 1000000000000 "), std::string::npos);
-  EXPECT_EQ(t.engine.calls[2], "get_ready");
+  ASSERT_EQ(t.engine.calls.size(), 2u);
+  EXPECT_NE(t.engine.calls[0].find("movetime 1000000000000 "), std::string::npos);
+  EXPECT_EQ(t.engine.calls[1], "get_ready");
   EXPECT_EQ(t.out.back(), "readyok");
 }
 

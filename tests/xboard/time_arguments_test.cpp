@@ -59,10 +59,10 @@ TEST(TimeArguments, MoveTimeInSecondsWithAFraction) {
 TEST(TimeArguments, TheCommandsSetTheClockToTheFraction) {
   xboard_testing::transcript t;
   EXPECT_EQ(t.run("level 0 0:10 0.5\n"), "");
-  EXPECT_EQ(t.loop->thinker().clock().increment(), ms(500));
-  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::seconds(10));
+  EXPECT_EQ(t.loop->clock().increment(), ms(500));
+  EXPECT_EQ(t.loop->clock().reported_time(), duration::seconds(10));
   EXPECT_EQ(t.run("st 0.5\n"), "");
-  EXPECT_EQ(t.loop->thinker().clock().fixed_time(), ms(500));
+  EXPECT_EQ(t.loop->clock().move_time(), ms(500));
 }
 
 }  // namespace

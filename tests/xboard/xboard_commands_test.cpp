@@ -140,21 +140,26 @@ TEST(XboardCommands, DepthLimitIsClampedAndResetByNew) {
 TEST(XboardCommands, LevelAndTimeFeedTheClock) {
   transcript t;
   t.run("level 40 5 0\n");
-  EXPECT_EQ(t.loop->thinker().clock().moves_per_control(), 40u);
-  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::seconds(300));
-  EXPECT_EQ(t.loop->thinker().clock().increment(), duration());
+  EXPECT_EQ(t.loop->clock().moves_per_control(), 40u);
+  EXPECT_EQ(t.loop->clock().reported_time(), duration::seconds(300));
+  EXPECT_EQ(t.loop->clock().increment(), duration());
   t.run("time 30000\n");
-  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::seconds(300));
+  EXPECT_EQ(t.loop->clock().reported_time(), duration::seconds(300));
   t.run("level 0 2:30 12\n");
-  EXPECT_EQ(t.loop->thinker().clock().moves_per_control(), 0u);
-  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::seconds(150));
-  EXPECT_EQ(t.loop->thinker().clock().increment(), duration::seconds(12));
+  EXPECT_EQ(t.loop->clock().moves_per_control(), 0u);
+  EXPECT_EQ(t.loop->clock().reported_time(), duration::seconds(150));
+  EXPECT_EQ(t.loop->clock().increment(), duration::seconds(12));
   t.run("st 0\n");
-  EXPECT_EQ(t.loop->thinker().clock().fixed_time(), duration::seconds(1));
+  EXPECT_EQ(t.loop->clock().move_time(), duration::seconds(1));
   t.run("level 40 5 0\n");
-  EXPECT_EQ(t.loop->thinker().clock().fixed_time(), duration());
+  EXPECT_EQ(t.loop->clock().move_time(), duration());
   t.run("time -250\n");
-  EXPECT_EQ(t.loop->thinker().clock().own_clock(), duration::milliseconds(0) - duration::milliseconds(2500));
+  EXPECT_EQ(t.loop->clock().reported_time(), duration::milliseconds(0) - duration::milliseconds(2500));
+  // The engine's keeper learns the clock with the next search, once.
+  t.run("force\ngo\n");
+  t.loop->stop();
+  EXPECT_FALSE(t.loop->clock().reported_time());
+  EXPECT_EQ(t.loop->thinker().clock().moves_per_control(), 40u);
 }
 
 TEST(XboardCommands, ModesAndColours) {

@@ -1,4 +1,4 @@
-#include "search/time_management.h"
+#include "engine/time_management.h"
 
 #include <algorithm>
 
@@ -6,11 +6,11 @@ namespace varnik {
 
 namespace {
 
-// Beside the overhead the deadline keeps a thirty-second of the clock back: room for the stalls
-// of a loaded machine when a move may take nearly all of the clock (one move to go).
-constexpr std::int64_t clock_reserve_divisor = 32;
+// Beside the move overhead and the lag the deadline keeps a thirty-second of the clock back: room
+// for the stalls of a loaded machine when a move may take nearly all of the clock (one move to go).
+constexpr std::int64_t stall_reserve_divisor = 32;
 
-// time less the reserve, but never less than half of time: a clock shorter than the overhead
+// time less the reserve, but never less than half of time: a clock shorter than the move overhead
 // still leaves a search that answers at once instead of none.
 duration less_reserve(duration time, duration reserve) {
   const duration half = time / 2;
@@ -24,24 +24,24 @@ constexpr std::int64_t fewest_moves_left = 20;
 
 }  // namespace
 
-time_budget fixed_time_budget(duration time, duration overhead) {
-  return {duration::infinity(), less_reserve(time, overhead)};
+time_budget fixed_time_budget(duration time, duration reserve) {
+  return {duration::infinity(), less_reserve(time, reserve)};
 }
 
 time_budget clock_budget(duration remaining, duration increment, std::int64_t moves, duration& saved,
-                         duration overhead, duration lag) {
+                         duration move_overhead, duration lag) {
   if (remaining.is_infinity()) return {};
   if (remaining.is_negative()) remaining = duration();
   time_budget budget;
-  budget.deadline = less_reserve(remaining, overhead + lag + remaining / clock_reserve_divisor);
-  const duration usable = less_reserve(remaining, overhead);
+  budget.deadline = less_reserve(remaining, move_overhead + lag + remaining / stall_reserve_divisor);
+  const duration usable = less_reserve(remaining, move_overhead);
   if (saved > usable) saved = duration();
   duration share = (usable - saved) / moves + saved;
   if (!increment.empty() && share + increment < budget.deadline) share += increment;
   // The lag is paid on top of the search; spending more than the increment brings back would
-  // leave the clock below the overhead.
+  // leave the clock below the move overhead.
   share -= lag;
-  const duration keeps_overhead = remaining + increment - overhead - lag;
+  const duration keeps_overhead = remaining + increment - move_overhead - lag;
   if (keeps_overhead < share) share = keeps_overhead;
   if (share.is_negative()) share = duration();
   budget.time_limit = share < budget.deadline ? share : budget.deadline;
@@ -58,7 +58,7 @@ std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::
 }
 
 void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
-                       duration& internal_overhead, std::ostream& log) {
+                       duration& move_overhead, std::ostream& log) {
   if (time_limit.is_infinity() || elapsed.is_negative()) {
     saved = duration();
     return;
@@ -70,11 +70,11 @@ void update_saved_time(duration time_limit, duration elapsed, duration extra, du
   saved = duration();
   if (time_limit + extra < elapsed) {
     const duration estimate = elapsed - time_limit - extra;
-    // The overhead only ever grows: one fast move says nothing about the next slow one.
-    if (estimate > internal_overhead) {
-      log << "Updating internal overhead from " << internal_overhead.milliseconds() << " ms to "
-          << estimate.milliseconds() << " ms " << std::endl;
-      internal_overhead = estimate;
+    // The move overhead only ever grows: one fast move says nothing about the next slow one.
+    if (estimate > move_overhead) {
+      log << "Updating move overhead from " << move_overhead.milliseconds() << " ms to " << estimate.milliseconds()
+          << " ms " << std::endl;
+      move_overhead = estimate;
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "search/time_management.h"
+#include "engine/time_management.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct after_move_case {
   bool logged;
 };
 
-TEST(time_bookkeeping, saved_time_and_internal_overhead) {
+TEST(time_bookkeeping, saved_time_and_move_overhead) {
   const after_move_case cases[] = {
       {"a quarter of the limit", ms(4000), ms(1000), {}, ms(1500), ms(50), false},
       {"over the limit by more than the extra", ms(2000), ms(2300), ms(100), {}, ms(200), true},
@@ -51,7 +51,7 @@ TEST(time_bookkeeping, saved_time_and_internal_overhead) {
   duration saved, overhead = ms(50);
   std::ostringstream log;
   update_saved_time(ms(2000), ms(2300), ms(100), saved, overhead, log);
-  EXPECT_EQ(log.str(), "Updating internal overhead from 50 ms to 200 ms \n");
+  EXPECT_EQ(log.str(), "Updating move overhead from 50 ms to 200 ms \n");
 }
 
 }  // namespace
