@@ -11,7 +11,7 @@
 #include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "search/bench.h"
+#include "engine/bench.h"
 #include "shell/config.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"

@@ -12,7 +12,7 @@
 #include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "search/bench.h"
+#include "engine/bench.h"
 
 namespace {
 

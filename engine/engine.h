@@ -15,7 +15,7 @@
 #include "engine/engine_listener.h"
 #include "engine/reported_clock.h"
 #include "engine/search_limits.h"
-#include "search/game_session.h"
+#include "engine/game_session.h"
 
 namespace varnik {
 

@@ -10,6 +10,7 @@
 #include "chess/move.h"
 #include "eval/win_draw_loss.h"
 #include "platform/duration.h"
+#include "search/root_moves.h"
 
 namespace varnik {
 
@@ -25,7 +26,7 @@ struct thought {
   std::int16_t score = 0;  // from the side to move's view
   std::uint64_t nodes = 0;
   duration elapsed;
-  const move* pv = nullptr;  // ended by a 0 move
+  const move* pv = nullptr;  // ended by a 0 move, at most max_pv_length long
   unsigned hashfull = 0;     // permille of the table holding entries of this search
   bool chess960 = false;     // the search's notation for castling
   // The chances the score stands for, when they are asked for.

@@ -19,9 +19,6 @@ class node_statistics;
 class transposition_table;
 class pawn_structure_hash_table;
 
-// Enough lines for every legal move, so that a GUI may ask for all of them.
-constexpr unsigned max_multipv = 256;
-
 struct calc_result {
   std::int16_t score = 0;
   move best_move = no_move;

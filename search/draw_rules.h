@@ -10,13 +10,6 @@ namespace varnik {
 
 constexpr int fifty_move_plies = 100;  // the half-move clock that ends the game
 
-// The front-ends count the positions since the last capture or pawn move and end a game by the
-// rule only well past it, leaving the claim to the GUI and the opponent, which keep the rule
-// themselves: XBoard's draw line once more than xboard_draw_line_positions are on the record,
-// self-play (which has no GUI to claim) one ply later.
-constexpr unsigned xboard_draw_line_positions = fifty_move_plies + 9;
-constexpr unsigned self_play_draw_positions = xboard_draw_line_positions + 1;
-
 inline bool fifty_moves_passed(const position& p) { return p.halfmove_clock >= fifty_move_plies; }
 
 // No pawns and at most one minor piece on the board: nobody can mate.

@@ -15,6 +15,9 @@ namespace varnik {
 
 struct config;
 
+// Enough lines for every legal move, so that a GUI may ask for all of them.
+constexpr unsigned max_multipv = 256;
+
 // A set of root moves; the order is the moves' encoding.
 using allowed_move_set = std::set<move>;
 

@@ -5,8 +5,9 @@ Usage: check_layers.py [ROOT]    (ROOT: the repository, by default the one holdi
 
 Layers, lowest first: platform and shell (configuration, logger, build constants, version and the
 self-test harness, which every layer may read), chess, movegen, eval, search, engine (the object
-both protocols drive), the two front-ends uci and xboard (which do not include each other), and app on top. A file includes only its own
-folder and the folders below it. The book tool stands beside them over the chess model and its
+both protocols drive), the two front-ends uci and xboard (which include neither each other nor
+search: what they need of it comes through the engine's headers), and app on top. A file
+includes only its own folder and the folders below it. The book tool stands beside them over the chess model and its
 move generation; bench, fuzz and tests may include anything.
 
 Inside search/ the files have an order of their own, written down below in SEARCH_RANKS: a search
@@ -26,6 +27,7 @@ MOVEGEN = CHESS | {"movegen"}
 EVAL = MOVEGEN | {"eval"}
 SEARCH = EVAL | {"search"}
 ENGINE = SEARCH | {"engine"}
+FRONT_END = ENGINE - {"search"}
 EVERYTHING = None  # no limit
 
 # The folders each folder's files may include, their own always among them.
@@ -37,8 +39,10 @@ MAY_INCLUDE = {
     "eval": EVAL,
     "search": SEARCH,
     "engine": ENGINE,
-    "uci": ENGINE | {"uci"},
-    "xboard": ENGINE | {"xboard"},
+    # The front-ends speak to the engine and know the chess model; what they need of the search
+    # comes through the engine's headers.
+    "uci": FRONT_END | {"uci"},
+    "xboard": FRONT_END | {"xboard"},
     "app": EVERYTHING,
     # The book tool reads and checks moves, so it needs the legal moves too.
     "book": MOVEGEN | {"book"},
@@ -61,7 +65,7 @@ SEARCH_RANKS = [
     {"iterative_deepening"},
     {"thread_pool"},
     {"calc_manager"},
-    {"bench", "game_session", "search_self_tests", "strength_search", "time_management"},
+    {"search_self_tests", "strength_search"},
 ]
 
 # Includes allowed to run upward, as (file, included path), each with the reason it must stay.

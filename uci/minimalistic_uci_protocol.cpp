@@ -8,9 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "search/calc_manager.h"
-#include "search/strength.h"
-#include "engine/time_management.h"
+#include "engine/setting_bounds.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 

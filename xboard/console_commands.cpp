@@ -10,7 +10,7 @@
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "movegen/see.h"
-#include "search/bench.h"
+#include "engine/bench.h"
 #include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"

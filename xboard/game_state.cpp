@@ -1,6 +1,5 @@
 #include "xboard/game_state.h"
 
-#include "search/draw_rules.h"
 #include "shell/config.h"
 
 namespace varnik {

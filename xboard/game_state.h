@@ -12,7 +12,7 @@
 #include "engine/engine.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "search/game_session.h"
+#include "engine/game_session.h"
 #include "xboard/thinking_line.h"
 
 namespace varnik {

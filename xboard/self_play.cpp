@@ -15,7 +15,6 @@
 #include "platform/duration.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "search/draw_rules.h"
 #include "shell/config.h"
 
 namespace varnik {
@@ -30,8 +29,7 @@ enum class game_end { finished, illegal_move, draw };
 class self_play_listener : public engine_listener {
  public:
   void on_thought(const thought& t) override {
-    def_new_best_move_callback().on_new_best_move(t.multipv, *t.root, t.depth, t.seldepth, t.score, t.nodes,
-                                                   t.elapsed, t.pv);
+    std::cerr << best_line(t) << std::flush;
   }
   void on_move(const chosen_move& chosen) override {
     scoped_lock lock(mutex_);
@@ -104,19 +102,17 @@ game_end play_game(config& conf, engine& eng, self_play_listener& listener, time
 
 }  // namespace
 
-void def_new_best_move_callback::on_new_best_move(unsigned, const position& pos, int depth, int seldepth,
-                                                  std::int16_t score, std::uint64_t nodes, duration,
-                                                  const move* pv) {
+std::string best_line(const thought& t) {
   std::ostringstream line;
-  line << "Best: " << std::setw(2) << depth << " " << std::setw(2) << seldepth << " " << std::setw(7) << score << " "
-       << std::setw(10) << nodes << " ";
-  position p = pos;
-  for (const move* m = pv; *m != no_move; ++m) {
+  line << "Best: " << std::setw(2) << t.depth << " " << std::setw(2) << t.seldepth << " " << std::setw(7) << t.score
+       << " " << std::setw(10) << t.nodes << " ";
+  position p = *t.root;
+  for (const move* m = t.pv; *m != no_move; ++m) {
     line << move_to_san(p, *m) << " ";
     apply_move(p, *m);
   }
   line << "\n";
-  std::cerr << line.str() << std::flush;
+  return line.str();
 }
 
 void run_self_play(config& conf) {

@@ -1,8 +1,8 @@
 #pragma once
 // "auto": the engine plays a whole game against itself from the start position.
-#include <cstdint>
+#include <string>
 
-#include "search/best_move_callback.h"
+#include "engine/engine_listener.h"
 
 namespace varnik {
 
@@ -11,12 +11,8 @@ struct config;
 // Plays the game and returns; exits with status 1 on an illegal move or a move-count draw.
 void run_self_play(config& conf);
 
-// How self-play shows its search: one line per new best move on standard error, "Best: " with
+// How self-play shows its search: one line per new best move (for standard error), "Best: " with
 // depth, seldepth, score, nodes and the line in SAN.
-class def_new_best_move_callback : public new_best_move_callback_base {
- public:
-  void on_new_best_move(unsigned multipv, const position& pos, int depth, int seldepth, std::int16_t score,
-                        std::uint64_t nodes, duration elapsed, const move* pv) override;
-};
+std::string best_line(const thought& t);
 
 }  // namespace varnik

@@ -6,7 +6,7 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/score_bounds.h"
-#include "search/root_moves.h"
+#include "engine/engine_listener.h"
 
 namespace varnik {
 

@@ -5,10 +5,9 @@
 
 #include "chess/fen.h"
 #include "chess/notation.h"
+#include "engine/setting_bounds.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
-#include "search/calc_manager.h"
-#include "search/strength.h"
 #include "shell/config.h"
 #include "shell/version.h"
 #include "xboard/command_loop.h"

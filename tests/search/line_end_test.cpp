@@ -7,7 +7,7 @@
 #include "chess/make_move.h"
 #include "chess/position.h"
 #include "movegen/move_parser.h"
-#include "search/game_session.h"
+#include "engine/game_session.h"
 #include "search/principal_variation.h"
 #include "search/root_moves.h"
 #include "tests/search/search_support.h"

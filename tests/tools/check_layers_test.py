@@ -22,8 +22,9 @@ CLEAN_TREE = {
     "movegen/movegen.cpp": '#include "movegen/movegen.h"\n\n#include "chess/position.h"\n',
     "eval/evaluate.cpp": '#include "movegen/see.h"\n',
     "search/search.cpp": '#include "eval/evaluate.h"\n',
-    "uci/engine.cpp": '#include "search/search.h"\n',
-    "xboard/loop.cpp": '#include "search/search.h"\n',
+    "engine/engine.cpp": '#include "search/search.h"\n',
+    "uci/engine.cpp": '#include "engine/engine.h"\n#include "chess/position.h"\n',
+    "xboard/loop.cpp": '#include "engine/engine.h"\n',
     "app/main.cpp": '#include "uci/engine.h"\n#include "xboard/loop.h"\n',
     "book/replay.cpp": '#include "movegen/move_parser.h"\n',
     "tests/chess/fen_test.cpp": '#include "app/main.h"\n#include "chess_tables.h"\n',
@@ -79,13 +80,14 @@ class CheckLayers(unittest.TestCase):
         status, lines = run_on(CLEAN_TREE)
         self.assertEqual(status, 0, lines)
         # <cstdint> and "chess_tables.h" name no folder and are not counted.
-        self.assertEqual(lines, ["layers: 14 includes, none runs upward (0 allowed exceptions)"])
+        self.assertEqual(lines, ["layers: 16 includes, none runs upward (0 allowed exceptions)"])
 
     def test_each_upward_include_is_named_with_file_and_line(self):
         cases = [
             ("chess/position.h", '#include "chess/bitboard.h"\n#include "eval/score.h"\n', 2, "eval/score.h"),
             ("movegen/move_generator.cpp", '// phases\n\n#include "search/context.h"\n', 3, "search/context.h"),
             ("uci/engine.cpp", '#include "xboard/loop.h"\n', 1, "xboard/loop.h"),
+            ("xboard/loop.cpp", '#include "engine/engine.h"\n#include "search/search.h"\n', 2, "search/search.h"),
             ("shell/self_test.cpp", '#include "chess/fen.h"\n', 1, "chess/fen.h"),
             ("book/main.cpp", '#include "eval/eval_values.h"\n', 1, "eval/eval_values.h"),
             ("eval/evaluate.cpp", '#include "tests/eval/support.h"\n', 1, "tests/eval/support.h"),
@@ -101,7 +103,7 @@ class CheckLayers(unittest.TestCase):
         with allowed({("shell/config.h", "search/transposition_table.h")}):
             status, lines = run_on({**CLEAN_TREE, "shell/config.h": '#include "search/transposition_table.h"\n'})
             self.assertEqual(status, 0, lines)
-            self.assertEqual(lines, ["layers: 14 includes, none runs upward (1 allowed exceptions)"])
+            self.assertEqual(lines, ["layers: 16 includes, none runs upward (1 allowed exceptions)"])
             status, lines = run_on({**CLEAN_TREE, "shell/logger.h": '#include "search/transposition_table.h"\n'})
             self.assertEqual(status, 1)
             self.assertIn('shell/logger.h:1: #include "search/transposition_table.h" runs upward', lines)

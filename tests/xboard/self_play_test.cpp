@@ -16,18 +16,22 @@ move parse(const position& p, const char* text) {
   return m;
 }
 
-TEST(def_new_best_move_callback, one_line_per_report_in_san) {
+TEST(self_play, one_line_per_report_in_san) {
   xboard_testing::init_tables_once();
   const position p;
   position after = p;
   const move e4 = parse(p, "e2e4");
   apply_move(after, e4);
   const move line[] = {e4, parse(after, "e7e5"), no_move};
-  def_new_best_move_callback callback;
-  ::testing::internal::CaptureStderr();
-  callback.on_new_best_move(1, p, 5, 7, 33, 12345, duration::milliseconds(10), line);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Best:  5  7      33      12345 e4 e5 \n");
-  EXPECT_FALSE(callback.print_only_updates());
+  thought t;
+  t.root = &p;
+  t.depth = 5;
+  t.seldepth = 7;
+  t.score = 33;
+  t.nodes = 12345;
+  t.elapsed = duration::milliseconds(10);
+  t.pv = line;
+  EXPECT_EQ(best_line(t), "Best:  5  7      33      12345 e4 e5 \n");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "search/game_session.h"
+#include "engine/game_session.h"
 
 #include <algorithm>
 

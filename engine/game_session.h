@@ -11,10 +11,18 @@
 #include "chess/position.h"
 #include "chess/random_generator.h"
 #include "search/root_moves.h"
+#include "search/draw_rules.h"
 #include "search/seen_positions.h"
 #include "search/simple_book.h"
 
 namespace varnik {
+
+// The front-ends count the positions since the last capture or pawn move and end a game by the
+// rule only well past it, leaving the claim to the GUI and the opponent, which keep the rule
+// themselves: XBoard's draw line once more than xboard_draw_line_positions are on the record,
+// self-play (which has no GUI to claim) one ply later.
+constexpr unsigned xboard_draw_line_positions = fifty_move_plies + 9;
+constexpr unsigned self_play_draw_positions = xboard_draw_line_positions + 1;
 
 // The book is asked only in the opening: while at most this many plies have been played.
 inline constexpr int last_book_ply = 29;

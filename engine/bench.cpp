@@ -1,4 +1,4 @@
-#include "search/bench.h"
+#include "engine/bench.h"
 
 #include <iomanip>
 #include <string>
