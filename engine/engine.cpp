@@ -15,12 +15,12 @@
 #include "movegen/movegen.h"
 #include "platform/condition.h"
 #include "platform/mutex.h"
-#include "platform/thread.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"
 #include "search/statistics.h"
 #include "search/strength.h"
 #include "search/strength_search.h"
+#include "search/thread_pool.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
 
@@ -52,9 +52,26 @@ bool allows_quick_answer(const search_limits& limits, const search_request& requ
 
 std::string elapsed_line(duration elapsed) { return "Elapsed: " + std::to_string(elapsed.milliseconds()) + " ms"; }
 
+// What the engine's search is doing.
+enum class search_state {
+  idle,        // no search runs and no move is held
+  for_move,    // a search for a move runs: it reports its move at its end (move_now ends it now)
+  pondering,   // a ponder search runs: ponder_hit makes it the search for the move
+  analysing,   // a search runs until stopped (infinite, or pondering after the engine's own move)
+  pondered,    // a ponder search is over by itself; its move waits for ponder_hit or stop_and_report
+  holding,     // no search runs; the last one's move waits for stop_and_report
+  abandoning,  // the running search ends and reports nothing (abandon_search)
+};
+
+// A state in which the pool's thread 0 runs the engine's search.
+bool searching(search_state state) {
+  return state == search_state::for_move || state == search_state::pondering || state == search_state::analysing ||
+         state == search_state::abandoning;
+}
+
 }  // namespace
 
-class engine::impl : public thread, public new_best_move_callback_base {
+class engine::impl : public main_task, public new_best_move_callback_base {
  public:
   impl(config& conf, engine_listener& listener, const engine_options& options)
       : conf_(conf),
@@ -65,31 +82,32 @@ class engine::impl : public thread, public new_best_move_callback_base {
         clock_(options.first_lag),
         ponder_(conf.ponder) {}
 
-  ~impl() override { end_search(); }
+  ~impl() { finish_search_now(); }
 
+  // The engine's searches, on the pool's thread 0: the one asked for, then, when the engine
+  // plays its own moves and ponders, a search without end of the position after its move.
   void run() override;
   void on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
                         std::uint64_t nodes, duration elapsed, const move* pv) override;
   bool print_only_updates() override { return options_.reports_changed_lines_only; }
   void on_current_move(move m, unsigned number, duration elapsed) override;
 
-  // Ends the running search; a search for a move reports as at its end.
-  void end_search();
+  // Ends the running search, which answers as at its own end.
+  void finish_search_now();
   // The search the limits ask for, with the run's settings; no time budget yet.
   search_request request_for(const search_limits& limits) const;
-  // The deepest iteration any search of this run may reach.
-  int own_depth_limit() const { return request_with_settings(conf_).depth_limit; }
   // Both tables at their configured sizes, every new page written; true when that took work.
   bool prepare_tables() { return calc_.prepare_tables(conf_); }
-  // Under mutex_: the search of request_ starts on the thinking thread.
+  // The search of request_ from root_, in state_, starts on the pool's thread 0 (not under
+  // mutex_). Without that thread it answers from one iteration on the calling thread instead.
   void start_search();
   // Under mutex_, on the calling thread: a book move or the prepared recapture; false if neither.
   bool try_book_move(timestamp start);
   bool try_recapture(timestamp start);
   void play_quick_move(chosen_move& chosen, timestamp start);
-  // Under mutex_, after the search for a move: report its move (or hold it) and keep the clock.
-  // True when the engine thinks on, pondering after its own move.
-  bool finish_search(const calc_result& result);
+  // Under mutex_, after the search for a move: report its move and keep the clock. True when
+  // the engine thinks on, pondering after its own move.
+  bool report_search_for_move(const calc_result& result);
   void report_move(const calc_result& result);
   void report_totals(const calc_result& result);
   // Under mutex_: the whole held result of an infinite or ponder search.
@@ -98,8 +116,8 @@ class engine::impl : public thread, public new_best_move_callback_base {
   void diagnose_lines(const std::ostringstream& text);
   // The table's fill, sampled once per iteration.
   unsigned hashfull(int depth);
-  // Under mutex_: the thinking thread is done.
-  void search_over();
+  // Under mutex_: the search is over, and the engine in this state.
+  void settle(search_state state);
   // A line of this search, with its notation and, when they are shown, its chances.
   thought thought_of(const position& root, int depth, int seldepth, std::int16_t score, std::uint64_t nodes,
                      duration elapsed, const move* pv, unsigned table_fill) const {
@@ -129,43 +147,47 @@ class engine::impl : public thread, public new_best_move_callback_base {
   clock_keeper clock_;
   int depth_limit_ = 0;
 
-  mutex mutex_;  // the state below, shared with the thinking thread
-  search_request request_;  // of the running search, or the last one
-  position root_;           // its root
-  bool pondering_ = false;  // a ponder search, which ponder_hit turns into the search for the move
-  bool infinite_ = false;   // a search that holds its move until stop
-  bool for_move_ = false;   // a search for a move runs: move_now may end it
-  bool searching_ = false;  // the thinking thread has not finished its search
-  bool discarding_ = false; // cancel: nothing more is reported
-  bool holding_ = false;    // held_ answers the last search at the next stop
-  calc_result held_;
-  bool ponder_ = false;     // think on after the engine's own move
+  mutex mutex_;  // the state below, shared with the search's thread
+  search_state state_ = search_state::idle;
+  condition state_changed_;  // the search for a move has answered, or the search is over
+  search_request request_;   // of the running search, or the last one
+  int own_depth_limit_ = max_search_ply;  // the engine's own, which bounds a ponder search
+  position root_;            // its root
+  calc_result held_;         // the move of a search that waits for stop_and_report (holding)
+  bool ponder_ = false;      // think on after the engine's own move
+  // The search runs on the calling thread, the pool's thread 0 being refused: one iteration, no
+  // thinking on after it.
+  bool on_calling_thread_ = false;
   std::atomic<bool> show_wdl_{false};
-  condition answered_;      // the search for a move has answered, or the search is over
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
   duration current_move_told_;  // when the root move searched was last told, in the search's time
 };
 
-void engine::impl::end_search() {
+void engine::impl::finish_search_now() {
   calc_.abort();
-  join();
-  pondering_ = false;  // a ponder search that was ended can no longer be hit
+  calc_.wait_for_main_thread();
+  // A ponder search that was ended, or is over and was not hit before this, can no longer be hit.
+  scoped_lock lock(mutex_);
+  if (state_ == search_state::pondered) state_ = search_state::holding;
 }
 
 void engine::impl::start_search() {
-  root_ = game_.current();
-  searching_ = true;
-  discarding_ = false;
-  holding_ = false;
-  for_move_ = !infinite_ && !pondering_;
-  spawn();
+  if (calc_.run_on_main_thread(*this)) return;
+  // A GUI waits for the move of every search: it comes at once, and the error says why.
+  diagnose("Error: the system refused a thread for the search; answering from one iteration");
+  {
+    scoped_lock lock(mutex_);
+    on_calling_thread_ = true;
+  }
+  run();
+  scoped_lock lock(mutex_);
+  on_calling_thread_ = false;
 }
 
-void engine::impl::search_over() {
-  searching_ = false;
-  for_move_ = false;
-  answered_.signal();
+void engine::impl::settle(search_state state) {
+  state_ = state;
+  state_changed_.signal();
 }
 
 // Each line as it was written: the clock's lines end with a blank, as their readers know them.
@@ -272,77 +294,66 @@ void engine::impl::report_totals(const calc_result& result) {
 }
 
 void engine::impl::report_held() {
-  holding_ = false;
+  state_ = search_state::idle;
   report_totals(held_);
   report_move(held_);
 }
 
-bool engine::impl::finish_search(const calc_result& result) {
-  if (infinite_) {
-    held_ = result;
-    holding_ = true;
-    return false;
-  }
+bool engine::impl::report_search_for_move(const calc_result& result) {
   report_totals(result);
   report_move(result);
-  for_move_ = false;
-  answered_.signal();
   if (result.best_move == no_move) return false;  // nothing was timed
   const duration elapsed = timestamp::now() - request_.start;
   diagnose(elapsed_line(elapsed));
   std::ostringstream log;
   clock_.after_search({request_.time_limit, request_.deadline}, elapsed, result.extra_time, log);
   diagnose_lines(log);
-  return options_.plays_own_moves && ponder_;
+  return options_.plays_own_moves && ponder_ && !on_calling_thread_;
 }
 
-// The searches of one start: the one asked for, then, when the engine plays its own moves and
-// ponders, a search without end of the position after its move.
 void engine::impl::run() {
   for (;;) {
-    bool pondering;
-    bool for_move;
+    search_state kind;
     search_request request;
     {
       scoped_lock lock(mutex_);
-      pondering = pondering_;
-      for_move = !pondering_ && !infinite_;
-      request = pondering ? ponder_search(request_, own_depth_limit()) : request_;
+      kind = state_;
+      if (kind == search_state::abandoning) return settle(search_state::idle);
+      request = kind == search_state::pondering ? ponder_search(request_, own_depth_limit_) : request_;
+      if (on_calling_thread_) request = ponder_search(request, 1);
       hashfull_depth_ = -1;
       current_move_told_ = duration();
     }
+    const bool for_move = kind == search_state::for_move;
     if (!for_move) diagnose("Pondering...");
     // A search for a move plays at the request's strength (UCI_LimitStrength, UCI_Elo);
     // pondering and analysis think at full strength.
     const calc_result result = for_move ? calc_at_strength(calc_, request, root_, game_.seen(), *this)
                                         : calc_.calc(request, root_, game_.seen(), *this);
     scoped_lock lock(mutex_);
-    if (discarding_) return search_over();
+    if (state_ == search_state::abandoning) return settle(search_state::idle);
     // No root move: the score is white's view, and any score but 0 is a mate.
     if (result.best_move == no_move) listener_.on_game_over(result.score != 0);
-    if (pondering) {
+    if (!for_move) {
       // "ponderhit" or "stop" decides.
       held_ = result;
-      holding_ = true;
-      return search_over();
+      return settle(kind == search_state::pondering ? search_state::pondered : search_state::holding);
     }
-    if (!finish_search(result)) return search_over();
+    if (!report_search_for_move(result)) return settle(search_state::idle);
     request_ = without_clock(request_with_settings(conf_));
-    infinite_ = true;
     request_.start = timestamp::now();
     root_ = game_.current();
-    // A cancel given before this clear has set discarding_, which the next turn of the loop sees.
+    settle(search_state::analysing);  // the move is made: move_now has nothing more to end
+    // An abandon given before this clear has set abandoning, which the next turn of the loop sees.
     lock.unlock();
     calc_.clear_abort();
-    lock.lock();
-    if (discarding_) return search_over();
   }
 }
 
 void engine::impl::on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth,
                                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
   scoped_lock lock(mutex_);
-  if (discarding_) return;
+  if (state_ == search_state::abandoning) return;
   thought line = thought_of(root, depth, seldepth, score, nodes, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
   listener_.on_thought(line);
@@ -358,7 +369,7 @@ void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
       elapsed - current_move_told_ < duration::milliseconds(told_every_ms))
     return;
   scoped_lock lock(mutex_);
-  if (discarding_) return;
+  if (state_ == search_state::abandoning) return;
   current_move_told_ = elapsed;
   listener_.on_current_move(root_, m, number, request_.chess960);
 }
@@ -370,24 +381,24 @@ engine::~engine() = default;
 
 void engine::new_game() {
   impl& d = *impl_;
-  d.end_search();
+  d.finish_search_now();
   d.game_.set_position(position(), true);
   d.clock_.new_game();
 }
 
 void engine::set_position(const position& p, bool from_start) {
-  impl_->end_search();
+  impl_->finish_search_now();
   impl_->game_.set_position(p, from_start);
 }
 
 void engine::play(move m) {
-  impl_->end_search();
+  impl_->finish_search_now();
   impl_->game_.play(m);
 }
 
 bool engine::take_back(unsigned plies) {
   impl& d = *impl_;
-  d.end_search();
+  d.finish_search_now();
   if (!d.game_.take_back(plies)) return false;
   d.clock_.forget_own_moves();
   return true;
@@ -410,7 +421,7 @@ search_request engine::impl::request_for(const search_limits& limits) const {
 
 void engine::think(const search_limits& limits, const reported_clock& clock) {
   impl& d = *impl_;
-  d.end_search();
+  d.finish_search_now();
   std::ostringstream log;
   d.clock_.take_report(clock, static_cast<color>(d.game_.current().side_to_move), log);
   d.diagnose_lines(log);
@@ -425,7 +436,7 @@ void engine::think(const search_limits& limits, const reported_clock& clock) {
   {
     // A move found without a search needs no tables: it is played before they are paid for.
     scoped_lock lock(d.mutex_);
-    d.holding_ = false;
+    d.state_ = search_state::idle;  // a move still held is not asked for any more
     if (allows_quick_answer(limits, request, d.options_.quick_answers)) {
       d.request_ = request;  // the quick move's report reads it
       if (d.try_book_move(request.start) || d.try_recapture(request.start)) return;
@@ -439,62 +450,75 @@ void engine::think(const search_limits& limits, const reported_clock& clock) {
     request.start = prepared;
     set_budget(spent);
   }
-  scoped_lock lock(d.mutex_);
-  d.calc_.clear_abort();
-  d.pondering_ = limits.ponder;
-  d.infinite_ = limits.infinite;
-  d.request_ = std::move(request);
+  {
+    scoped_lock lock(d.mutex_);
+    d.calc_.clear_abort();
+    d.request_ = std::move(request);
+    d.own_depth_limit_ = request_with_settings(d.conf_).depth_limit;
+    d.root_ = d.game_.current();
+    d.state_ = limits.ponder     ? search_state::pondering
+               : limits.infinite ? search_state::analysing
+                                 : search_state::for_move;
+  }
   d.start_search();
 }
 
 void engine::ponder_hit() {
   impl& d = *impl_;
-  // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
-  if (!d.pondering_) return;
-  d.end_search();
-  scoped_lock lock(d.mutex_);
-  d.calc_.clear_abort();
-  // The depth, the time budget and the search moves of the ponder search stay in force.
-  d.request_.start = timestamp::now();
+  {
+    // Only a ponder search can be hit; otherwise there is nothing to turn into a timed search.
+    scoped_lock lock(d.mutex_);
+    if (d.state_ != search_state::pondering && d.state_ != search_state::pondered) return;
+  }
+  // Not finish_search_now: a ponder search so ended could not be hit.
+  d.calc_.abort();
+  d.calc_.wait_for_main_thread();
+  {
+    scoped_lock lock(d.mutex_);
+    d.calc_.clear_abort();
+    // The depth, the time budget and the search moves of the ponder search stay in force; its
+    // held move goes.
+    d.request_.start = timestamp::now();
+    d.root_ = d.game_.current();
+    d.state_ = search_state::for_move;
+  }
   d.start_search();
 }
 
-void engine::end_search() { impl_->end_search(); }
+void engine::finish_search_now() { impl_->finish_search_now(); }
 
 // Every search gets one answer; an infinite or ponder search gives it here.
-void engine::stop() {
+void engine::stop_and_report() {
   impl& d = *impl_;
-  d.end_search();
+  d.finish_search_now();
   scoped_lock lock(d.mutex_);
-  if (d.holding_) d.report_held();
+  if (d.state_ == search_state::holding) d.report_held();
 }
 
-void engine::cancel() {
+void engine::abandon_search() {
   impl& d = *impl_;
   {
     scoped_lock lock(d.mutex_);
-    d.discarding_ = true;
+    d.state_ = searching(d.state_) ? search_state::abandoning : search_state::idle;
   }
-  d.end_search();
+  d.finish_search_now();
   scoped_lock lock(d.mutex_);
-  d.discarding_ = false;
-  d.holding_ = false;
-  d.for_move_ = false;
+  d.state_ = search_state::idle;
 }
 
 // Waits for the answer, so that the next command finds the move made.
 bool engine::move_now() {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
-  if (!d.searching_ || !d.for_move_) return false;
+  if (d.state_ != search_state::for_move) return false;
   d.calc_.abort();
-  while (d.searching_ && d.for_move_) d.answered_.wait(lock);
+  while (d.state_ == search_state::for_move) d.state_changed_.wait(lock);
   return true;
 }
 
 void engine::clear_tables() {
   impl& d = *impl_;
-  d.end_search();
+  d.finish_search_now();
   d.prepare_tables();
   d.calc_.clear_tables();
 }
@@ -503,7 +527,7 @@ void engine::get_ready() {
   impl& d = *impl_;
   {
     scoped_lock lock(d.mutex_);
-    if (d.searching_) return;  // the tables are in use; a new size waits for the next search
+    if (searching(d.state_)) return;  // the tables are in use; a new size waits for the next search
   }
   // No search runs, and none can start before this returns: only the caller's thread starts them.
   d.prepare_tables();

@@ -1,11 +1,12 @@
 #pragma once
-// The engine that both protocols drive: the game, the search driver with its tables, the clock
-// keeper and the thinking thread. A front-end turns its protocol's text into these calls and the
+// The engine that both protocols drive: the game, the search driver with its tables and its
+// threads, and the clock keeper. A front-end turns its protocol's text into these calls and the
 // listener's events into text; the engine knows no protocol.
 //
 // Calls come from one thread, the front-end's. Every call that changes the game or starts a
 // search first ends the running one, so at most one search runs and the game never changes under
-// it; only the engine's own move, when it plays its moves, is played by the thinking thread.
+// it; only the engine's own move, when it plays its moves, is played by the search's thread (the
+// driver's thread 0).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ class engine {
   engine(const engine&) = delete;
   engine& operator=(const engine&) = delete;
 
-  // The game. Each ends the running search first (as `stop` does).
+  // The game. Each ends the running search first (as `finish_search_now` does).
   // The start position and a fresh clock; the tables keep what they hold (clear_tables empties them).
   void new_game();
   void set_position(const position& p, bool from_start);
@@ -54,22 +55,23 @@ class engine {
   // Read between searches; the engine's own move changes it at the end of a search.
   const game_session& game() const;
 
-  // Thinking. Thinks for a move within the limits, on the thinking thread, after the clock keeper
+  // Thinking. Thinks for a move within the limits, on the search's thread, after the clock keeper
   // has taken the clock the GUI reports and set the time budget from it: a book move or a
   // prepared recapture answers at once (on the calling thread) when the limits allow one (a
   // timed search for a move over every root move). An infinite or ponder search holds its move
-  // until `stop` (or, pondering, `ponder_hit`).
+  // until `stop_and_report` (or, pondering, `ponder_hit`).
   void think(const search_limits& limits, const reported_clock& clock);
   // The ponder search becomes the search for the move, timed from now; nothing otherwise.
   void ponder_hit();
-  // Ends the running search; a search for a move reports its move as at its end, and a move held
-  // for `stop` stays held.
-  void end_search();
-  // Ends the running search; its move is reported as at its end, and a held move now.
-  void stop();
-  // Ends the running search and drops what it found: nothing more is reported.
-  void cancel();
-  // Ends the search for a move at once, which then reports its best move so far. False when no
+  // The four ways a search ends:
+  // The running search ends now and answers as at its own end: a search for a move reports its
+  // move, an infinite or ponder search holds its move for stop_and_report.
+  void finish_search_now();
+  // As finish_search_now, and a held move is reported now (UCI "stop").
+  void stop_and_report();
+  // The running search ends and what it found is dropped: nothing more is reported, nothing held.
+  void abandon_search();
+  // The search for a move reports its best move so far, and returns once it has. False when no
   // search for a move runs (pondering and analysis have none to give).
   bool move_now();
   // Empties both tables and the search threads' memory of earlier searches: the next search runs

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine tells its front-end: lines of thought, the move it chose, the end of the game
 // and diagnostics. The front-end turns each event into its protocol's text. Events come from the
-// engine's thinking thread, or from the caller's thread for a move found without a search; never
+// engine's search thread, or from the caller's thread for a move found without a search; never
 // two at once.
 #include <cstdint>
 #include <optional>

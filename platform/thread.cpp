@@ -22,9 +22,10 @@ thread::thread() : impl_(std::make_unique<impl>()) {}
 
 thread::~thread() { join(); }
 
-void thread::spawn() {
+bool thread::spawn() {
   join();
-  if (pthread_create(&impl_->handle, nullptr, thread_body, this) == 0) impl_->attached = true;
+  impl_->attached = pthread_create(&impl_->handle, nullptr, thread_body, this) == 0;
+  return impl_->attached;
 }
 
 void thread::join() {

@@ -14,8 +14,9 @@ class thread {
   thread(const thread&) = delete;
   thread& operator=(const thread&) = delete;
 
-  // Joins a previous run if one is attached, then starts run() on a new system thread.
-  void spawn();
+  // Joins a previous run if one is attached, then starts run() on a new system thread; false
+  // when the system refused to start one (nothing is attached then).
+  bool spawn();
   // Waits for the attached system thread to end; does nothing when none is attached.
   void join();
 

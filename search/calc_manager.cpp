@@ -78,7 +78,10 @@ struct calc_manager::shared_state {
 };
 
 void calc_manager::shared_state::prepare_threads(const search_request& request) {
-  pool.resize(std::clamp(request.threads, 1u, build::thread_ceiling));
+  const unsigned asked = std::clamp(request.threads, 1u, build::thread_ceiling);
+  const unsigned running = pool.resize(asked);
+  if (running < asked)
+    logger::debug_stream() << "Only " << running << " of " << asked << " search threads could be started" << std::endl;
   age = static_cast<std::uint8_t>(searches++);
   pool.for_each_worker([&](search_worker& w) {
     w.ctx.age_history();
@@ -144,6 +147,10 @@ calc_manager::calc_manager(const config& conf) : state_(std::make_unique<shared_
 }
 
 calc_manager::~calc_manager() { state_->pool.abort(); }
+
+bool calc_manager::run_on_main_thread(main_task& task) { return state_->pool.run_on_main_thread(task); }
+
+void calc_manager::wait_for_main_thread() { state_->pool.wait_for_main_thread(); }
 
 void calc_manager::abort() { state_->pool.abort(); }
 

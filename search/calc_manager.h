@@ -18,6 +18,7 @@ class seen_positions;
 class node_statistics;
 class transposition_table;
 class pawn_structure_hash_table;
+class main_task;
 
 struct calc_result {
   std::int16_t score = 0;
@@ -46,6 +47,12 @@ class calc_manager {
   // side to move's view, except for a position without root moves (white's view, see the log line).
   calc_result calc(const search_request& request, const position& root, const seen_positions& seen,
                    new_best_move_callback_base& callback);
+
+  // The pool's thread 0 runs the task, which calls calc; false, and nothing runs, when the
+  // system gives no thread for it. One task at a time.
+  bool run_on_main_thread(main_task& task);
+  // Returns once thread 0 has finished its task, if it has one.
+  void wait_for_main_thread();
 
   void abort();        // from another thread: stop the running search
   void clear_abort();  // before the next search after an abort

@@ -181,7 +181,7 @@ void iterative_deepening(search_worker& w, search_job& job) {
     } else if (!stopped(w)) {
       helper_iteration_done(w, job, iteration);
       // The driver takes this deeper result, so the main thread need not reach the depth itself.
-      if (iteration >= job.depth_limit && helper_result_counts(job)) job.threads->end_search();
+      if (iteration >= job.depth_limit && helper_result_counts(job)) job.threads->stop_current_search();
     }
   }
 }

@@ -11,9 +11,9 @@ class search_threads {
   // ended until the next search clears it.
   virtual void abort() = 0;
   virtual bool aborted() const = 0;
-  // From a helper: the search has what it was asked for, so every thread stops now; the next
-  // search is not ended by it.
-  virtual void end_search() = 0;
+  // From a helper: the search has what it was asked for, so every thread of it stops now; the
+  // next search is not ended by it.
+  virtual void stop_current_search() = 0;
   // Every thread's nodes of the running search, read while they still count.
   virtual std::uint64_t nodes() const = 0;
 

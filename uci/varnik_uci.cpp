@@ -62,7 +62,7 @@ class varnik_uci::impl : public engine_listener {
 
   config& conf_;
   std::shared_ptr<gui_interface> gui_;
-  engine engine_;  // declared last: its thinking thread ends before the rest goes
+  engine engine_;  // declared last: its search thread ends before the rest goes
 };
 
 varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
@@ -98,7 +98,7 @@ void varnik_uci::set_position(const std::string& fen) {
   // A rejected FEN leaves the game as it was, so no half-read position is ever kept.
   position parsed;
   if (!parse_fen(d.conf_.chess960, fen, parsed)) {
-    d.engine_.end_search();
+    d.engine_.finish_search_now();
     d.gui_->complain("failed to set position");
     return;
   }
@@ -109,7 +109,7 @@ void varnik_uci::make_moves(const std::string& moves) { make_moves(split_uci_tok
 
 void varnik_uci::make_moves(const std::vector<std::string>& moves) {
   impl& d = *impl_;
-  d.engine_.end_search();
+  d.engine_.finish_search_now();
   for (const std::string& token : moves) {
     move m = no_move;
     std::string error;
@@ -125,9 +125,9 @@ void varnik_uci::go(const search_limits& limits, const reported_clock& clock) { 
 
 void varnik_uci::ponder_hit() { impl_->engine_.ponder_hit(); }
 
-void varnik_uci::stop() { impl_->engine_.stop(); }
+void varnik_uci::stop() { impl_->engine_.stop_and_report(); }
 
-void varnik_uci::quit() { impl_->engine_.end_search(); }
+void varnik_uci::quit() { impl_->engine_.finish_search_now(); }
 
 void varnik_uci::get_ready() { impl_->engine_.get_ready(); }
 

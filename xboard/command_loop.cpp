@@ -90,7 +90,7 @@ void command_loop::stop() {
 }
 
 void command_loop::stop_thinking() {
-  engine_.cancel();
+  engine_.abandon_search();
   search_answered(game_);
 }
 
