@@ -11,7 +11,6 @@
 #include "search/seen_positions.h"
 #include "search/statistics.h"
 #include "shell/config.h"
-#include "shell/logger.h"
 
 namespace varnik {
 
@@ -56,20 +55,6 @@ constexpr const char* bench_positions[] = {
     "r5k1/5ppp/8/8/8/8/5PPP/1R4K1 b - - 0 1",
 };
 
-// The statistics report of every search would drown the bench lines.
-class quiet_diagnostics {
- public:
-  quiet_diagnostics() : was_on_(logger::debug_to_stderr()) {
-    if (was_on_ && !logger::log_file_open()) logger::set_debug_to_stderr(false);
-  }
-  ~quiet_diagnostics() { logger::set_debug_to_stderr(was_on_); }
-  quiet_diagnostics(const quiet_diagnostics&) = delete;
-  quiet_diagnostics& operator=(const quiet_diagnostics&) = delete;
-
- private:
-  bool was_on_;
-};
-
 }  // namespace
 
 bench_result run_bench(std::ostream& per_position, std::ostream& summary, int depth) {
@@ -95,13 +80,11 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
     null_new_best_move_callback callback;
     calc_result result;
     const timestamp start = timestamp::now();
-    {
-      quiet_diagnostics quiet;
-      search_request request = request_with_settings(conf);
-      request.depth_limit = depth;
-      request.start = start;
-      result = manager.calc(request, root, seen, callback);
-    }
+    // The callback takes no diagnostics: the statistics of every search would drown these lines.
+    search_request request = request_with_settings(conf);
+    request.depth_limit = depth;
+    request.start = start;
+    result = manager.calc(request, root, seen, callback);
     const duration elapsed = timestamp::now() - start;
     const std::uint64_t nodes = manager.stats().total_full_width() + manager.stats().total_quiescence();
     total.nodes += nodes;

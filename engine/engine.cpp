@@ -91,6 +91,7 @@ class engine::impl : public main_task, public new_best_move_callback_base {
                         std::uint64_t nodes, duration elapsed, const move* pv) override;
   bool print_only_updates() override { return options_.reports_changed_lines_only; }
   void on_current_move(move m, unsigned number, duration elapsed) override;
+  void on_diagnostics(const std::string& lines) override;
 
   // Ends the running search, which answers as at its own end.
   void finish_search_now();
@@ -188,6 +189,13 @@ void engine::impl::start_search() {
 void engine::impl::settle(search_state state) {
   state_ = state;
   state_changed_.signal();
+}
+
+// The search's lines as it wrote them, blank ones too (they set its statistics apart).
+void engine::impl::on_diagnostics(const std::string& lines) {
+  std::istringstream text(lines);
+  std::string line;
+  while (std::getline(text, line)) diagnose(line);
 }
 
 // Each line as it was written: the clock's lines end with a blank, as their readers know them.
@@ -603,6 +611,6 @@ move engine::hint() {
 
 const transposition_table& engine::table() const { return impl_->calc_.table(); }
 
-void engine::report_statistics_totals() { impl_->calc_.stats().report_totals(); }
+void engine::report_statistics_totals() { impl_->on_diagnostics(impl_->calc_.stats().totals_text()); }
 
 }  // namespace varnik

@@ -108,7 +108,7 @@ class engine {
   move hint();
   // The tables of the searches; only while none runs.
   const transposition_table& table() const;
-  // The statistics of every search so far, to the diagnostics stream.
+  // The statistics of every search so far, to the diagnostics.
   void report_statistics_totals();
 
   class impl;

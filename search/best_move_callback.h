@@ -1,6 +1,8 @@
 #pragma once
-// How the search reports its progress: every new best line, from the main search thread.
+// How the search reports its progress, from the main search thread: every new best line, the
+// root move it is on, and its diagnostics.
 #include <cstdint>
+#include <string>
 
 #include "chess/move.h"
 #include "platform/duration.h"
@@ -19,6 +21,9 @@ class new_best_move_callback_base {
   virtual bool print_only_updates() { return false; }
   // The main search thread starts on the root move m, the number-th of its iteration (from 1).
   virtual void on_current_move(move, unsigned /*number*/, duration /*elapsed*/) {}
+  // The search's diagnostics (its time control, why it stopped, its statistics): one or more
+  // whole lines, each ended by a line feed. A search given no sink for them says nothing.
+  virtual void on_diagnostics(const std::string& /*lines*/) {}
 };
 
 class null_new_best_move_callback : public new_best_move_callback_base {

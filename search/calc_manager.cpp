@@ -16,33 +16,32 @@
 #include "search/thread_pool.h"
 #include "shell/build_constants.h"
 #include "shell/config.h"
-#include "shell/logger.h"
 
 namespace varnik {
 
 namespace {
 
-void log_time_control(duration time_limit, duration deadline) {
-  std::ostream& log = logger::debug_stream();
+void log_time_control(duration time_limit, duration deadline, new_best_move_callback_base& log) {
+  auto ms = [](duration d) { return d.is_infinity() ? std::string() : std::to_string(d.milliseconds()); };
+  const std::string limit = ms(time_limit);
+  const std::string last = ms(deadline);
   if (!time_limit.is_infinity() && deadline.is_infinity())
-    log << "Time limit is " << time_limit.milliseconds() << " ms without deadline" << std::endl;
+    log.on_diagnostics("Time limit is " + limit + " ms without deadline\n");
   else if (time_limit.is_infinity() && !deadline.is_infinity())
-    log << "Time limit is unset with a deadline of " << deadline.milliseconds() << " ms" << std::endl;
+    log.on_diagnostics("Time limit is unset with a deadline of " + last + " ms\n");
   else if (!time_limit.is_infinity() && !deadline.is_infinity())
-    log << "Time limit is " << time_limit.milliseconds() << " ms with deadline of " << deadline.milliseconds()
-        << " ms" << std::endl;
+    log.on_diagnostics("Time limit is " + limit + " ms with deadline of " + last + " ms\n");
 }
 
 // No root move: the side to move is mated (score from white's view) or the game is drawn.
-calc_result game_over(const position& root) {
+calc_result game_over(const position& root, new_best_move_callback_base& log) {
   calc_result result;
-  std::ostream& log = logger::debug_stream();
   const bool black_to_move = root.side_to_move == black;
   if (calculate_check_map(root).in_check()) {
-    log << (black_to_move ? "\nWHITE WINS" : "BLACK WINS") << std::endl;
+    log.on_diagnostics(black_to_move ? "\nWHITE WINS\n" : "BLACK WINS\n");
     result.score = static_cast<std::int16_t>(black_to_move ? score_infinite : -score_infinite);
   } else {
-    log << (black_to_move ? "\nDRAW" : "DRAW") << std::endl;
+    log.on_diagnostics(black_to_move ? "\nDRAW\n" : "DRAW\n");
   }
   return result;
 }
@@ -53,7 +52,7 @@ struct calc_manager::shared_state {
   shared_state() : pool(tt, pawn_tt) {}
 
   // Pool size, history ageing and the table age of this search.
-  void prepare_threads(const search_request& request);
+  void prepare_threads(const search_request& request, new_best_move_callback_base& log);
   // The root records and the score known before the first iteration.
   int prepare_job(const search_request& request, const position& root, const seen_positions& seen,
                   new_best_move_callback_base& callback);
@@ -77,11 +76,12 @@ struct calc_manager::shared_state {
   unsigned searches = 0;  // since the driver was made: the first search's entries have age 0
 };
 
-void calc_manager::shared_state::prepare_threads(const search_request& request) {
+void calc_manager::shared_state::prepare_threads(const search_request& request, new_best_move_callback_base& log) {
   const unsigned asked = std::clamp(request.threads, 1u, build::thread_ceiling);
   const unsigned running = pool.resize(asked);
   if (running < asked)
-    logger::debug_stream() << "Only " << running << " of " << asked << " search threads could be started" << std::endl;
+    log.on_diagnostics("Only " + std::to_string(running) + " of " + std::to_string(asked) +
+                       " search threads could be started\n");
   age = static_cast<std::uint8_t>(searches++);
   pool.for_each_worker([&](search_worker& w) {
     w.ctx.age_history();
@@ -213,10 +213,10 @@ unsigned calc_manager::hashfull() const { return state_->tt.permille_in_use(stat
 calc_result calc_manager::calc(const search_request& request, const position& root, const seen_positions& seen,
                                new_best_move_callback_base& callback) {
   shared_state& s = *state_;
-  s.prepare_threads(request);
-  log_time_control(request.time_limit, request.deadline);
+  s.prepare_threads(request, callback);
+  log_time_control(request.time_limit, request.deadline, callback);
   const int first_score = s.prepare_job(request, root, seen, callback);
-  if (s.job.roots.count == 0) return game_over(root);
+  if (s.job.roots.count == 0) return game_over(root, callback);
 
   const root_record& first = s.job.roots.front();
   calc_result result;
@@ -226,7 +226,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   callback.on_new_best_move(1, root, 1, 1, result.score, 0, duration(), first.pv);
   if (s.job.roots.count == 1 && request.timed()) return result;
 
-  stop_conditions stop(request, s.pool, first.m);
+  stop_conditions stop(request, s.pool, first.m, callback);
   stop.root_score(first_score);
   s.run_job(stop);
   s.finish_statistics();
@@ -243,7 +243,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
 
   const duration elapsed = timestamp::now() - s.job.start;
   result.elapsed = elapsed;
-  s.stats.report(s.tt.capacity(), elapsed);
+  callback.on_diagnostics(s.stats.report_text(s.tt.capacity(), elapsed));
   s.stats.accumulate(elapsed);
   s.stats.reset(false);
   return result;

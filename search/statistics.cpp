@@ -4,7 +4,6 @@
 #include <iomanip>
 #include <numeric>
 
-#include "shell/logger.h"
 
 namespace varnik {
 
@@ -105,12 +104,6 @@ std::string node_statistics::report_text(std::uint64_t capacity, duration elapse
   return text_.str();
 }
 
-void node_statistics::report(std::uint64_t capacity, duration elapsed) {
-  std::ostream& out = logger::debug_stream();
-  out << report_text(capacity, elapsed);
-  out.flush();
-}
-
 void node_statistics::accumulate(duration elapsed) {
   total_entries_ += table_.entries;
   total_full_width_ += full_width();
@@ -147,12 +140,6 @@ std::string node_statistics::totals_text() {
   }
   out << "\n";
   return text_.str();
-}
-
-void node_statistics::report_totals() {
-  std::ostream& out = logger::debug_stream();
-  out << totals_text();
-  out.flush();
 }
 
 }  // namespace varnik

@@ -56,10 +56,9 @@ class node_statistics {
   std::uint64_t total_quiescence() const { return total_quiescence_; }
   duration total_time() const { return total_time_; }
 
-  // Writes the report of the search that just ended to the diagnostics stream; the entries are
-  // counted over every search since the record was made, the rest over the last one. capacity:
-  // the transposition table's slots.
-  void report(std::uint64_t capacity, duration elapsed);
+  // The report of the search that just ended, for the diagnostics; the entries are counted over
+  // every search since the record was made, the rest over the last one. capacity: the
+  // transposition table's slots.
   std::string report_text(std::uint64_t capacity, duration elapsed);
   // The search's counts go into the totals. reset(false) then starts the next search afresh;
   // reset(true) also clears the totals.
@@ -67,7 +66,7 @@ class node_statistics {
   void reset(bool all);
   // Adds another thread's counts of the current search to this record's.
   void add_counts(const node_statistics& other);
-  void report_totals();
+  // The totals of every search so far, for the diagnostics.
   std::string totals_text();
 
  private:

@@ -3,15 +3,17 @@
 #include <ostream>
 
 #include "chess/score_bounds.h"
+#include "search/best_move_callback.h"
 #include "search/iteration_time_rules.h"
 #include "search/search_request.h"
 #include "search/search_threads.h"
-#include "shell/logger.h"
 
 namespace varnik {
 
-stop_conditions::stop_conditions(const search_request& request, search_threads& threads, move first_best)
+stop_conditions::stop_conditions(const search_request& request, search_threads& threads, move first_best,
+                                 new_best_move_callback_base& log)
     : threads_(threads),
+      log_(log),
       start_(request.start),
       time_limit_(request.time_limit),
       deadline_(request.deadline),
@@ -27,7 +29,7 @@ void stop_conditions::stop() { threads_.abort(); }
 void stop_conditions::poll() {
   if (threads_.aborted()) return;
   if (timed_ && timestamp::now() - start_ > working_limit_) {
-    logger::debug_stream() << "Triggering search abort due to time limit at depth " << iteration_ << std::endl;
+    log_.on_diagnostics("Triggering search abort due to time limit at depth " + std::to_string(iteration_) + "\n");
     stop();
   } else if (node_limit_ != 0 && threads_.nodes() >= node_limit_) {
     stop();
@@ -46,15 +48,14 @@ bool stop_conditions::after_iteration(move best, int iteration, int depth_limit)
     if (!extra.empty()) {
       working_limit_ += extra;
       extra_time_ += extra;
-      logger::debug_stream() << "PV changed, adding " << extra.milliseconds() << " ms extra search time."
-                             << std::endl;
+      log_.on_diagnostics("PV changed, adding " + std::to_string(extra.milliseconds()) + " ms extra search time.\n");
     }
   }
   previous_best_ = best;
   if (too_late_for_next_iteration(time_limit_, working_limit_, elapsed) && iteration < depth_limit &&
       !threads_.aborted()) {
-    logger::debug_stream() << "Not increasing depth due to time limit. Elapsed: " << elapsed.milliseconds() << " ms"
-                           << std::endl;
+    log_.on_diagnostics("Not increasing depth due to time limit. Elapsed: " + std::to_string(elapsed.milliseconds()) +
+                        " ms\n");
     return false;
   }
   return true;

@@ -13,6 +13,7 @@ namespace varnik {
 
 struct search_request;
 class search_threads;
+class new_best_move_callback_base;
 
 class stop_conditions {
  public:
@@ -20,8 +21,10 @@ class stop_conditions {
   // hundred nodes, seldom enough that the clock costs nothing.
   static constexpr int poll_interval = 256;
 
-  // first_best: the best move before the first iteration; threads: those that run the search.
-  stop_conditions(const search_request& request, search_threads& threads, move first_best);
+  // first_best: the best move before the first iteration; threads: those that run the search;
+  // log: where the reasons go.
+  stop_conditions(const search_request& request, search_threads& threads, move first_best,
+                  new_best_move_callback_base& log);
 
   // From the node counting of the main thread: stops every thread once the working limit has
   // passed or the node limit has been reached.
@@ -41,6 +44,7 @@ class stop_conditions {
   void stop();
 
   search_threads& threads_;
+  new_best_move_callback_base& log_;
   timestamp start_;
   duration time_limit_;
   duration deadline_;

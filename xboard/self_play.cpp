@@ -39,7 +39,7 @@ class self_play_listener : public engine_listener {
   }
   void on_current_move(const position&, move, unsigned, bool) override {}
   void on_game_over(bool) override {}
-  void on_diagnostic(const std::string&) override {}
+  void on_diagnostic(const std::string& line) override { std::cerr << line + '\n' << std::flush; }
 
   // The move of the search that was started, once it has answered.
   move wait_for_move() {

@@ -43,9 +43,11 @@ class recording_callback : public new_best_move_callback_base {
     if (count < reports.size()) reports[count++] = report{multipv, depth, seldepth, score, nodes, pv[0]};
   }
   bool print_only_updates() override { return only_updates_; }
+  void on_diagnostics(const std::string& lines) override { diagnostics += lines; }
 
   std::array<report, 4096> reports{};
   std::size_t count = 0;
+  std::string diagnostics;
 
  private:
   bool only_updates_;
@@ -87,12 +89,10 @@ TEST(calc_manager, positions_without_root_moves) {
   for (const auto& c : cases) {
     driver d;
     recording_callback callback;
-    ::testing::internal::CaptureStderr();
     const calc_result result = d.run(from_fen(c.fen), 4, callback);
-    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result.best_move, no_move) << c.fen;
     EXPECT_EQ(result.score, c.score) << c.fen;
-    EXPECT_NE(log.find(c.log), std::string::npos) << c.fen << ": " << log;
+    EXPECT_NE(callback.diagnostics.find(c.log), std::string::npos) << c.fen << ": " << callback.diagnostics;
     EXPECT_EQ(callback.count, 0u);
   }
 }
@@ -176,12 +176,10 @@ TEST(calc_manager, search_and_excluded_moves_restrict_the_root) {
   recording_callback silent;
   search_request every_move_excluded = none.request(4);
   for (const move m : calculate_moves(p)) every_move_excluded.excluded_moves.insert(m);
-  ::testing::internal::CaptureStderr();
   const calc_result nothing = none.run(p, every_move_excluded, silent);
-  const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(nothing.best_move, no_move);
   EXPECT_EQ(silent.count, 0u);
-  EXPECT_NE(log.find("DRAW"), std::string::npos);
+  EXPECT_NE(silent.diagnostics.find("DRAW"), std::string::npos);
 }
 
 TEST(calc_manager, mates_found_with_their_distance) {
