@@ -121,6 +121,7 @@ bool fast_game(const std::string& path, int moves) {
   engine_process engine(path);
   engine.send("uci");
   if (!engine.wait_for("uciok", 5000)) return false;
+  engine.send("debug on");  // the end of the game is told by the diagnostics
   engine.send("ucinewgame");
   std::string played;
   double clock[2] = {1000, 1000};

@@ -176,7 +176,7 @@ void engine::impl::finish_search_now() {
 void engine::impl::start_search() {
   if (calc_.run_on_main_thread(*this)) return;
   // A GUI waits for the move of every search: it comes at once, and the error says why.
-  diagnose("Error: the system refused a thread for the search; answering from one iteration");
+  listener_.on_error("Error: the system refused a thread for the search; answering from one iteration");
   {
     scoped_lock lock(mutex_);
     on_calling_thread_ = true;
@@ -276,7 +276,7 @@ void engine::impl::report_move(const calc_result& result) {
   chosen.chess960 = request_.chess960;
   if (options_.plays_own_moves && result.best_move != no_move) {
     if (!is_legal_by_generation(game_.current(), result.best_move)) {
-      diagnose("Search returned a move that is not legal here; it is not played");
+      listener_.on_error("Search returned a move that is not legal here; it is not played");
       return;
     }
     game_.play(result.best_move);

@@ -64,6 +64,9 @@ class engine_listener {
   virtual void on_game_over(bool mated) = 0;
   // One whole line for the engine's diagnostics: times, overheads, pondering.
   virtual void on_diagnostic(const std::string& line) = 0;
+  // One whole line about a fault the engine survived, which a front-end shows even where it keeps
+  // its diagnostics quiet.
+  virtual void on_error(const std::string& line) { on_diagnostic(line); }
 };
 
 }  // namespace varnik

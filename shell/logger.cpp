@@ -120,6 +120,8 @@ void cleanup() {
 
 void log_input(std::string_view line) { state().log_file.write_line(line); }
 
+void log_only(std::string_view line) { state().log_file.write_line(line); }
+
 std::ostream& debug_stream() { return state().debug_on_stderr ? std::cerr : state().log_stream; }
 
 bool debug_to_stderr() { return state().debug_on_stderr; }

@@ -35,6 +35,9 @@ void init(const std::string& path);
 void cleanup();
 // Copies one input line (plus a line feed) to the log file, if one is open.
 void log_input(std::string_view line);
+// Writes one line (plus a line feed) to the log file alone, if one is open: a diagnostic that
+// standard error is not to show.
+void log_only(std::string_view line);
 // Diagnostics: std::cerr while debug_to_stderr() holds, else the log file alone.
 std::ostream& debug_stream();
 bool debug_to_stderr();

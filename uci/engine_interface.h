@@ -48,6 +48,9 @@ class engine_interface {
   // UCI_LimitStrength and UCI_Elo (within the range): the strength of the next search.
   virtual void set_limit_strength(bool limited) = 0;
   virtual void set_elo(int elo) = 0;
+  // "debug on" / "debug off": the engine's diagnostics go to standard error, or only into the log
+  // file (the default: a program that reads the engine is not shown them).
+  virtual void set_debug(bool on) = 0;
   virtual ~engine_interface() = default;
 };
 

@@ -213,7 +213,10 @@ bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
   } else if (command == "setoption") {
     handle_setoption(arguments, text_after_first_token(line));
   } else if (command == "debug") {
-    // "debug on" / "debug off": the engine has no debug mode of its own to switch.
+    if (arguments.size() == 1 && (arguments[0] == "on" || arguments[0] == "off"))
+      callbacks_->set_debug(arguments[0] == "on");
+    else
+      complain("malformed debug: " + line);
   } else if (command == "uci") {
     init();  // a GUI that restarts its session asks again
   } else {

@@ -1,6 +1,7 @@
 #include "uci/varnik_uci.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
@@ -10,6 +11,7 @@
 #include "engine/setting_bounds.h"
 #include "movegen/move_parser.h"
 #include "shell/config.h"
+#include "shell/logger.h"
 #include "shell/version.h"
 #include "uci/info_line.h"
 #include "uci/minimalistic_uci_protocol.h"
@@ -58,10 +60,17 @@ class varnik_uci::impl : public engine_listener {
 
   void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated, engine_.shows_wdl())); }
 
-  void on_diagnostic(const std::string& line) override { gui_->complain(line); }
+  void on_diagnostic(const std::string& line) override {
+    if (debug_.load(std::memory_order_relaxed))
+      gui_->complain(line);
+    else
+      logger::log_only(line);
+  }
+  void on_error(const std::string& line) override { gui_->complain(line); }
 
   config& conf_;
   std::shared_ptr<gui_interface> gui_;
+  std::atomic<bool> debug_{false};  // diagnostics to standard error ("debug on")
   engine engine_;  // declared last: its search thread ends before the rest goes
 };
 
@@ -86,6 +95,8 @@ void varnik_uci::clear_hash() { impl_->engine_.clear_tables(); }
 void varnik_uci::set_limit_strength(bool limited) { impl_->engine_.set_limit_strength(limited); }
 
 void varnik_uci::set_elo(int elo) { impl_->engine_.set_elo(elo); }
+
+void varnik_uci::set_debug(bool on) { impl_->debug_.store(on, std::memory_order_relaxed); }
 
 void varnik_uci::set_show_wdl(bool show) { impl_->engine_.set_show_wdl(show); }
 

@@ -48,6 +48,7 @@ class varnik_uci : public engine_interface {
   void set_show_wdl(bool show) override;
   void set_limit_strength(bool limited) override;
   void set_elo(int elo) override;
+  void set_debug(bool on) override;
 
   // Plays the tokens in order; stops at the first that is not a legal move.
   virtual void make_moves(const std::vector<std::string>& moves);

@@ -20,6 +20,7 @@ def started():
     s.send("uci")
     s.expect(r"^option name OwnBook type check default true$")
     s.expect(r"^uciok$")
+    s.send("debug on")  # a search is told by its diagnostics
     return s
 
 

@@ -20,6 +20,7 @@ def uci_engine(args=ENGINE_ARGS):
     s = Session(binary(), args)
     s.send("uci")
     s.expect(r"^uciok$", timeout=SEARCH_TIMEOUT)
+    s.send("debug on")  # the time budgets are read from the diagnostics
     return s
 
 

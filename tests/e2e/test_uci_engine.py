@@ -24,6 +24,7 @@ CURRMOVE = re.compile(r"^info currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumbe
 def start(s):
     s.send("uci")
     s.expect(r"^uciok$")
+    s.send("debug on")  # the tests read the engine's diagnostics
 
 
 def search(s, *commands):

@@ -5,7 +5,7 @@ import sys
 
 import os
 
-from varnik_e2e import Session, binary, check, check_equal, check_log_order, main, run, temp_dir
+from varnik_e2e import Session, binary, check, check_equal, check_log_order, main, read_log, run, temp_dir
 
 ENGINE_ARGS = ["--threads", "1", "--memory", "8", "--nobook"]
 SEARCH_TIMEOUT = 60  # generous: the sanitizer builds search slowly
@@ -163,6 +163,7 @@ def test_infinite_search_until_stop_and_isready_at_once():
 def test_ponder_then_ponderhit():
     with Session(binary(), ENGINE_ARGS) as s:
         connect(s)
+        s.send("debug on")
         s.send("position startpos moves e2e4")
         s.send("go ponder wtime 3000 btime 3000")
         s.expect(r"^Pondering\.\.\.$", stream="stderr", timeout=SEARCH_TIMEOUT)
@@ -230,6 +231,29 @@ def test_odd_clock_values_still_answer():
             s.expect(r"^bestmove \S+", timeout=SEARCH_TIMEOUT)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
+
+
+def test_diagnostics_reach_standard_error_only_after_debug_on():
+    with temp_dir() as d:
+        log = os.path.join(d, "uci.log")
+        quiet = run(binary(), ENGINE_ARGS + ["--logfile", log],
+                    "uci\nposition startpos\ngo depth 3\nisready\nquit\n", timeout=SEARCH_TIMEOUT)
+        check_equal(quiet.status, 0, "exit status")
+        check(re.search(r"\S", quiet.stderr.split("\n", 1)[1]) is None, "only the banner: %r" % quiet.stderr)
+        check("Node stats:" in read_log(log), "the log file keeps the diagnostics")
+    with Session(binary(), ENGINE_ARGS) as s:
+        connect(s)
+        s.send("debug on")
+        s.send("position startpos")
+        s.send("go wtime 5000 btime 5000")
+        s.expect(r"^bestmove ", timeout=SEARCH_TIMEOUT)  # the statistics come before it
+        s.send("debug off")
+        s.send("go depth 2")
+        s.expect(r"^bestmove ", timeout=SEARCH_TIMEOUT)
+        s.send("quit")
+        check_equal(s.wait(), 0, "exit status")
+        check_equal(s.stderr.count("Node stats:"), 1, "the first search only: %r" % s.stderr)
+        check("Time limit is " in s.stderr, "the time plan: %r" % s.stderr)
 
 
 def test_log_file_holds_input_and_replies_in_order():

@@ -200,7 +200,28 @@ TEST_F(uci_adapter, infinite_search_waits_for_stop) {
   EXPECT_EQ(gui_->best_moves().size(), 1u);
 }
 
+// A program that reads the engine is shown no diagnostics on standard error unless it asks for
+// them with "debug on"; errors are shown all the same.
+TEST_F(uci_adapter, diagnostics_go_to_standard_error_only_after_debug_on) {
+  go_clock(1000);
+  ASSERT_EQ(gui_->wait_for_best_moves(1).size(), 1u);
+  engine_->stop();
+  EXPECT_EQ(gui_->take_complaints(), "");
+  engine_->set_debug(true);
+  go_clock(1000);
+  ASSERT_EQ(gui_->wait_for_best_moves(2).size(), 2u);
+  engine_->stop();
+  const std::string err = gui_->take_complaints();
+  EXPECT_NE(err.find("Time limit is "), std::string::npos) << err;
+  EXPECT_NE(err.find("Elapsed: "), std::string::npos) << err;
+  EXPECT_NE(err.find("Node stats:"), std::string::npos) << err;
+  engine_->set_debug(false);
+  engine_->set_position("not a position");
+  EXPECT_EQ(gui_->take_complaints(), "failed to set position\n");
+}
+
 TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
+  engine_->set_debug(true);
   go_clock(2000, true);
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(gui_->best_moves().empty());

@@ -28,6 +28,7 @@ class mock_engine : public engine_interface {
                     " ponder " + (r.ponder ? "1" : "0") + " searchmoves '" + moves + "'");
   }
   void ponder_hit() override { calls.push_back("ponder_hit"); }
+  void set_debug(bool on) override { calls.push_back(std::string("set_debug ") + (on ? "1" : "0")); }
   void stop() override { calls.push_back("stop"); }
   void quit() override { calls.push_back("quit"); }
   void get_ready() override { calls.push_back("get_ready"); }

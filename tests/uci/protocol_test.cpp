@@ -98,12 +98,15 @@ TEST(uci_protocol, commands_before_uci_are_refused) {
 }
 
 TEST(uci_protocol, unknown_commands_when_connected) {
-  transcript t("uci\nIsReady\nisready now\nfoo bar baz\ndebug on\ndebug off\nisready\n");
+  transcript t("uci\nIsReady\nisready now\nfoo bar baz\ndebug on\ndebug off\ndebug\ndebug maybe\nisready\n");
   EXPECT_EQ(t.err, (std::vector<std::string>{"unknown command when connected: IsReady",
-                                             "unknown command when connected: foo bar baz"}));
-  // "isready now" is isready with an ignored argument; "debug" is UCI's own and gets no complaint.
+                                             "unknown command when connected: foo bar baz",
+                                             "malformed debug: debug", "malformed debug: debug maybe"}));
+  // "isready now" is isready with an ignored argument; "debug" is UCI's own and switches the
+  // engine's diagnostics.
   EXPECT_EQ(std::vector<std::string>(t.out.end() - 2, t.out.end()),
             (std::vector<std::string>{"readyok", "readyok"}));
+  EXPECT_EQ(t.engine.calls, (std::vector<std::string>{"get_ready", "set_debug 1", "set_debug 0", "get_ready"}));
 }
 
 // Lines as GUIs send them: CR LF endings, runs of blanks and tabs, "uci" again to start over.
