@@ -68,9 +68,7 @@ void bm_tt_store_and_lookup(benchmark::State& state) {
   for (auto _ : state) {
     const std::uint64_t key = keys[i & (keys.size() - 1)];
     tt.store(key, 30, 3, 17, -20, 20, 1234, 1, 5);
-    std::int16_t score = 0, eval = 0;
-    move m = 0;
-    found += tt.lookup(keys[(i * 7 + 1) & (keys.size() - 1)], 30, 3, -20, 20, score, m, eval) != 0;
+    found += tt.probe(keys[(i * 7 + 1) & (keys.size() - 1)], 30, 3, -20, 20).bound != 0;
     ++i;
   }
   state.SetItemsProcessed(state.iterations() * 2);

@@ -601,10 +601,7 @@ std::string engine::evaluation_report() {
 move engine::hint() {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
-  std::int16_t score = 0;
-  std::int16_t eval = 0;
-  move m = no_move;
-  d.calc_.table().lookup(d.game_.current().hash, 0, 0, -score_infinite, score_infinite, score, m, eval);
+  const move m = d.calc_.table().probe(d.game_.current().hash, 0, 0, -score_infinite, score_infinite).best_move;
   // A table move may belong to another position with the same key bits.
   return m != no_move && is_legal_by_generation(d.game_.current(), m) ? m : no_move;
 }

@@ -92,10 +92,10 @@ void calc_manager::shared_state::prepare_threads(const search_request& request, 
 int calc_manager::shared_state::prepare_job(const search_request& request, const position& root,
                                             const seen_positions& seen, new_best_move_callback_base& callback) {
   node_statistics& counts = pool.main().counters;
-  std::int16_t table_score = 0;
-  std::int16_t table_eval = 0;
-  move table_move = no_move;
-  counts.count_probe(tt.lookup(root.hash, 0, 0, 0, 0, table_score, table_move, table_eval), table_move);
+  const tt_probe at_root = tt.probe(root.hash, 0, 0, 0, 0);
+  counts.count_probe(at_root.bound, at_root.best_move);
+  const move table_move = at_root.best_move;
+  const std::int16_t table_score = at_root.score;
   bool table_move_first = false;
   job.root = root;
   job.game_seen = seen;
@@ -105,7 +105,7 @@ int calc_manager::shared_state::prepare_job(const search_request& request, const
   job.start = request.start;
   job.callback = &callback;
   job.threads = &pool;
-  job.main_iteration.store(std::min(2, job.depth_limit));
+  job.main_iteration.store(first_iteration(job.depth_limit));
   if (table_move_first) return table_score;
   return job.roots.count != 0 ? evaluate({&pawn_tt, counts.pawn_counts()}, root) : 0;
 }

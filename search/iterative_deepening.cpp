@@ -164,7 +164,7 @@ void iterative_deepening(search_worker& w, search_job& job) {
   take_root_list(w, job);
   w.completed_iteration = 0;
   int finished = 0;
-  for (int iteration = std::min(2, job.depth_limit); !stopped(w);) {
+  for (int iteration = first_iteration(job.depth_limit); !stopped(w);) {
     if (w.is_main()) {
       if (iteration > job.depth_limit) break;
       job.main_iteration.store(iteration, std::memory_order_relaxed);

@@ -20,11 +20,9 @@ namespace {
 
 // The table's move for the position, whatever the depth of its entry.
 move table_move(const transposition_table& tt, node_statistics& counts, const position& p) {
-  std::int16_t score = 0;
-  std::int16_t eval = 0;
-  move found = no_move;
-  counts.count_probe(tt.lookup(p.hash, 0, 0, -score_infinite, score_infinite, score, found, eval), found);
-  return found;
+  const tt_probe found = tt.probe(p.hash, 0, 0, -score_infinite, score_infinite);
+  counts.count_probe(found.bound, found.best_move);
+  return found.best_move;
 }
 
 // How often the game's record holds the position.

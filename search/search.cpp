@@ -129,9 +129,13 @@ struct table_entry {
 // The table is probed and filled through these, so that the thread counts what it did.
 table_entry probe_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int alpha,
                         int beta) {
+  const tt_probe found =
+      ctx.tt->probe(pos.hash, depth, ply, static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta));
   table_entry entry;
-  entry.bound = ctx.tt->lookup(pos.hash, depth, ply, static_cast<std::int16_t>(alpha),
-                               static_cast<std::int16_t>(beta), entry.score, entry.best, entry.eval);
+  entry.bound = found.bound;
+  entry.score = found.score;
+  entry.best = found.best_move;
+  entry.eval = found.eval;
   ctx.stats->count_probe(entry.bound, entry.best);
   return entry;
 }

@@ -136,26 +136,29 @@ void transposition_table::clear_share(unsigned part, unsigned parts) {
   varnik::clear_share(data_, size_bytes_, part, parts);
 }
 
-int transposition_table::lookup(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha,
-                                std::int16_t beta, std::int16_t& score, move& best_move, std::int16_t& eval) const {
-  if (data_ == nullptr) return bound_none;
+tt_probe transposition_table::probe(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha,
+                                    std::int16_t beta) const {
+  tt_probe found;
+  if (data_ == nullptr) return found;
   const tt_entry* bucket = bucket_of(hash);
   for (unsigned i = 0; i < slots_per_bucket; ++i) {
     const std::uint64_t data = relaxed_load(bucket[i].data);
     const std::uint64_t key = relaxed_load(bucket[i].key);
     if (!matches(data, key, hash)) continue;
 
-    eval = entry_eval(key);
-    best_move = entry_move(data);
-    if (entry_depth(data) < depth) return bound_none;
+    found.found = true;
+    found.eval = entry_eval(key);
+    found.best_move = entry_move(data);
+    if (entry_depth(data) < depth) return found;
     const std::int16_t stored = from_table(entry_score(data), ply);
-    score = stored;
+    found.score = stored;
     const int bound = entry_bound(data);
     const bool usable = bound == bound_exact || (bound == bound_lower && stored >= beta) ||
                         (bound == bound_upper && stored <= alpha);
-    return usable ? bound : bound_none;
+    if (usable) found.bound = bound;
+    return found;
   }
-  return bound_none;
+  return found;
 }
 
 tt_store_result transposition_table::store(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply,

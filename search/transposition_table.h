@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "chess/move.h"
+#include "chess/score_bounds.h"
 #include "platform/multiply_high.h"
 
 namespace varnik {
@@ -31,6 +32,15 @@ struct tt_entry {
   std::uint64_t key;
 };
 static_assert(sizeof(tt_entry) == 16);
+
+// What a probe found for a position.
+struct tt_probe {
+  bool found = false;         // the position has an entry
+  int bound = bound_none;     // the entry's bound when it is usable for the window; bound_none: not
+  std::int16_t score = 0;     // the entry's score when the entry is deep enough, else 0
+  move best_move = no_move;   // the entry's move and static evaluation, whatever its depth
+  std::int16_t eval = score_unknown_eval;
+};
 
 // What a store did: nothing (no memory), rewrote the slot of the same position, filled an empty
 // slot, or took the slot of another position.
@@ -61,10 +71,11 @@ class transposition_table {
   // maps it, so every processor does this at once, between searches, before any clock runs.
   void clear_share(unsigned part, unsigned parts);
 
-  // 0, or the bound of a usable entry (with score set). Move and eval are handed out whenever
-  // the position is found, even when the entry is too shallow; the score only when deep enough.
-  int lookup(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha, std::int16_t beta,
-             std::int16_t& score, move& best_move, std::int16_t& eval) const;
+  // The position's entry for a search of depth at ply with the window (alpha, beta). Move and eval
+  // are handed out whenever the position is found, even when the entry is too shallow; the score
+  // only when deep enough.
+  tt_probe probe(std::uint64_t hash, std::uint16_t depth, std::uint8_t ply, std::int16_t alpha,
+                 std::int16_t beta) const;
 
   // alpha and beta are the window the node was searched with; they give the bound type.
   // move 0 keeps the move an entry of the same position already holds.

@@ -24,13 +24,11 @@ void test_transposition_table() {
   const expected steps[] = {{-123, 99, 1234, bound_lower}, {-123, 1000, no_move, bound_exact}};
   for (const expected& step : steps) {
     tt.store(hash, 23, 4, 556, step.alpha, step.beta, step.stored_move, 55, -24);
-    std::int16_t score = 0;
-    std::int16_t eval = 0;
-    move found = no_move;
-    const int bound = tt.lookup(hash, 23, 4, step.alpha, step.beta, score, found, eval);
+    const tt_probe found = tt.probe(hash, 23, 4, step.alpha, step.beta);
     // Without memory the table cannot hold anything; there is nothing to compare.
     if (!tt.has_memory()) break;
-    if (bound != step.bound || score != 556 || found != 1234 || eval != -24) fail_test(mismatch);
+    if (found.bound != step.bound || found.score != 556 || found.best_move != 1234 || found.eval != -24)
+      fail_test(mismatch);
   }
   test_passed();
 }

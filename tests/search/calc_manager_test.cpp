@@ -347,16 +347,11 @@ TEST(calc_manager, tables_are_prepared_once_per_size) {
   EXPECT_EQ(manager.pawn_table().size_mib(), 1u);
   manager.table().store(42, 6, 0, 1, 0, 2, 321, 0, 0);
   EXPECT_FALSE(manager.prepare_tables(conf));
-  std::int16_t score = 0, eval = 0;
-  move m = no_move;
-  manager.table().lookup(42, 0, 0, 0, 2, score, m, eval);
-  EXPECT_EQ(m, 321);
+  EXPECT_EQ(manager.table().probe(42, 0, 0, 0, 2).best_move, 321);
   conf.memory = 8;
   EXPECT_TRUE(manager.prepare_tables(conf));
   EXPECT_EQ(manager.table().size_bytes(), 8u << 20);
-  m = no_move;
-  manager.table().lookup(42, 0, 0, 0, 2, score, m, eval);
-  EXPECT_EQ(m, no_move);
+  EXPECT_EQ(manager.table().probe(42, 0, 0, 0, 2).best_move, no_move);
   conf.pawn_hash_size = 2;
   EXPECT_TRUE(manager.prepare_tables(conf));
   EXPECT_EQ(manager.pawn_table().size_mib(), 2u);

@@ -106,11 +106,7 @@ bool tried_null_move(const char* fen, int alpha, int beta, bool null_done = fals
   run_search(b, p, 53, 1, alpha, beta, null_done);
   position passed = p;
   make_null_move(passed, 0);
-  std::int16_t score = 0;
-  std::int16_t eval = 12345;  // lookup hands out the cached evaluation of any entry it finds
-  move m = no_move;
-  b.tt.lookup(passed.hash, 0, 2, -score_infinite, score_infinite, score, m, eval);
-  return eval != 12345;
+  return b.tt.probe(passed.hash, 0, 2, -score_infinite, score_infinite).found;
 }
 
 TEST(search, null_move_only_where_allowed) {

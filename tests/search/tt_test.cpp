@@ -40,13 +40,11 @@ class TranspositionTable : public testing::Test {
     move best;
     std::int16_t eval;
   };
-  probe look(std::uint64_t hash, int depth, int ply, int alpha, int beta, std::int16_t score_before = 777) {
-    probe result{0, score_before, 0, 0};
-    result.bound = tt.lookup(hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
-                             static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta), result.score,
-                             result.best, result.eval);
-    counts.count_probe(result.bound, result.best);
-    return result;
+  probe look(std::uint64_t hash, int depth, int ply, int alpha, int beta) {
+    const tt_probe found = tt.probe(hash, static_cast<std::uint16_t>(depth), static_cast<std::uint8_t>(ply),
+                                    static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta));
+    counts.count_probe(found.bound, found.best_move);
+    return {found.bound, found.score, found.best_move, found.eval};
   }
   tt_store_result put(std::uint64_t hash, int depth, int ply, int score, int alpha, int beta, move m, int age,
                       int eval) {
@@ -95,11 +93,11 @@ TEST_F(TranspositionTable, BoundTypesAndUsability) {
 TEST_F(TranspositionTable, TooShallowEntryStillGivesMoveAndEvalButNoScore) {
   const std::uint64_t hash = 0xfeedfacecafebeefULL;
   put(hash, 12, 0, 300, -32000, 32000, 4321, 3, 88);
-  probe p = look(hash, 13, 0, -32000, 32000, 999);
+  probe p = look(hash, 13, 0, -32000, 32000);
   EXPECT_EQ(p.bound, 0);
   EXPECT_EQ(p.best, 4321);
   EXPECT_EQ(p.eval, 88);
-  EXPECT_EQ(p.score, 999);
+  EXPECT_EQ(p.score, 0);
 
   EXPECT_EQ(counts.table_counts().best_moves, 1u);
   EXPECT_EQ(counts.table_counts().hits, 0u);
@@ -250,24 +248,16 @@ TEST(TranspositionTableSize, SameSizeKeepsContentsNewSizeEmptiesTheTable) {
   transposition_table tt;
   ASSERT_TRUE(tt.init(4));
   tt.store(42, 6, 0, 1, 0, 2, 321, 0, 0);
-  std::int16_t score = 0, eval = 0;
-  move m = 0;
   ASSERT_TRUE(tt.init(4));
-  tt.lookup(42, 0, 0, 0, 2, score, m, eval);
-  EXPECT_EQ(m, 321);
+  EXPECT_EQ(tt.probe(42, 0, 0, 0, 2).best_move, 321);
   ASSERT_TRUE(tt.init(5));  // a new size means new memory
-  m = 0;
-  tt.lookup(42, 0, 0, 0, 2, score, m, eval);
-  EXPECT_EQ(m, 0);
+  EXPECT_EQ(tt.probe(42, 0, 0, 0, 2).best_move, 0);
 }
 
 TEST(TranspositionTableSize, WithoutMemoryLookupsMissAndStoresAreIgnored) {
   transposition_table never_sized;
-  std::int16_t score = 5, eval = 6;
-  move m = 7;
   never_sized.store(42, 6, 0, 1, 0, 2, 321, 0, 0);
-  EXPECT_EQ(never_sized.lookup(42, 0, 0, -32000, 32000, score, m, eval), 0);
-  EXPECT_EQ(m, 7);
+  EXPECT_FALSE(never_sized.probe(42, 0, 0, -32000, 32000).found);
   EXPECT_EQ(never_sized.capacity(), 0u);
 
   transposition_table zero;
@@ -275,7 +265,7 @@ TEST(TranspositionTableSize, WithoutMemoryLookupsMissAndStoresAreIgnored) {
   EXPECT_FALSE(zero.init(0));
   EXPECT_NE(testing::internal::GetCapturedStderr(), "");
   zero.store(42, 6, 0, 1, 0, 2, 321, 0, 0);
-  EXPECT_EQ(zero.lookup(42, 0, 0, -32000, 32000, score, m, eval), 0);
+  EXPECT_FALSE(zero.probe(42, 0, 0, -32000, 32000).found);
 }
 
 // More than the machine holds is cut to what it holds, with a line naming the size used (or, where
@@ -340,11 +330,11 @@ TEST(TranspositionTableThreads, TornSlotsNeverGiveAForeignMove) {
         tt.store(key, static_cast<std::uint16_t>(r >> 50 & 0x1ff), 0, 0, -1, 1, move_of(key),
                  static_cast<std::uint8_t>(i >> 10), eval_of(key));
       } else {
-        std::int16_t score = 0, eval = 0;
-        move m = 0;
-        tt.lookup(key, 0, 0, -1, 1, score, m, eval);
+        const tt_probe found = tt.probe(key, 0, 0, -1, 1);
         const bool was_storable = (key & flag) != 0;
-        if (m != 0 && (!was_storable || m != move_of(key) || eval != eval_of(key))) failures.fetch_add(1);
+        if (found.best_move != 0 &&
+            (!was_storable || found.best_move != move_of(key) || found.eval != eval_of(key)))
+          failures.fetch_add(1);
       }
     }
   };
@@ -405,13 +395,12 @@ TEST_F(PrincipalVariation, PuttingALineBackMakesTheWalkReturnIt) {
   put_pv(tt, counts, positions[1], full.data(), static_cast<unsigned>(full.size()), 9);
   EXPECT_EQ(walk(10), line);
 
-  std::int16_t score = 0, eval = 0;
-  move m = no_move;
   // The entry that already held the line's move kept its depth; the other was replaced at depth 0.
-  EXPECT_NE(tt.lookup(positions[1].hash, 40, 0, -1, 1, score, m, eval), 0);
-  EXPECT_EQ(tt.lookup(positions[2].hash, 1, 0, -32000, 32000, score, m, eval), 0);
-  EXPECT_EQ(m, line[2]);
-  EXPECT_EQ(eval, 32000);
+  EXPECT_NE(tt.probe(positions[1].hash, 40, 0, -1, 1).bound, 0);
+  const tt_probe replaced = tt.probe(positions[2].hash, 1, 0, -32000, 32000);
+  EXPECT_EQ(replaced.bound, 0);
+  EXPECT_EQ(replaced.best_move, line[2]);
+  EXPECT_EQ(replaced.eval, 32000);
 }
 
 TEST_F(PrincipalVariation, PuttingALineBackWritesOnlyItsFirstMoves) {
