@@ -253,6 +253,7 @@ bool engine::impl::try_recapture(timestamp start) {
   chosen.source = found_by::recapture;
   chosen.line.root = &root_;
   chosen.line.depth = planned.depth;
+  chosen.line.seldepth = planned.seldepth;
   chosen.line.score = planned.score;
   chosen.line.pv = planned.line;
   play_quick_move(chosen, start);
@@ -366,7 +367,7 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
   scoped_lock lock(mutex_);
   if (discarding_) return;
   // The plan follows the best line only, as the search gave it.
-  if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
+  if (multipv == 1) game_.plan_recapture(root, pv, depth, seldepth, score);
   thought line = thought_of(root, depth, seldepth, score, nodes, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
   // A mate the line does not show yet waits for a line that does.
