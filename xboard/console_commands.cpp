@@ -9,6 +9,7 @@
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
+#include "movegen/san.h"
 #include "movegen/see.h"
 #include "search/bench.h"
 #include "shell/config.h"

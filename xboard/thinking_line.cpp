@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "chess/make_move.h"
-#include "chess/notation.h"
 #include "chess/score_bounds.h"
+#include "movegen/san.h"
 #include "search/root_moves.h"
 
 namespace varnik {

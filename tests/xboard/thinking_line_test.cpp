@@ -39,7 +39,7 @@ TEST(ThinkingLine, ALineCarriesTheMateScoreTimeNodesAndMoves) {
   ASSERT_TRUE(parse_fen(false, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", root));
   const move pv[] = {parsed(root, "Ra8"), no_move};
   EXPECT_EQ(thinking_line(root, 3, mate_in(1), duration::milliseconds(1234), 5678, pv),
-            " 3  100001    123       5678 Ra8 \n");
+            " 3  100001    123       5678 Ra8# \n");
 }
 
 TEST(ThinkingLine, StatusLineIsTheLastLineOverTheRootMoves) {
