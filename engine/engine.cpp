@@ -147,6 +147,8 @@ class engine::impl : public thread, public new_best_move_callback_base {
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
   duration current_move_told_;  // when the root move searched was last told, in the search's time
+  // The root move searched and its number, packed so that a reader gets the two together.
+  std::atomic<std::uint32_t> root_move_searched_{0};
   move shown_line_[max_pv_length] = {};  // a completed mate line, while it is told
 };
 
@@ -332,6 +334,7 @@ void engine::impl::run() {
       request = pondering ? ponder_search(request_) : request_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
+      root_move_searched_.store(0, std::memory_order_relaxed);
     }
     if (pondering || request.infinite) diagnose("Pondering...");
     // A search for a move plays at the request's strength (UCI_LimitStrength, UCI_Elo);
@@ -376,6 +379,7 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
 
 // A long search tells which root move it is on, from its third second, four times a second at most.
 void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
+  root_move_searched_.store(std::uint32_t{m} | std::uint32_t{number} << 16, std::memory_order_relaxed);
   constexpr std::uint64_t first_told_ms = 3000;
   constexpr std::uint64_t told_every_ms = 250;
   if (elapsed < duration::milliseconds(first_told_ms) ||
@@ -583,6 +587,11 @@ void engine::report_clock(duration own, duration tolerance) {
 }
 
 const clock_keeper& engine::clock() const { return impl_->clock_; }
+
+engine::root_move_searched engine::searched_root_move() const {
+  const std::uint32_t packed = impl_->root_move_searched_.load(std::memory_order_relaxed);
+  return {static_cast<move>(packed & 0xffff), packed >> 16};
+}
 
 std::string engine::evaluation_report() {
   impl& d = *impl_;

@@ -83,9 +83,13 @@ std::string analysis_status(const game_state& game, const thinking_report& last)
   int root_moves = 0;
   for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
   thinking_report named = last;
-  // Only a move of this position is named (the line belongs to the analysis of the game position).
-  if (named.first_move != no_move && !is_legal_by_generation(game.pos(), named.first_move)) named.first_move = no_move;
-  return status_line(game.pos(), named, root_moves);
+  // Only a move of this position is named: the line or the move searched may still be those of
+  // the search before.
+  auto of_this_position = [&](move m) { return m != no_move && is_legal_by_generation(game.pos(), m) ? m : no_move; };
+  named.first_move = of_this_position(named.first_move);
+  engine::root_move_searched searched = game.eng->searched_root_move();
+  searched.m = of_this_position(searched.m);
+  return status_line(game.pos(), named, root_moves, searched.m, searched.number);
 }
 
 void run_console_bench(game_state& game) {
