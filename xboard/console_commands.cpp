@@ -44,7 +44,9 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
   game.say("See score: " + std::to_string(see(game.pos(), m)) + "\n");
 }
 
-void print_board(game_state& game) { game.say(board_to_string(game.pos())); }
+void print_board(game_state& game) {
+  game.say(board_to_string(game.pos()) + (game.pos().side_to_move == white ? "White" : "Black") + " to move\n");
+}
 
 void print_hint(game_state& game, move hint) {
   if (hint != no_move) game.say("Hint: " + move_to_output(game.conf, game.pos(), hint) + "\n");
