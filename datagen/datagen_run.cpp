@@ -158,17 +158,23 @@ void report_progress(const datagen_options& options, const run_plan& plan, run_s
   const double rate = seconds > 0 ? static_cast<double>(made) / seconds : 0;
   const std::uint64_t pieces_made = state.pieces_made();
   std::ostringstream line;
-  line << "datagen: " << static_cast<std::uint64_t>(rate) << " positions/s, " << plan.positions_before + made
-       << " positions, pieces " << pieces_made << "/" << plan.missing << " this run, time left ";
-  if (options.positions != 0 && rate > 0) {
+  line << "datagen: " << static_cast<std::uint64_t>(rate) << " positions/s, " << plan.positions_before + made;
+  double left = -1;
+  if (options.positions != 0) {
+    line << " of " << options.positions << " positions, " << pieces_made << " pieces made";
     const std::uint64_t have = state.complete_positions();
-    const double left = have >= options.positions ? 0 : static_cast<double>(options.positions - have) / rate;
-    line << hours_minutes_seconds(left);
-  } else if (options.positions == 0 && pieces_made > 0) {
-    line << hours_minutes_seconds(seconds / static_cast<double>(pieces_made) * static_cast<double>(plan.missing - pieces_made));
+    if (have >= options.positions)
+      left = 0;
+    else if (rate > 0)
+      left = static_cast<double>(options.positions - have) / rate;
   } else {
-    line << '?';
+    line << " positions, pieces " << pieces_made << "/" << plan.missing;
+    if (pieces_made == plan.missing)
+      left = 0;
+    else if (pieces_made > 0)
+      left = seconds / static_cast<double>(pieces_made) * static_cast<double>(plan.missing - pieces_made);
   }
+  line << ", time left " << (left < 0 ? std::string("?") : hours_minutes_seconds(left));
   progress << line.str() << std::endl;
 }
 
@@ -184,8 +190,12 @@ int run_datagen(const datagen_options& options, std::ostream& progress) {
   if (!settings_match(options, progress)) return 2;
   const run_plan plan = plan_run(options);
   progress << "datagen: seed " << options.games.seed << ", " << options.games.nodes << " nodes a move, "
-           << options.threads << " threads, " << plan.missing << " of " << plan.last_piece
-           << " pieces to make, " << plan.positions_before << " positions already in " << options.out << std::endl;
+           << options.threads << " threads, ";
+  if (options.positions != 0)
+    progress << "until " << options.positions << " positions";
+  else
+    progress << plan.missing << " of " << plan.last_piece << " pieces to make";
+  progress << ", " << plan.positions_before << " positions already in " << options.out << std::endl;
 
   run_state state(options, plan.last_piece, plan.positions_before);
   const clock_type::time_point start = clock_type::now();
