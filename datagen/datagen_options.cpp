@@ -47,6 +47,7 @@ constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
 const std::map<std::string, setter>& setters() {
   static const std::map<std::string, setter> table = {
       {"--out", [](datagen_options& o, const std::string& text) { o.out = text; return !text.empty(); }},
+      {"--book", [](datagen_options& o, const std::string& text) { o.book = text; return !text.empty(); }},
       {"--seed", game_setter(&game_settings::seed, std::uint64_t{0}, most)},
       {"--pieces", number_setter(&datagen_options::pieces, std::uint64_t{1}, std::uint64_t{99999})},
       {"--positions", number_setter(&datagen_options::positions, std::uint64_t{1}, most)},
@@ -127,7 +128,8 @@ std::string datagen_usage() {
          "  --nodes N              nodes a move (5000)\n"
          "  --threads N            games at once (the processors)\n"
          "  --games-per-piece G    (64)\n"
-         "  --random-plies R       random plies from the start position (8)\n"
+         "  --book FILE            openings begin with a part of one of its lines (none)\n"
+         "  --random-plies R       random plies from the start position or the book line (8)\n"
          "  --max-opening-score CP drop openings scored beyond it (300)\n"
          "  --opening-nodes N      the search that scores an opening (4000)\n"
          "  --skip-plies N         searched plies after the opening without samples (2)\n"
@@ -146,6 +148,8 @@ std::string settings_line(const game_settings& g) {
        << " skip-plies " << g.skip_plies << " hash " << g.hash_mib << " resign " << g.rules.resign_score << ' '
        << g.rules.resign_plies << " draw " << g.rules.draw_score << ' ' << g.rules.draw_plies << ' '
        << g.rules.draw_from_move << " max-plies " << g.rules.max_plies;
+  if (!g.book_lines.empty())
+    line << " book " << g.book_lines.size() << " lines " << std::hex << opening_lines_checksum(g.book_lines);
   return line.str();
 }
 

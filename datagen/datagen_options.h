@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datagen/adjudication.h"
+#include "datagen/opening_book_lines.h"
 
 namespace varnik {
 
@@ -20,6 +21,8 @@ struct game_settings {
   int skip_plies = 2;                  // searched plies after the opening that give no sample
   std::uint32_t hash_mib = 16;         // the transposition table of each game
   adjudication_rules rules;
+  // When given, each opening starts with the first plies of one of these, the random plies after.
+  std::vector<opening_line> book_lines;
 };
 
 struct datagen_options {
@@ -27,6 +30,7 @@ struct datagen_options {
   mode what = mode::generate;
 
   std::string out;               // the folder of the pieces
+  std::string book;              // a file of opening lines, read into games.book_lines by the run
   std::uint64_t pieces = 0;      // 0: as many as the positions need, or the default
   std::uint64_t positions = 0;   // 0: no target; else stop once this many are in complete pieces
   unsigned threads = 1;          // games played at once

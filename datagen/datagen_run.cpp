@@ -180,7 +180,12 @@ void report_progress(const datagen_options& options, const run_plan& plan, run_s
 
 }  // namespace
 
-int run_datagen(const datagen_options& options, std::ostream& progress) {
+int run_datagen(datagen_options options, std::ostream& progress) {
+  std::string error;
+  if (!options.book.empty() && !read_opening_lines(options.book, options.games.book_lines, error)) {
+    progress << "varnik-datagen: " << error << std::endl;
+    return 2;
+  }
   std::error_code failed;
   std::filesystem::create_directories(options.out, failed);
   if (failed) {

@@ -8,8 +8,8 @@
 namespace varnik {
 
 // Returns the process's exit status: 0 when done, 1 when the folder cannot be written, 2 when
-// it holds pieces made with other settings.
-int run_datagen(const datagen_options& options, std::ostream& progress);
+// it holds pieces made with other settings or the book cannot be read.
+int run_datagen(datagen_options options, std::ostream& progress);
 
 // Prints the first records of a piece as text; the exit status.
 int dump_piece(const datagen_options& options, std::ostream& out, std::ostream& errors);

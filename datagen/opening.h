@@ -1,6 +1,7 @@
 #pragma once
-// The openings of the training games: the start position and a few random legal plies, kept
-// only when a short search finds the side to move neither lost nor won.
+// The openings of the training games: the start position, or the first plies of a book line, and
+// a few random legal plies, kept only when a short search finds the side to move neither lost
+// nor won.
 #include "chess/position.h"
 #include "datagen/datagen_options.h"
 #include "datagen/game_search.h"

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,29 +10,13 @@
 #include "datagen/piece_file.h"
 #include "datagen/training_record.h"
 #include "shell/logger.h"
+#include "tests/book/book_test_support.h"
 #include "tests/chess/chess_tables.h"
 
 namespace varnik {
 namespace {
 
-class temp_folder {
- public:
-  temp_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnik_datagen_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~temp_folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  temp_folder(const temp_folder&) = delete;
-  temp_folder& operator=(const temp_folder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using book_testing::temp_dir;
 
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -45,7 +28,7 @@ datagen_options tiny_run(const std::string& folder, unsigned threads, std::uint6
   testing_support::init_chess_tables();
   logger::set_debug_to_stderr(false);
   datagen_options options;
-  options.out = folder;
+  options.out = folder + "pieces";  // made by the run
   options.threads = threads;
   options.pieces = pieces;
   options.games.seed = 5;
@@ -66,7 +49,7 @@ int run_quietly(const datagen_options& options) {
 }
 
 TEST(DatagenRun, SameArgumentsMakeIdenticalPiecesWhateverTheThreads) {
-  temp_folder one_thread, two_threads;
+  temp_dir one_thread, two_threads;
   const datagen_options a = tiny_run(one_thread.path(), 1, 2);
   const datagen_options b = tiny_run(two_threads.path(), 2, 2);
   ASSERT_EQ(run_quietly(a), 0);
@@ -81,7 +64,7 @@ TEST(DatagenRun, SameArgumentsMakeIdenticalPiecesWhateverTheThreads) {
 }
 
 TEST(DatagenRun, ResumingKeepsCompletePiecesAndMakesTheMissingOnes) {
-  temp_folder folder;
+  temp_dir folder;
   const datagen_options options = tiny_run(folder.path(), 2, 2);
   ASSERT_EQ(run_quietly(options), 0);
   const std::string first = file_bytes(piece_path(options, 0));
@@ -100,7 +83,7 @@ TEST(DatagenRun, ResumingKeepsCompletePiecesAndMakesTheMissingOnes) {
 }
 
 TEST(DatagenRun, DumpPrintsRecords) {
-  temp_folder folder;
+  temp_dir folder;
   const datagen_options options = tiny_run(folder.path(), 1, 1);
   ASSERT_EQ(run_quietly(options), 0);
   datagen_options dump;
@@ -111,7 +94,7 @@ TEST(DatagenRun, DumpPrintsRecords) {
   const std::string text = out.str();
   EXPECT_NE(text.find(" score "), std::string::npos) << text;
   EXPECT_NE(text.find(" records"), std::string::npos) << text;
-  dump.dump_file = folder.path() + "/none.vdat";
+  dump.dump_file = folder.path() + "none.vdat";
   EXPECT_EQ(dump_piece(dump, out, errors), 1);
 }
 
