@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "chess/score_bounds.h"
-#include "movegen/move_parser.h"
 #include "search/mate_line.h"
 #include "search/root_moves.h"
 #include "search/transposition_table.h"
@@ -19,6 +17,7 @@ namespace {
 
 using testing_support::from_fen;
 using testing_support::mate_line_fault;
+using testing_support::moves_of;
 
 // The lines of clients' reports that did not show their mate, and their neighbours.
 constexpr const char* back_rank = "6k1/5ppp/8/8/8/8/5PPP/3RR1K1 w - - 0 1";
@@ -32,20 +31,6 @@ constexpr const char* long_mate_line =
     "f1g1 e7g7 b8f8 f5e5 f8e8 e5d6 e8e6 d6d7 d5c6 d7e6 c6d5 e6d6 d5e4 h2h1 g1f2 g2g1q f2e2 g1d1 e2f2 d1f1";
 // Black mates in seven.
 constexpr const char* queening = "8/8/3n4/3k4/6K1/2b5/4pr2/2R5 b - - 3 85";
-
-std::vector<move> moves_of(const position& root, const std::string& text) {
-  std::istringstream tokens(text);
-  std::vector<move> parsed;
-  position walk = root;
-  for (std::string token; tokens >> token;) {
-    move m = no_move;
-    std::string error;
-    EXPECT_TRUE(parse_move(walk, token, m, error)) << token << ": " << error;
-    parsed.push_back(m);
-    apply_move(walk, m);
-  }
-  return parsed;
-}
 
 struct line_buffer {
   line_buffer(const position& root, const std::string& text) {
