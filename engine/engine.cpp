@@ -377,7 +377,8 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
   if (shows_its_mate(line)) listener_.on_thought(line);
 }
 
-// A long search tells which root move it is on, from its third second, four times a second at most.
+// Every root move searched is kept for whoever asks; a long search also tells it, from its third
+// second, four times a second at most.
 void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
   root_move_searched_.store(std::uint32_t{m} | std::uint32_t{number} << 16, std::memory_order_relaxed);
   constexpr std::uint64_t first_told_ms = 3000;
