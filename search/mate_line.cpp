@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "chess/make_move.h"
 #include "chess/position.h"
@@ -114,7 +115,9 @@ bool mate_walk::from(const position& p, int ply, bool on_given) {
   unsigned count = 0;
   for (const move_info* i = moves; i != end; ++i) order[count++] = {i->m, priority(p, i->m, ply, on_given, table_choice)};
   positions_left_ -= std::min(positions_left_, count);
-  std::stable_sort(order, order + count, [](const candidate& a, const candidate& b) { return a.priority > b.priority; });
+  // Highest priority first, ties in the order of generation; in place, as nothing here allocates.
+  for (unsigned i = 1; i < count; ++i)
+    for (unsigned j = i; j > 0 && order[j - 1].priority < order[j].priority; --j) std::swap(order[j - 1], order[j]);
   for (unsigned i = 0; i < count && positions_left_ != 0; ++i) {
     position child = p;
     apply_move(child, order[i].m);
