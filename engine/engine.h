@@ -102,6 +102,14 @@ class engine {
   // What the clock keeper knows; read between searches.
   const clock_keeper& clock() const;
 
+  // The root move the running search is on, and its number in the iteration (from 1); no move
+  // until it has started on one. Answered while the search runs.
+  struct root_move_searched {
+    move m = no_move;
+    unsigned number = 0;
+  };
+  root_move_searched searched_root_move() const;
+
   // The console's questions; answered while a search runs too.
   std::string evaluation_report();
   // The table's move for the current position, when it holds a legal one.

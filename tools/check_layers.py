@@ -46,6 +46,8 @@ MAY_INCLUDE = {
     "app": EVERYTHING,
     # The book tool reads and checks moves, so it needs the legal moves too.
     "book": MOVEGEN | {"book"},
+    # The training-data generator plays games through the search driver.
+    "datagen": SEARCH | {"datagen"},
     "tools": CHESS | {"tools"},
     "bench": EVERYTHING,
     "fuzz": EVERYTHING,
@@ -60,7 +62,7 @@ SEARCH_RANKS = [
     {"best_move_callback", "draw_rules", "iteration_time_rules", "search_request", "search_threads",
      "seen_positions", "simple_book", "strength", "transposition_table"},
     {"root_moves", "statistics", "stop_conditions", "transposition_table_self_test"},
-    {"context", "principal_variation"},
+    {"context", "mate_line", "principal_variation"},
     {"search", "search_worker"},
     {"iterative_deepening"},
     {"thread_pool"},

@@ -178,11 +178,16 @@ void command_loop::decide_to_think() {
   }
   // An XBoard GUI always sets a clock; a person who set none gets an answer all the same.
   const bool depth_limited = engine_.depth_limit() > 0 || game_.conf.max_depth > 0;
-  if (!analysing && !clock_.bounds_searches() && !depth_limited) {
-    limits.movetime = duration::seconds(console_move_seconds);
-    tell_how_to_move_now(std::cerr, told_how_to_move_now_);
-  }
+  const bool unlimited = !analysing && !clock_.bounds_searches() && !depth_limited;
+  if (unlimited) limits.movetime = duration::seconds(console_move_seconds);
   engine_.think(limits, analysing ? reported_clock() : clock_.take(static_cast<color>(game_.pos().side_to_move)));
+  // Only a search takes that time: a book move or a prepared recapture has answered already.
+  if (unlimited && still_awaiting_move()) tell_how_to_move_now(std::cerr, told_how_to_move_now_);
+}
+
+bool command_loop::still_awaiting_move() {
+  scoped_lock lock(game_.output_mutex);
+  return game_.awaiting_move;
 }
 
 bool command_loop::cmd_moves(const command& c) {
