@@ -11,8 +11,9 @@ namespace varnik::uci {
 class engine_interface {
  public:
   virtual void new_game() = 0;
-  // An empty text means the standard starting position.
-  virtual void set_position(const std::string& fen) = 0;
+  // An empty text means the standard starting position. False, and the game unchanged, when the
+  // text is no position.
+  virtual bool set_position(const std::string& fen) = 0;
   // Blank-separated moves in coordinate notation, played from the current position.
   virtual void make_moves(const std::string& moves) = 0;
   // A request that carries the engine's settings; "go" adds what its text gives.

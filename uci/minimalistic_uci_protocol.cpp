@@ -228,19 +228,18 @@ void minimalistic_uci_protocol::handle_position(const std::vector<std::string>& 
   const auto moves_at = std::find(tokens.begin(), tokens.end(), "moves");
   const std::size_t moves_index = static_cast<std::size_t>(moves_at - tokens.begin());
   const std::string kind = tokens.empty() ? std::string() : tokens[0];
+  // A position that is refused changes nothing: its moves belong to it, not to the game held.
+  const std::string moves_dropped = moves_at == tokens.end() ? "" : " (its moves are not played)";
 
   if (kind == "fen") {
     // The FEN's fields, single blanks between them. An empty text would mean the starting
     // position, so a missing FEN is refused here.
     const std::string fen = moves_index > 1 ? joined(tokens, 1, moves_index) : std::string();
-    if (fen.empty())
-      complain("failed to set position");
-    else
-      callbacks_->set_position(fen);
+    if (fen.empty() || !callbacks_->set_position(fen)) return complain("failed to set position" + moves_dropped);
   } else if (kind == "startpos") {
     callbacks_->set_position("");
   } else {
-    complain("unknown parameter with position command: " + text);
+    return complain("unknown parameter with position command: " + text + moves_dropped);
   }
 
   if (moves_at != tokens.end()) callbacks_->make_moves(joined(tokens, moves_index + 1, tokens.size()));

@@ -99,20 +99,20 @@ void varnik_uci::set_elo(int elo) { impl_->engine_.set_elo(elo); }
 
 void varnik_uci::set_show_wdl(bool show) { impl_->engine_.set_show_wdl(show); }
 
-void varnik_uci::set_position(const std::string& fen) {
+bool varnik_uci::set_position(const std::string& fen) {
   impl& d = *impl_;
   if (fen.empty()) {
     d.engine_.set_position(position(), true);
-    return;
+    return true;
   }
   // A rejected FEN leaves the game as it was, so no half-read position is ever kept.
   position parsed;
   if (!parse_fen(d.conf_.chess960, fen, parsed)) {
     d.engine_.end_search();
-    d.gui_->complain("failed to set position");
-    return;
+    return false;
   }
   d.engine_.set_position(parsed, false);
+  return true;
 }
 
 void varnik_uci::make_moves(const std::string& moves) { make_moves(split_uci_tokens(moves)); }

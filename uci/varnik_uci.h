@@ -23,7 +23,7 @@ class varnik_uci : public engine_interface {
   varnik_uci& operator=(const varnik_uci&) = delete;
 
   void new_game() override;
-  void set_position(const std::string& fen) override;
+  bool set_position(const std::string& fen) override;
   void make_moves(const std::string& moves) override;
   search_request new_request() override;
   void go(const search_request& request) override;

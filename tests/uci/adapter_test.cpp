@@ -159,11 +159,11 @@ TEST_F(uci_adapter, rejected_fen_keeps_the_previous_game) {
   engine_->set_position("");
   engine_->make_moves("e2e4");
   for (const char* fen : {"garbage", "8/8/8/8 w - - 0 1", " ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
-    engine_->set_position(fen);
-    EXPECT_EQ(gui_->take_complaints(), "failed to set position\n") << fen;
+    EXPECT_FALSE(engine_->set_position(fen)) << fen;  // the protocol layer says so
+    EXPECT_EQ(gui_->take_complaints(), "") << fen;
     EXPECT_NE(engine_->to_move("e7e5"), no_move) << fen;
   }
-  engine_->set_position("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  EXPECT_TRUE(engine_->set_position("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
   EXPECT_NE(engine_->to_move("h1h8"), no_move);
 }
 

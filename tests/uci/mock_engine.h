@@ -16,7 +16,11 @@ class mock_engine : public engine_interface {
   bool book = true;
 
   void new_game() override { calls.push_back("new_game"); }
-  void set_position(const std::string& fen) override { calls.push_back("set_position '" + fen + "'"); }
+  // A text with "bad" in it is no position.
+  bool set_position(const std::string& fen) override {
+    calls.push_back("set_position '" + fen + "'");
+    return fen.find("bad") == std::string::npos;
+  }
   void make_moves(const std::string& moves) override { calls.push_back("make_moves '" + moves + "'"); }
   search_request new_request() override {
     calls.push_back("new_request");
