@@ -30,30 +30,39 @@ constexpr std::int64_t longest_wait_ms = 24LL * 3600 * 1000;
 
 }  // namespace
 
-// Tested in this order; any other word falls through to the move-or-position rule.
+// Tested in this order; any other word falls through to the move-or-position rule. Each of these
+// may change the game, the clock or the search's settings, so the running search ends first.
 const command_loop::dispatch_entry command_loop::main_commands[] = {
-    {"xboard", &command_loop::cmd_xboard},     {"quit", &command_loop::cmd_quit},
-    {"protover", &command_loop::cmd_protover},
-    {"result", &command_loop::cmd_result},     {"new", &command_loop::cmd_new},
-    {"force", &command_loop::cmd_force},       {"random", &command_loop::cmd_ignored},
+    {"quit", &command_loop::cmd_quit},         {"result", &command_loop::cmd_result},
+    {"new", &command_loop::cmd_new},           {"force", &command_loop::cmd_force},
+    {"white", &command_loop::cmd_white},       {"black", &command_loop::cmd_black},
+    {"undo", &command_loop::cmd_undo},         {"remove", &command_loop::cmd_remove},
+    {"level", &command_loop::cmd_level},       {"go", &command_loop::cmd_go},
+    {"analyze", &command_loop::cmd_analyze},   {"exit", &command_loop::cmd_exit},
+    {"setboard", &command_loop::cmd_setboard}, {"st", &command_loop::cmd_st},
+    {"sd", &command_loop::cmd_sd},             {"memory", &command_loop::cmd_memory},
+    {"cores", &command_loop::cmd_cores},       {"edit", &command_loop::cmd_edit},
+    {"usermove", &command_loop::cmd_usermove}, {"variant", &command_loop::cmd_variant},
+    {"option", &command_loop::cmd_option},     {"exclude", &command_loop::cmd_exclude},
+    {"include", &command_loop::cmd_include},   {"moves", &command_loop::cmd_moves},
+    {"fen", &command_loop::cmd_fen},           {"score", &command_loop::cmd_eval},
+    {"eval", &command_loop::cmd_eval},         {"hash", &command_loop::cmd_hash},
+    {"see", &command_loop::cmd_see},           {"board", &command_loop::cmd_board},
+    {"perft", &command_loop::cmd_perft},       {"bench", &command_loop::cmd_bench},
+};
+
+// Commands that change none of that: a running search goes on, on the clock it started with.
+const command_loop::dispatch_entry command_loop::quiet_commands[] = {
+    {"xboard", &command_loop::cmd_xboard},     {"protover", &command_loop::cmd_protover},
     {"post", &command_loop::cmd_post},         {"nopost", &command_loop::cmd_nopost},
+    {"time", &command_loop::cmd_time},         {"otim", &command_loop::cmd_ignored},
+    {"random", &command_loop::cmd_ignored},    {"computer", &command_loop::cmd_ignored},
     {"accepted", &command_loop::cmd_ignored},  {"rejected", &command_loop::cmd_ignored},
-    {"computer", &command_loop::cmd_ignored},  {"white", &command_loop::cmd_white},
-    {"black", &command_loop::cmd_black},       {"undo", &command_loop::cmd_undo},
-    {"remove", &command_loop::cmd_remove},     {"otim", &command_loop::cmd_ignored},
-    {"time", &command_loop::cmd_time},         {"level", &command_loop::cmd_level},
-    {"go", &command_loop::cmd_go},             {"analyze", &command_loop::cmd_analyze},
-    {"exit", &command_loop::cmd_exit},         {"setboard", &command_loop::cmd_setboard},
-    {"st", &command_loop::cmd_st},             {"sd", &command_loop::cmd_sd},
-    {"memory", &command_loop::cmd_memory},     {"cores", &command_loop::cmd_cores},
-    {"edit", &command_loop::cmd_edit},         {"usermove", &command_loop::cmd_usermove},
-    {"variant", &command_loop::cmd_variant},   {"option", &command_loop::cmd_option},
-    {"exclude", &command_loop::cmd_exclude},   {"include", &command_loop::cmd_include},
-    {"moves", &command_loop::cmd_moves},       {"fen", &command_loop::cmd_fen},
-    {"score", &command_loop::cmd_eval},        {"eval", &command_loop::cmd_eval},
-    {"hash", &command_loop::cmd_hash},         {"see", &command_loop::cmd_see},
-    {"board", &command_loop::cmd_board},       {"perft", &command_loop::cmd_perft},
-    {"bench", &command_loop::cmd_bench},
+    {"name", &command_loop::cmd_ignored},      {"rating", &command_loop::cmd_ignored},
+    {"ics", &command_loop::cmd_ignored},       {"hard", &command_loop::cmd_hard},
+    {"easy", &command_loop::cmd_easy},         {".", &command_loop::cmd_status},
+    {"help", &command_loop::cmd_help},         {"hint", &command_loop::cmd_hint},
+    {"?", &command_loop::cmd_move_now},
 };
 
 void run_command_loop(config& conf, const std::string& first_command) {
@@ -94,6 +103,9 @@ void command_loop::stop() {
 void command_loop::stop_thinking() {
   engine_.cancel();
   search_answered(game_);
+  // The clock may change now that no search reads it.
+  if (const std::optional<duration> reported = take_reported_clock(game_))
+    engine_.report_clock(*reported, duration::milliseconds(clock_report_tolerance_ms));
 }
 
 void command_loop::run(std::istream& in, const std::string& first_command) {
@@ -139,24 +151,43 @@ bool command_loop::handle_line(const std::string& line) {
   return true;
 }
 
-// "hard", "easy", "." (a status line while analysing, else nothing), "help", "hint" and "?"
-// leave a running search alone; "?" makes it answer now.
 bool command_loop::handle_without_stopping(const command& c) {
-  if (c.word == "hard") {
-    engine_.set_ponder(true);
-  } else if (c.word == "easy") {
-    engine_.set_ponder(false);
-  } else if (c.word == ".") {
-    if (game_.mode == game_mode::analyze) game_.say(analysis_status(game_, last_report()));
-  } else if (c.word == "help") {
-    game_.say(console_help());
-  } else if (c.word == "hint") {
-    print_hint(game_, engine_.hint());
-  } else if (c.word == "?") {
-    if (!engine_.move_now()) game_.say("Error (command not legal now): ?\n");
-  } else {
-    return false;
-  }
+  const auto entry = std::find_if(std::begin(quiet_commands), std::end(quiet_commands),
+                                  [&](const dispatch_entry& e) { return e.word == c.word; });
+  if (entry == std::end(quiet_commands)) return false;
+  (this->*(entry->run))(c);
+  return true;
+}
+
+bool command_loop::cmd_hard(const command&) {
+  engine_.set_ponder(true);
+  return true;
+}
+
+bool command_loop::cmd_easy(const command&) {
+  engine_.set_ponder(false);
+  return true;
+}
+
+// A status line while analysing, else nothing.
+bool command_loop::cmd_status(const command&) {
+  if (game_.mode == game_mode::analyze) game_.say(analysis_status(game_, last_report()));
+  return true;
+}
+
+bool command_loop::cmd_help(const command&) {
+  game_.say(console_help());
+  return true;
+}
+
+bool command_loop::cmd_hint(const command&) {
+  print_hint(game_, engine_.hint());
+  return true;
+}
+
+// The running search for a move answers now.
+bool command_loop::cmd_move_now(const command&) {
+  if (!engine_.move_now()) game_.say("Error (command not legal now): ?\n");
   return true;
 }
 

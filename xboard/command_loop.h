@@ -49,7 +49,9 @@ class command_loop {
     handler run;
   };
   static const dispatch_entry main_commands[];
+  static const dispatch_entry quiet_commands[];
 
+  // A command of quiet_commands, run beside the search; false for any other.
   bool handle_without_stopping(const command& c);
   // Ends the engine's search and drops what it found; pongs that waited for it go out.
   void stop_thinking();
@@ -87,6 +89,12 @@ class command_loop {
   bool cmd_exclude(const command& c);
   bool cmd_include(const command& c);
   bool cmd_result(const command& c);
+  bool cmd_hard(const command& c);
+  bool cmd_easy(const command& c);
+  bool cmd_status(const command& c);
+  bool cmd_help(const command& c);
+  bool cmd_hint(const command& c);
+  bool cmd_move_now(const command& c);
   // Console commands.
   bool cmd_moves(const command& c);
   bool cmd_fen(const command& c);

@@ -1,5 +1,7 @@
 #include "xboard/game_state.h"
 
+#include <utility>
+
 #include "search/draw_rules.h"
 #include "shell/config.h"
 
@@ -15,6 +17,16 @@ void game_state::say(const std::string& text) {
 void game_state::forget_excluded_moves() {
   scoped_lock lock(output_mutex);
   excluded_moves.clear();
+}
+
+void record_reported_clock(game_state& game, duration own) {
+  scoped_lock lock(game.output_mutex);
+  game.reported_clock = own;
+}
+
+std::optional<duration> take_reported_clock(game_state& game) {
+  scoped_lock lock(game.output_mutex);
+  return std::exchange(game.reported_clock, std::nullopt);
 }
 
 bool draw_may_be_claimed(const game_session& game) { return game.reversible_positions() > xboard_draw_line_positions; }

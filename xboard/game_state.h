@@ -3,6 +3,7 @@
 // moves a search may not choose, edit mode's board, and the protocol's own output. The game
 // itself is the engine's.
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,9 +51,17 @@ struct game_state {
   bool awaiting_move = false;       // the engine searches for its move; under output_mutex
   std::vector<std::string> held_pongs;  // until that search has answered; under output_mutex
   thinking_report last_report;          // of the running search's last line; under output_mutex
+  // "time": the clock as the GUI last reported it, until no search reads the engine's clock; the
+  // engine's own move makes it stale. Under output_mutex.
+  std::optional<duration> reported_clock;
   position edit_board;              // edit mode: the board being set up
   color edit_saved_side = white;    // edit mode: the side to move on entering it
 };
+
+// "time": the report waits for the end of the running search, if one runs.
+void record_reported_clock(game_state& game, duration own);
+// The report still to feed to the engine, if any; it is then no longer kept.
+std::optional<duration> take_reported_clock(game_state& game);
 
 // Every move of the game but the engine's own. Prints the draw line when the game has gone on
 // too long without a capture or pawn move.

@@ -138,8 +138,8 @@ bool command_loop::cmd_time(const command& c) {
     game_.say("Error (bad command): Not a valid time command\n");
     return true;
   }
-  const duration reported = duration::microseconds(*centiseconds * 10000);
-  engine_.report_clock(reported, duration::milliseconds(clock_report_tolerance_ms));
+  // Kept until no search reads the clock (see stop_thinking).
+  record_reported_clock(game_, duration::microseconds(*centiseconds * 10000));
   return true;
 }
 

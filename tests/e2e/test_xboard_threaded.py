@@ -194,6 +194,37 @@ def test_level_and_time_feed_the_clock():
         check_equal(s.wait(), 0, "status")
 
 
+def test_lines_that_change_nothing_leave_the_search_running():
+    # Sent while the engine thinks on its move, lines that change neither the game, the clock nor
+    # the settings neither restart its search nor move its clock: one budget is set, and the move
+    # comes when the engine's own account of its search (Elapsed, from usermove) says it does.
+    with session() as s:
+        for line in ("new", "memory 16", "level 0 1 0", "time 6000", "otim 6000", "post"):
+            s.send(line)
+        sent = time.monotonic()
+        s.send("usermove e2e4")
+        limit_ms = int(s.expect(r"^Time limit is (\d+) ms", stream="stderr", timeout=30).group(1))
+        harmless = ["nopost", "otim 5000", "computer", "random", "post", "time 5900", "accepted ping",
+                    "rejected nps", "rating 2100 1900", "name Someone", "ics -", ".", "hard", "easy", "post"]
+        # Spread over twice the budget: searches restarted by them would move only after the last.
+        moved = None
+        for line in harmless:
+            time.sleep(2 * limit_ms / 1000 / len(harmless))
+            if moved is None and re.search(r"^move ", s.stdout, re.MULTILINE):
+                moved = time.monotonic() - sent
+            s.send(line)
+        expect_move(s)
+        moved = moved or time.monotonic() - sent
+        elapsed_ms = int(s.expect(r"^Elapsed: (\d+) ms$", stream="stderr", timeout=30).group(1))
+        check_equal(len(re.findall(r"^Time limit is ", s.stderr, re.MULTILINE)), 1, "budgets set")
+        check_equal(len(re.findall(r"^ 1 ", s.stdout, re.MULTILINE)), 1, "searches begun")
+        check(moved * 1000 < elapsed_ms + limit_ms,
+              "the move came %d ms after usermove; the engine counts %d ms of search" % (moved * 1000, elapsed_ms))
+        check("Error" not in s.stdout, s.stdout)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
 def test_st_moves_within_a_second_every_move():
     # The engine's own account: every move of "st 1" ends inside its second. The first pays for
     # the tables out of its second (on a slow build all of it); the next has at least half of it,
