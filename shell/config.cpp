@@ -45,10 +45,6 @@ std::int32_t default_memory_mib() {
 
 config::config() : thread_count(max_thread_count()), memory(default_memory_mib()) {}
 
-void config::set_max_depth(std::int32_t depth) { max_depth = (depth < -1 || depth > depth_limit) ? -1 : depth; }
-
-std::int32_t config::effective_max_depth() const { return max_depth == -1 ? depth_limit : max_depth; }
-
 std::int32_t config::effective_pawn_hash_size() const {
   if (pawn_hash_size != 0) return pawn_hash_size;
   return static_cast<std::int32_t>(std::min<std::uint64_t>(64, physical_memory_mib() / 8));

@@ -1,5 +1,6 @@
 #pragma once
-// The one configuration record of a run: command-line options and protocol settings.
+// The command line's record of a run: its options, over the machine's defaults. Read once where
+// the program starts; the engine's settings start from it (engine/settings.h).
 
 #include <cstdint>
 #include <string>
@@ -24,17 +25,9 @@ struct config {
   bool use_book = true;
   std::string program_dir;  // with its trailing slash, or empty
   bool chess960 = false;
-  unsigned multipv = 1;  // principal variations a search reports
-  bool limit_strength = false;  // UCI_LimitStrength: play at the rating elo
-  std::int32_t elo = 0;         // UCI_Elo; 0: none set, the top of the range
-  std::int32_t max_depth = -1;  // -1 = the standard limit
+  std::int32_t max_depth = -1;  // plies; -1: the search's own limit
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
 
-  static constexpr std::int32_t depth_limit = 60;
-
-  // Values below -1 or above 60 store -1.
-  void set_max_depth(std::int32_t depth);
-  std::int32_t effective_max_depth() const;
   std::int32_t effective_pawn_hash_size() const;
 };
 

@@ -12,7 +12,6 @@
 #include "movegen/perft.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "shell/config.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 #include "xboard/console_commands.h"
@@ -65,7 +64,7 @@ const command_loop::dispatch_entry command_loop::quiet_commands[] = {
     {"?", &command_loop::cmd_move_now},
 };
 
-void run_command_loop(config& conf, const std::string& first_command) {
+void run_command_loop(const config& conf, const std::string& first_command) {
   exit_without_needed_popcount(std::cout);
   command_loop loop(conf, std::cout);
   loop.run(std::cin, first_command);
@@ -85,10 +84,9 @@ engine_options xboard_engine_options() {
 }  // namespace
 
 // The tables wait for the first search or "memory": console commands never need them.
-command_loop::command_loop(config& conf, std::ostream& out)
-    : game_(conf, out), listener_(game_), engine_(conf, listener_, xboard_engine_options()) {
+command_loop::command_loop(const config& conf, std::ostream& out)
+    : game_(out), listener_(game_), engine_(conf, listener_, xboard_engine_options()) {
   game_.eng = &engine_;
-  engine_.set_ponder(conf.ponder);
   // An XBoard GUI always sets a clock; a person who set none gets an answer all the same.
   engine_.clock().set_unbounded_move_time(duration::seconds(console_move_seconds));
 }
@@ -160,12 +158,12 @@ bool command_loop::handle_without_stopping(const command& c) {
 }
 
 bool command_loop::cmd_hard(const command&) {
-  engine_.set_ponder(true);
+  engine_.set_option(setting_name::ponder, "true");
   return true;
 }
 
 bool command_loop::cmd_easy(const command&) {
-  engine_.set_ponder(false);
+  engine_.set_option(setting_name::ponder, "false");
   return true;
 }
 
@@ -208,7 +206,7 @@ void command_loop::decide_to_think() {
     game_.awaiting_move = !analysing;
     game_.last_report = {};
   }
-  const bool depth_limited = engine_.depth_limit() > 0 || game_.conf.max_depth > 0;
+  const bool depth_limited = engine_.settings().depth_limit < max_search_ply;
   if (!analysing && engine_.clock().bounds_unlimited_search(depth_limited))
     tell_how_to_move_now(std::cerr, told_how_to_move_now_);
   engine_.think(request);
@@ -220,7 +218,7 @@ bool command_loop::cmd_moves(const command& c) {
 }
 
 bool command_loop::cmd_fen(const command&) {
-  game_.say(position_to_fen(game_.conf.chess960, game_.pos()) + "\n");
+  game_.say(position_to_fen(game_.chess960(), game_.pos()) + "\n");
   return true;
 }
 
@@ -269,7 +267,7 @@ bool command_loop::move_or_position(const command& c) {
   }
   position p;
   std::string fen_error;
-  if (parse_fen(game_.conf.chess960, c.line, p, &fen_error)) {
+  if (parse_fen(game_.chess960(), c.line, p, &fen_error)) {
     set_up_position(game_, p);
     return true;
   }

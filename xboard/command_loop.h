@@ -16,12 +16,12 @@ namespace varnik {
 struct config;
 
 // Processes first_command, then every line of standard input, until "quit" or end of input.
-void run_command_loop(config& conf, const std::string& first_command);
+void run_command_loop(const config& conf, const std::string& first_command);
 
 // The loop over any pair of streams (the tests drive it through string streams).
 class command_loop {
  public:
-  command_loop(config& conf, std::ostream& out);
+  command_loop(const config& conf, std::ostream& out);
   ~command_loop();
   command_loop(const command_loop&) = delete;
   command_loop& operator=(const command_loop&) = delete;
@@ -109,6 +109,9 @@ class command_loop {
   bool move_or_position(const command& c);
 
   void set_side_to_move(color side, const char* command_word);
+  // A spin or check of the settings from a command's number, read as XBoard's numbers are and
+  // clamped to the row's range; false when the text starts with no number.
+  bool set_number(std::string_view name, std::string_view text);
 
   game_state game_;
   bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"

@@ -11,7 +11,6 @@
 #include "movegen/perft.h"
 #include "movegen/see.h"
 #include "search/bench.h"
-#include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
 #include "xboard/thinking_line.h"
@@ -25,7 +24,7 @@ void print_moves(game_state& game, std::string_view form) {
     if (form == "full")
       text += move_to_long(game.pos(), m, true);
     else if (form == "long")
-      text += move_to_output(game.conf, game.pos(), m);
+      text += move_to_output(game.chess960(), game.pos(), m);
     else
       text += move_to_san(game.pos(), m);
     text += '\n';
@@ -46,7 +45,7 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
 void print_board(game_state& game) { game.say(board_to_string(game.pos())); }
 
 void print_hint(game_state& game, move hint) {
-  if (hint != no_move) game.say("Hint: " + move_to_output(game.conf, game.pos(), hint) + "\n");
+  if (hint != no_move) game.say("Hint: " + move_to_output(game.chess960(), game.pos(), hint) + "\n");
 }
 
 void console_perft::start(const position& root, unsigned last_depth) {

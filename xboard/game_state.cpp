@@ -3,11 +3,10 @@
 #include <utility>
 
 #include "search/draw_rules.h"
-#include "shell/config.h"
 
 namespace varnik {
 
-game_state::game_state(config& conf_, std::ostream& out_) : conf(conf_), out(out_) {}
+game_state::game_state(std::ostream& out_) : out(out_) {}
 
 void game_state::say(const std::string& text) {
   scoped_lock lock(output_mutex);
@@ -51,7 +50,7 @@ void replace_position(game_state& game, const position& p, bool from_start) {
 void start_new_game(game_state& game) {
   game.eng->new_game();
   game.forget_excluded_moves();
-  game.eng->set_depth_limit(0);
+  game.eng->restore_option(setting_name::depth_limit);  // "sd" holds for one game
   if (game.mode != game_mode::analyze) game.mode = game_mode::play;
   game.engine_colour = black;
 }

@@ -19,8 +19,6 @@
 
 namespace varnik {
 
-struct config;
-
 enum class game_mode { force = 0, play = 1, analyze = 2, edit = 3 };
 
 // Result lines as CECP reads them: the result, then its comment in braces.
@@ -29,16 +27,16 @@ inline constexpr const char* black_wins_line = "0-1 {Black wins}\n";
 inline constexpr const char* draw_line = "1/2-1/2 {Draw}\n";
 
 struct game_state {
-  game_state(config& conf, std::ostream& out);
+  explicit game_state(std::ostream& out);
 
   const position& pos() const { return eng->game().current(); }
   const game_session& session() const { return eng->game(); }
+  bool chess960() const { return eng->settings().chess960; }
   // One whole piece of output; the engine's thread writes between them.
   void say(const std::string& text);
   // The game changed: "exclude" no longer holds.
   void forget_excluded_moves();
 
-  config& conf;
   std::ostream& out;  // protocol replies, thinking lines and moves; written under output_mutex
   mutex output_mutex;  // the output and what the engine's events change below
   engine* eng = nullptr;

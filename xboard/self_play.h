@@ -9,7 +9,7 @@ namespace varnik {
 struct config;
 
 // Plays the game and returns; exits with status 1 on an illegal move or a move-count draw.
-void run_self_play(config& conf);
+void run_self_play(const config& conf);
 
 // How self-play shows its search: one line per new best move on standard error, "Best: " with
 // depth, seldepth, score, nodes and the line in SAN.

@@ -43,7 +43,7 @@ void xboard_listener::on_move(const chosen_move& chosen) {
   if (chosen.best == no_move) {
     game_.out << result_line(chosen.score);
   } else {
-    game_.out << "move " + move_to_output(game_.conf, *chosen.root, chosen.best) + "\n";
+    game_.out << "move " + move_to_output(chosen.chess960, *chosen.root, chosen.best) + "\n";
     if (chosen.game_after != nullptr && draw_may_be_claimed(*chosen.game_after)) game_.out << draw_line;
     game_.excluded_moves.clear();
     game_.reported_clock.reset();  // a clock reported during the search no longer counts this move

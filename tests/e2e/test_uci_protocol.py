@@ -29,7 +29,7 @@ def test_uci_answer_with_identity_and_options():
         check_equal(lines[2], "option name Hash type spin default 8 min 4 max 1048576", "Hash line")
         check(re.fullmatch(r"option name Threads type spin default 1 min 1 max \d+", lines[3]), lines[3])
         check(re.fullmatch(r"option name OwnBook type check default (true|false)", lines[4]), lines[4])
-        check_equal(lines[5:], ["option name Ponder type check default true",
+        check_equal(lines[5:], ["option name Ponder type check default false",
                                 "option name MultiPV type spin default 1 min 1 max 256",
                                 "option name UCI_Chess960 type check default false",
                                 "option name UCI_ShowWDL type check default false",

@@ -36,12 +36,14 @@ def test_protover_lists_the_features():
         check(re.fullmatch(r'feature myname="Varnik revision 5190( 32-bit)?"', lines[1]), lines[1])
         check_equal(lines[:1] + lines[2:], ["feature analyze=1", "feature setboard=1",
                             "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
-                            "feature smp=1", 'feature option="MultiPV -spin 1 1 256"',
-                            'feature option="UCI_LimitStrength -check 0"', lines[9], "feature exclude=1",
-                            "feature ping=1", "feature done=1"], "protover replies")
+                            "feature smp=1", 'feature option="OwnBook -check 0"',  # --nobook
+                            'feature option="MultiPV -spin 1 1 256"',
+                            'feature option="UCI_LimitStrength -check 0"', lines[10],
+                            'feature option="Move Overhead -spin 50 0 5000"', 'feature option="Clear Hash -button"',
+                            "feature exclude=1", "feature ping=1", "feature done=1"], "protover replies")
         # The rating's range: from 1500 up to the top, which is also the default.
-        elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[9])
-        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[9])
+        elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[10])
+        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[10])
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 

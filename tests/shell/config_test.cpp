@@ -24,18 +24,6 @@ TEST(Config, DefaultsComeFromTheMachine) {
   EXPECT_EQ(conf.pawn_hash_size, 0);
 }
 
-TEST(Config, MaxDepthOutsideTheLimitsMeansTheStandardLimit) {
-  struct depth_case {
-    int given, stored, effective;
-  } cases[] = {{-1, -1, 60}, {-2, -1, 60}, {0, 0, 0}, {1, 1, 1}, {60, 60, 60}, {61, -1, 60}, {1000, -1, 60}};
-  for (const auto& c : cases) {
-    config conf;
-    conf.set_max_depth(c.given);
-    EXPECT_EQ(conf.max_depth, c.stored) << c.given;
-    EXPECT_EQ(conf.effective_max_depth(), c.effective) << c.given;
-  }
-}
-
 TEST(Config, PawnHashSizeIsAutomaticWhenZero) {
   config conf;
   EXPECT_EQ(conf.effective_pawn_hash_size(),
