@@ -1,5 +1,6 @@
 #pragma once
-// "auto": the engine plays a whole game against itself from the start position.
+// "auto": the engine plays a whole game against itself from the start position; a front-end of its
+// own beside UCI and XBoard.
 #include <cstdint>
 
 #include "search/best_move_callback.h"

@@ -1,4 +1,4 @@
-#include "xboard/self_play.h"
+#include "selfplay/self_play.h"
 
 #include <algorithm>
 #include <cstdlib>
