@@ -85,8 +85,7 @@ engine_options xboard_engine_options() {
 
 // The tables wait for the first search or "memory": console commands never need them.
 command_loop::command_loop(const config& conf, std::ostream& out)
-    : game_(out), listener_(game_), engine_(conf, listener_, xboard_engine_options()) {
-  game_.eng = &engine_;
+    : output_(out), listener_(output_), engine_(conf, listener_, xboard_engine_options()), game_(engine_, output_) {
   // An XBoard GUI always sets a clock; a person who set none gets an answer all the same.
   engine_.clock().set_unbounded_move_time(duration::seconds(console_move_seconds));
 }
@@ -100,9 +99,9 @@ void command_loop::stop() {
 
 void command_loop::stop_thinking() {
   engine_.cancel();
-  search_answered(game_);
+  search_answered(output_);
   // The clock may change now that no search reads it.
-  if (const std::optional<duration> reported = take_reported_clock(game_))
+  if (const std::optional<duration> reported = take_reported_clock(output_))
     engine_.report_clock(*reported, duration::milliseconds(clock_report_tolerance_ms));
 }
 
@@ -128,7 +127,7 @@ bool command_loop::handle_line(const std::string& line) {
   c.args = blank == std::string_view::npos ? std::string_view() : c.line.substr(blank + 1);
   game_.receive_time = received;
   if (c.word == "ping") {
-    answer_ping(game_, trim_blanks(c.args));
+    answer_ping(output_, trim_blanks(c.args));
     return true;
   }
   if (game_.mode == game_mode::edit) return handle_edit_line(game_, line);
@@ -190,8 +189,8 @@ bool command_loop::cmd_move_now(const command&) {
 }
 
 thinking_report command_loop::last_report() {
-  scoped_lock lock(game_.output_mutex);
-  return game_.last_report;
+  scoped_lock lock(game_.output.lock);
+  return game_.output.last_report;
 }
 
 void command_loop::decide_to_think() {
@@ -201,10 +200,10 @@ void command_loop::decide_to_think() {
   request.start = game_.receive_time;
   request.infinite = analysing;
   {
-    scoped_lock lock(game_.output_mutex);
-    request.excluded_moves = game_.excluded_moves;
-    game_.awaiting_move = !analysing;
-    game_.last_report = {};
+    scoped_lock lock(game_.output.lock);
+    request.excluded_moves = game_.output.excluded_moves;
+    game_.output.awaiting_move = !analysing;
+    game_.output.last_report = {};
   }
   const bool depth_limited = engine_.settings().depth_limit < max_search_ply;
   if (!analysing && engine_.clock().bounds_unlimited_search(depth_limited))

@@ -113,10 +113,11 @@ class command_loop {
   // clamped to the row's range; false when the text starts with no number.
   bool set_number(std::string_view name, std::string_view text);
 
-  game_state game_;
-  bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"
+  shared_output output_;
   xboard_listener listener_;
   engine engine_;  // declared after what its events reach: stopped and destroyed first
+  game_state game_;
+  bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"
   console_perft perft_;
 };
 

@@ -79,7 +79,7 @@ bool looks_like_fen(std::string_view line) {
 
 std::string analysis_status(const game_state& game, const thinking_report& last) {
   int root_moves = 0;
-  for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
+  for (const move m : calculate_moves(game.pos())) root_moves += game.output.excluded_moves.contains(m) ? 0 : 1;
   thinking_report named = last;
   // Only a move of this position is named (the line belongs to the analysis of the game position).
   if (named.first_move != no_move && !is_legal_by_generation(game.pos(), named.first_move)) named.first_move = no_move;

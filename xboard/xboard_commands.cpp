@@ -97,12 +97,12 @@ bool command_loop::cmd_force(const command&) {
 }
 
 bool command_loop::cmd_post(const command&) {
-  game_.post = true;
+  game_.output.post = true;
   return true;
 }
 
 bool command_loop::cmd_nopost(const command&) {
-  game_.post = false;
+  game_.output.post = false;
   return true;
 }
 
@@ -151,7 +151,7 @@ bool command_loop::cmd_time(const command& c) {
     return true;
   }
   // Kept until no search reads the clock (see stop_thinking).
-  record_reported_clock(game_, duration::microseconds(*centiseconds * 10000));
+  record_reported_clock(output_, duration::microseconds(*centiseconds * 10000));
   return true;
 }
 
@@ -285,7 +285,7 @@ bool command_loop::cmd_option(const command& c) {
 }
 
 bool command_loop::cmd_exclude(const command& c) {
-  allowed_move_set& excluded = game_.excluded_moves;
+  allowed_move_set& excluded = game_.output.excluded_moves;
   if (c.args == "all") {
     for (const move legal : calculate_moves(game_.pos())) excluded.insert(legal);
     return true;
@@ -296,7 +296,7 @@ bool command_loop::cmd_exclude(const command& c) {
 }
 
 bool command_loop::cmd_include(const command& c) {
-  allowed_move_set& excluded = game_.excluded_moves;
+  allowed_move_set& excluded = game_.output.excluded_moves;
   if (c.args == "all") {
     excluded.clear();
     return true;

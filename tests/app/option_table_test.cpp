@@ -149,6 +149,8 @@ TEST(OptionTable, EveryRowUnderXboard) {
     const std::string name(c.name);
     const setting_row& row = *find_setting(c.name);
     xboard_testing::transcript t;
+    t.conf.program_dir = small_config().program_dir;
+    t.loop = std::make_unique<command_loop>(t.conf, t.out);
     const std::string features = t.run("protover 2\n");
     if (c.xboard_feature.empty())
       EXPECT_EQ(features.find("option=\"" + name + " "), std::string::npos) << name;

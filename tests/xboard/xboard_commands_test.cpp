@@ -174,9 +174,9 @@ TEST(XboardCommands, ModesAndColours) {
   EXPECT_EQ(t.game().pos().side_to_move, white);
   EXPECT_EQ(t.game().engine_colour, black);
   t.run("post\n");
-  EXPECT_TRUE(t.game().post);
+  EXPECT_TRUE(t.game().output.post);
   t.run("nopost\n");
-  EXPECT_FALSE(t.game().post);
+  EXPECT_FALSE(t.game().output.post);
 }
 
 TEST(XboardCommands, PassingTheMoveIntoCheckIsRefused) {
@@ -213,7 +213,7 @@ TEST(XboardCommands, UsermoveRefusesWhatDoesNotParse) {
 TEST(XboardCommands, ExcludeAndIncludeEditTheExcludedMoves) {
   transcript t;
   t.run("force\n");
-  const auto& excluded = t.game().excluded_moves;
+  const auto& excluded = t.game().output.excluded_moves;
   t.run("exclude e2e4\n");
   EXPECT_EQ(excluded.size(), 1u);
   t.run("include e2e4\n");
