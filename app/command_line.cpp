@@ -83,12 +83,14 @@ struct option_reader {
     const setting_row& row = *find_setting(kind.row);
     if (value < row.low || (value > row.high && !kind.clamps_above)) return invalid(option);
     const auto number = static_cast<std::int32_t>(std::min<long long>(value, row.high));
-    if (option == "--threads")
+    if (option == "--threads") {
       conf.thread_count = static_cast<std::uint32_t>(number);
-    else if (option == "--memory")
+    } else if (option == "--memory") {
       conf.memory = number;
-    else
+      conf.memory_given = true;
+    } else {
       conf.max_depth = number;
+    }
   }
 };
 

@@ -62,6 +62,7 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
         program_dir_(start.program_dir),
         pawn_table_mib_(static_cast<std::uint64_t>(start.effective_pawn_hash_size())),
         start_values_(starting_settings(start)),
+        table_by_default_(!start.memory_given),
         values_(start_values_),
         game_(start.program_dir),
         calc_(start),
@@ -82,9 +83,12 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   void end_search();
   // Both tables at their configured sizes, every new page written; true when that took work.
   bool prepare_tables() {
+    if (table_by_default_) share_memory();
     return calc_.prepare_tables(static_cast<std::uint32_t>(values_.table_mib), pawn_table_mib_,
                                 static_cast<unsigned>(values_.threads));
   }
+  // The first table made at the default size takes at most a third of the memory available then.
+  void share_memory();
   // A request that carries the settings and no limit.
   search_request request_with_settings() const;
   duration move_overhead() const {
@@ -140,6 +144,7 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   const std::string program_dir_;  // where the book is
   const std::uint64_t pawn_table_mib_;
   const setting_values start_values_;
+  bool table_by_default_;  // no size was asked for, and the first table is still to be made
   // Written on the front-end's thread under mutex_, so that the thinking thread reads them under
   // mutex_ and the front-end's thread without it.
   setting_values values_;
@@ -412,6 +417,16 @@ bool engine::take_back(unsigned plies) {
 }
 
 const game_session& engine::game() const { return impl_->game_; }
+
+// Engines started side by side each see what the ones before them took.
+void engine::impl::share_memory() {
+  table_by_default_ = false;
+  if (values_.table_mib != start_values_.table_mib) return;  // a GUI chose another size
+  const auto share = static_cast<std::int64_t>(default_table_mib(physical_memory_mib(), available_memory_mib()));
+  const setting_row& row = *find_setting(setting_name::hash);
+  scoped_lock lock(mutex_);
+  values_.table_mib = std::clamp(std::min(values_.table_mib, share), row.low, row.high);
+}
 
 search_request engine::impl::request_with_settings() const {
   search_request request;

@@ -13,12 +13,17 @@ std::uint32_t max_thread_count();
 std::uint64_t physical_memory_mib();
 // Memory the system could give now without swapping (MiB); 0 when it does not say.
 std::uint64_t available_memory_mib();
+// The transposition table a run takes when it is not told a size: a third of the machine's memory
+// (at most the build's cap), and never more than a third of what is available now, so that engines
+// started side by side share what there is. available_mib 0: not known.
+std::uint64_t default_table_mib(std::uint64_t physical_mib, std::uint64_t available_mib);
 
 struct config {
   config();
 
   std::uint32_t thread_count;
   std::int32_t memory;  // MiB of the transposition table
+  bool memory_given = false;  // by the command line; else memory is the default of this moment
   std::int32_t max_moves = 0;  // self-play stops after this many full moves; 0 = no limit
   std::string logfile;
   bool ponder = false;

@@ -84,6 +84,7 @@ TEST(CommandLine, EveryOptionTakesEffect) {
   EXPECT_EQ(conf.thread_count, 1u);
   EXPECT_EQ(conf.max_depth, 60);
   EXPECT_EQ(conf.memory, 64);
+  EXPECT_TRUE(conf.memory_given);  // not shared out by what is available
   EXPECT_EQ(conf.logfile, "run.log");
   EXPECT_TRUE(conf.ponder);
   EXPECT_FALSE(conf.use_book);
