@@ -543,7 +543,7 @@ setting_outcome engine::set_option(std::string_view name, std::string_view value
   setting_values changed = d.values_;
   const setting_outcome outcome = read_setting(*row, value, changed);
   if (outcome != setting_outcome::set) return outcome;
-  if (row->on_change != nullptr) row->on_change(changed, d);
+  if (row->on_change != nullptr) row->on_change(changed, d.values_, d);
   scoped_lock lock(d.mutex_);
   d.values_ = changed;
   return outcome;

@@ -30,7 +30,9 @@ std::vector<setting_row> make_rows() {
        .default_text = [](const config& c) { return text_of(std::int64_t{c.thread_count}); }, .xboard = false},
       {.name = setting_name::own_book, .kind = check, .flag = &v::own_book,
        .default_text = [](const config& c) { return text_of(c.use_book); },
-       .on_change = [](v& values, setting_effects& effects) { values.own_book = effects.open_book(values.own_book); }},
+       .on_change = [](v& values, const v&, setting_effects& effects) {
+         values.own_book = effects.open_book(values.own_book);
+       }},
       {.name = setting_name::ponder, .kind = check, .flag = &v::ponder,
        .default_text = [](const config& c) { return text_of(c.ponder); }, .xboard = false},
       {.name = setting_name::multipv, .kind = spin, .number = &v::multipv, .low = 1, .high = max_multipv,
@@ -46,11 +48,11 @@ std::vector<setting_row> make_rows() {
        .default_text = [](const config&) { return text_of(std::int64_t{strength_max_elo}); }},
       {.name = "Move Overhead", .kind = spin, .number = &v::move_overhead_ms, .low = 0, .high = max_move_overhead_ms,
        .default_text = [](const config&) { return text_of(std::int64_t{default_move_overhead_ms}); },
-       .on_change = [](v& values, setting_effects& effects) {
+       .on_change = [](v& values, const v&, setting_effects& effects) {
          effects.set_move_overhead(duration::milliseconds(static_cast<std::uint64_t>(values.move_overhead_ms)));
        }},
       {.name = "Clear Hash", .kind = setting_kind::button,
-       .on_change = [](v&, setting_effects& effects) { effects.clear_tables(); }},
+       .on_change = [](v&, const v&, setting_effects& effects) { effects.clear_tables(); }},
       // Set by the command line and XBoard's "sd"; a UCI "go" gives a depth of its own.
       {.name = setting_name::depth_limit, .kind = spin, .number = &v::depth_limit, .low = 1, .high = max_search_ply,
        .default_text = [](const config& c) { return text_of(std::int64_t{c.max_depth > 0 ? c.max_depth : max_search_ply}); },

@@ -6,7 +6,9 @@
 // search.
 //
 // A new setting is one row in setting_rows() (settings.cpp), with its value in setting_values;
-// its name below if a front-end or the engine names it.
+// its name below if a front-end or the engine names it. A string row that loads a file, say, does
+// it in on_change through setting_effects, tells the GUI how it went (tell) and keeps the value
+// before the change when the file is no good.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,8 +84,9 @@ struct setting_row {
   // asks for a depth with "go".
   bool uci = true;
   bool xboard = true;
-  // What a change does beyond keeping the value; none: the next search reads it.
-  void (*on_change)(setting_values& values, setting_effects& effects) = nullptr;
+  // What a change does beyond keeping the value, given the values before it (a file that does not
+  // load may keep the old one); none: the next search reads it.
+  void (*on_change)(setting_values& values, const setting_values& before, setting_effects& effects) = nullptr;
 };
 
 // Every row, in the order the option lines are written.
