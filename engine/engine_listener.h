@@ -67,6 +67,8 @@ class engine_listener {
   // One whole line about a fault the engine survived, which a front-end shows even where it keeps
   // its diagnostics quiet.
   virtual void on_error(const std::string& line) { on_diagnostic(line); }
+  // One line for the GUI or person that changed a setting (a file that did not load, tables found).
+  virtual void on_message(const std::string& line) { on_diagnostic(line); }
 };
 
 }  // namespace varnik

@@ -5,8 +5,8 @@ Usage: check_layers.py [ROOT]    (ROOT: the repository, by default the one holdi
 
 Layers, lowest first: platform and shell (configuration, logger, build constants, version and the
 self-test harness, which every layer may read), chess, movegen, eval, search, engine (the object
-both protocols drive), the two front-ends uci and xboard (which include neither each other nor
-search: what they need of it comes through the engine's headers), and app on top. A file
+both protocols drive), the front-ends uci, xboard and selfplay (which include neither each other
+nor search: what they need of it comes through the engine's headers), and app on top. A file
 includes only its own folder and the folders below it. The book tool stands beside them over the chess model and its
 move generation; bench, fuzz and tests may include anything.
 
@@ -43,6 +43,7 @@ MAY_INCLUDE = {
     # comes through the engine's headers.
     "uci": FRONT_END | {"uci"},
     "xboard": FRONT_END | {"xboard"},
+    "selfplay": FRONT_END | {"selfplay"},
     "app": EVERYTHING,
     # The book tool reads and checks moves, so it needs the legal moves too.
     "book": MOVEGEN | {"book"},

@@ -2,7 +2,8 @@
 // What XBoard's clock commands said: "level" (a time control and its base time), "time" (the
 // engine's own clock) and "st" (a fixed time a move). Kept by the front-end and handed to the
 // engine with each search, so that a clock command never reaches a running search; a reported
-// time is handed once, with the next search, and the engine counts on from it.
+// time is handed once, with the next search, and the engine counts on from it. A plain value; its
+// owner says which lock guards it.
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,8 @@ class clock_commands {
 
   // The clock for the next search, the engine moving for side; the time reported is handed once.
   reported_clock take(color side);
+  // A time reported before the engine's own move no longer tells its clock.
+  void forget_reported_time() { own_.reset(); }
   duration move_time() const { return move_time_; }
   // A clock or a fixed time bounds the engine's searches.
   bool bounds_searches() const { return clock_given_ || !move_time_.empty(); }

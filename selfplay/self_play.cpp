@@ -1,4 +1,4 @@
-#include "xboard/self_play.h"
+#include "selfplay/self_play.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,7 +63,7 @@ engine_options self_play_options() {
   return options;
 }
 
-game_end play_game(config& conf, engine& eng, self_play_listener& listener, timestamp start) {
+game_end play_game(const config& conf, engine& eng, self_play_listener& listener, timestamp start) {
   game_end end = game_end::finished;
   for (int n = 1;;) {
     search_limits limits;
@@ -116,7 +116,7 @@ std::string best_line(const thought& t) {
   return line.str();
 }
 
-void run_self_play(config& conf) {
+void run_self_play(const config& conf) {
   game_end end;
   {
     self_play_listener listener;
