@@ -10,6 +10,7 @@
 #include "chess/score_bounds.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
+#include "eval/nnue_network.h"
 #include "eval/win_draw_loss.h"
 #include "eval/pawn_structure_hash_table.h"
 #include "movegen/movegen.h"
@@ -63,6 +64,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
         game_(conf.program_dir),
         calc_(conf),
         clock_(options.first_lag),
+        network_(network_for_settings(conf.use_network, conf.network_file).network),
         ponder_(conf.ponder) {}
 
   ~impl() override { end_search(); }
@@ -135,6 +137,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   bool discarding_ = false; // cancel: nothing more is reported
   bool holding_ = false;    // held_ answers the last search at the next stop
   calc_result held_;
+  std::shared_ptr<const nnue_network> network_;  // of the next search; none: the classical evaluation
   bool ponder_ = false;     // think on after the engine's own move
   std::atomic<bool> show_wdl_{false};
   condition answered_;      // the search for a move has answered, or the search is over
@@ -209,7 +212,7 @@ bool engine::impl::try_book_move(timestamp start) {
   chosen.source = found_by::book;
   chosen.book_path = game_.book().path();
   chosen.line.root = &root_;
-  chosen.line.score = static_cast<std::int16_t>(-evaluate({nullptr, counts}, after));
+  chosen.line.score = static_cast<std::int16_t>(-evaluate_with(network_.get(), {nullptr, counts}, after));
   chosen.line.pv = line;
   play_quick_move(chosen, start);
   return true;
@@ -302,6 +305,7 @@ void engine::impl::run() {
       scoped_lock lock(mutex_);
       pondering = pondering_;
       request = pondering ? ponder_search(request_) : request_;
+      request.network = network_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
     }
@@ -539,6 +543,16 @@ void engine::set_depth_limit(int depth) { impl_->depth_limit_ = depth; }
 
 int engine::depth_limit() const { return impl_->depth_limit_; }
 
+void engine::set_network(std::shared_ptr<const nnue_network> network) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->network_ = std::move(network);
+}
+
+std::shared_ptr<const nnue_network> engine::network() const {
+  scoped_lock lock(impl_->mutex_);
+  return impl_->network_;
+}
+
 void engine::set_ponder(bool ponder) {
   scoped_lock lock(impl_->mutex_);
   impl_->ponder_ = ponder;
@@ -559,7 +573,8 @@ std::string engine::evaluation_report() {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
   pawn_structure_hash_table_stats counts;
-  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, d.game_.current());
+  const position& now = d.game_.current();
+  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, now) + network_report_line(d.network_.get(), now);
 }
 
 move engine::hint() {

@@ -5,6 +5,7 @@
 
 #include "chess/move.h"
 #include "chess/position.h"
+#include "eval/nnue_network.h"
 #include "eval/pawn_structure_hash_table.h"
 
 namespace varnik {
@@ -12,6 +13,16 @@ namespace varnik {
 // Centipawns from the side to move's view. No allocation, no lock; a table without entries
 // is simply never hit.
 std::int16_t evaluate(pawn_table_access pawns, const position& p);
+
+// The network's way to the same: the known endings by their rules (side to move's view), false
+// when the ending is not one of them; otherwise the network's centipawns, bounded below the
+// values of won endings.
+bool network_known_ending(const position& p, std::int16_t& v);
+std::int16_t bounded_network_score(int centipawns);
+
+// The static evaluation by the network in use, or by the classical terms when there is none;
+// everything computed afresh (the search keeps its accumulators by ply instead).
+std::int16_t evaluate_with(const nnue_network* network, pawn_table_access pawns, const position& p);
 
 // Opposite bishops halve the value; a pawnless side ahead by at most a bishop gets little.
 // v and the result are white's view.

@@ -29,6 +29,8 @@ struct config {
   std::int32_t elo = 0;         // UCI_Elo; 0: none set, the top of the range
   std::int32_t max_depth = -1;  // -1 = the standard limit
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
+  bool use_network = false;  // evaluate by the network instead of the classical terms
+  std::string network_file;  // the network's file; empty: the one built into the program
 
   static constexpr std::int32_t depth_limit = 60;
 
