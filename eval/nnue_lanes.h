@@ -45,7 +45,15 @@ struct vector {
     const units clamped = _mm512_min_epi16(_mm512_max_epi16(a, _mm512_setzero_si512()), _mm512_set1_epi16(nnue_qa));
     return _mm512_add_epi32(sum, _mm512_madd_epi16(clamped, w));
   }
-  static std::int32_t total(sums s) { return _mm512_reduce_add_epi32(s); }
+  // Through memory: g++ 12 warns of unset values inside every AVX-512 extraction; once an
+  // evaluation, so it costs nothing that counts.
+  static std::int32_t total(sums s) {
+    alignas(64) std::int32_t lanes[16];
+    _mm512_store_si512(lanes, s);
+    std::int32_t sum = 0;
+    for (std::int32_t lane : lanes) sum += lane;
+    return sum;
+  }
 };
 #elif defined(__AVX2__)
 struct vector {
