@@ -9,18 +9,14 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/bench_tables.h"
-#include "chess/fen.h"
 #include "chess/make_move.h"
 #include "eval/evaluate.h"
 #include "eval/nnue_accumulator.h"
 #include "eval/nnue_network.h"
-#include "movegen/movegen.h"
-#include "shell/config.h"
 
 namespace {
 
@@ -37,31 +33,19 @@ struct sample {
 };
 
 std::vector<sample> samples() {
-  bench_support::init_tables();
-  const config conf;
-  const char* fens[] = {
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-  };
-  std::mt19937 random(3);
+  const auto moves = bench_support::random_game_moves(
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+       "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+      8, 40, 3);
   std::vector<sample> all;
-  for (int game = 0; static_cast<int>(all.size()) < sample_count; ++game) {
-    position p;
-    parse_fen(conf.chess960, fens[game % 4], p);
-    for (int ply = 0; ply < 40 && static_cast<int>(all.size()) < sample_count; ++ply) {
-      const std::vector<move> moves = calculate_moves(p);
-      if (moves.empty()) break;
-      const move m = moves[random() % moves.size()];
-      position child = p;
-      apply_move(child, m);
-      if (ply % 3 == 0) {
-        const int pieces = static_cast<int>(popcount(child.bitboards[white][0] | child.bitboards[black][0]));
-        all.push_back({p, m, child, pieces});
-      }
-      p = child;
-    }
+  // Every fifth move, so that the samples spread over the games.
+  for (std::size_t i = 0; i < moves.size() && all.size() < sample_count; i += 5) {
+    const auto& [parent, m] = moves[i];
+    position child = parent;
+    apply_move(child, m);
+    all.push_back({parent, m, child, static_cast<int>(popcount(child.bitboards[white][0] | child.bitboards[black][0]))});
   }
   return all;
 }
