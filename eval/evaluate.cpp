@@ -36,12 +36,6 @@ std::int16_t evaluate(pawn_table_access pawns, const position& p) {
   return p.side_to_move == white ? v : static_cast<std::int16_t>(-v);
 }
 
-bool network_known_ending(const position& p, std::int16_t& v) {
-  if (!endgame_evaluation(p, v)) return false;
-  if (p.side_to_move == black) v = static_cast<std::int16_t>(-v);
-  return true;
-}
-
 std::int16_t bounded_network_score(int centipawns) {
   constexpr int bound = won_ending_value - 1;
   return static_cast<std::int16_t>(centipawns < -bound ? -bound : centipawns > bound ? bound : centipawns);
@@ -49,8 +43,6 @@ std::int16_t bounded_network_score(int centipawns) {
 
 std::int16_t evaluate_with(const nnue_network* network, pawn_table_access pawns, const position& p) {
   if (network == nullptr) return evaluate(pawns, p);
-  std::int16_t v = 0;
-  if (network_known_ending(p, v)) return v;
   return bounded_network_score(network_evaluation(*network, p));
 }
 

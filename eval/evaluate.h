@@ -14,10 +14,9 @@ namespace varnik {
 // is simply never hit.
 std::int16_t evaluate(pawn_table_access pawns, const position& p);
 
-// The network's way to the same: the known endings by their rules (side to move's view), false
-// when the ending is not one of them; otherwise the network's centipawns, bounded below the
-// values of won endings.
-bool network_known_ending(const position& p, std::int16_t& v);
+// The network's centipawns as a static evaluation: bounded below the values of won endings. The
+// rules of the known endings are not applied on top: with them a trained network scored 47.5 %
+// over 200 games against itself without them.
 std::int16_t bounded_network_score(int centipawns);
 
 // The static evaluation by the network in use, or by the classical terms when there is none;

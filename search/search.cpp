@@ -115,8 +115,6 @@ void prefetch_for_child(const context& ctx, const position& child) {
 
 int evaluate_for_search(context& ctx, int ply, const position& pos) {
   if (ctx.network == nullptr) return evaluate({ctx.pawn_table, ctx.stats->pawn_counts(), &ctx.shield_cache}, pos);
-  std::int16_t known = 0;
-  if (network_known_ending(pos, known)) return known;
   return bounded_network_score(ctx.accumulators.evaluate(*ctx.network, ply, pos));
 }
 

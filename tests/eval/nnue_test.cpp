@@ -7,7 +7,6 @@
 
 #include "chess/make_move.h"
 #include "chess/random_generator.h"
-#include "eval/endgame.h"
 #include "eval/evaluate.h"
 #include "eval/nnue_accumulator.h"
 #include "eval/nnue_default.h"
@@ -305,13 +304,6 @@ TEST(NetworkEvaluation, SearchScoresStayBelowTheWonEndings) {
   EXPECT_EQ(bounded_network_score(100000), 19999);
   EXPECT_EQ(bounded_network_score(-100000), -19999);
   EXPECT_EQ(bounded_network_score(-37), -37);
-  // Known endings keep their rules, from the side to move's view.
-  std::int16_t v = 0;
-  EXPECT_TRUE(network_known_ending(from_fen("8/8/8/4k3/8/8/8/4K3 b - - 0 1"), v));
-  EXPECT_EQ(v, 0);
-  EXPECT_TRUE(network_known_ending(from_fen("4k3/8/8/8/8/8/8/4KQ2 b - - 0 1"), v));
-  EXPECT_LT(v, -won_ending_value);
-  EXPECT_FALSE(network_known_ending(position(), v));
   pawn_structure_hash_table_stats counts;
   EXPECT_EQ(evaluate_with(nullptr, {nullptr, counts}, position()), evaluate({nullptr, counts}, position()));
   EXPECT_EQ(evaluate_with(built_in_network().get(), {nullptr, counts}, position()),
