@@ -96,10 +96,11 @@ class engine {
   bool set_use_book(bool use);  // whether a book is in use afterwards
   bool uses_book() const;
   void set_depth_limit(int depth);  // for searches for a move; 0 or below: none
-  // The evaluation's network (none: the classical evaluation).
+  int depth_limit() const;
+  // The evaluation's network from the next search on (none: the classical evaluation); a running
+  // search keeps the one it started with, which its request holds.
   void set_network(std::shared_ptr<const nnue_network> network);
   std::shared_ptr<const nnue_network> network() const;
-  int depth_limit() const;
   // Think on after the engine's own move (when it plays its moves); read at the end of a search.
   void set_ponder(bool ponder);
   // The clock commands of the protocols; not while a search runs.
