@@ -8,9 +8,8 @@ constexpr std::uint64_t no_stamp = ~std::uint64_t{0};  // a cleared ply's parent
 
 }  // namespace
 
-nnue_stack::nnue_stack() : entries_(new entry[plies]) { clear(); }
-
-void nnue_stack::clear() {
+void nnue_stack::prepare() {
+  if (!entries_) entries_.reset(new entry[plies]);
   for (int ply = 0; ply < plies; ++ply) {
     entry& e = entries_[ply];
     e.hash = 0;

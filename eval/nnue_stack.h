@@ -18,10 +18,10 @@ class nnue_stack {
   // More than the deepest ply the search and its quiescence search reach.
   static constexpr int plies = 128;
 
-  nnue_stack();
-
-  // Forgets every accumulator: before a search, whose network may be another.
-  void clear();
+  // Before a search by a network, which may be another than the last: every accumulator is
+  // forgotten. The plies are allocated by the first such search, so that a search by the
+  // classical evaluation never pays for them; nothing below may be called before.
+  void prepare();
 
   // The position at child_ply is made by m from parent, the position at child_ply - 1.
   void record_move(const nnue_network& net, int child_ply, const position& parent, move m,

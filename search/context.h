@@ -33,7 +33,7 @@ struct context {
   // The evaluation of the next search: by this network, or by the classical terms (null).
   void use_network(const nnue_network* net) {
     network = net;
-    accumulators.clear();
+    if (net != nullptr) accumulators.prepare();
   }
   void age_history() { history.age(); }
   // Killers, history and shields as a new thread has them; between searches.

@@ -266,6 +266,7 @@ TEST(NetworkAccumulator, StackByPlyEqualsFreshEvaluation) {
   const auto net = loaded(test_network_file(256, 4, 9));
   ASSERT_NE(net, nullptr);
   auto stack = std::make_unique<nnue_stack>();
+  stack->prepare();
   for (int game = 0; game < 60; ++game) {
     std::vector<position> line =
         random_line(game_starts[game % std::size(game_starts)], random, 1 + static_cast<int>(random.next() % 90));
@@ -296,7 +297,7 @@ TEST(NetworkAccumulator, StackByPlyEqualsFreshEvaluation) {
       p = next;
     }
     EXPECT_EQ(stack->evaluate(*net, ply, p), network_evaluation(*net, p));
-    if (game % 10 == 9) stack->clear();
+    if (game % 10 == 9) stack->prepare();
   }
 }
 
