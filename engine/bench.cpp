@@ -57,7 +57,8 @@ constexpr const char* bench_positions[] = {
 
 }  // namespace
 
-bench_result run_bench(std::ostream& per_position, std::ostream& summary, int depth) {
+bench_result run_bench(std::ostream& per_position, std::ostream& summary, int depth,
+                       std::shared_ptr<const nnue_network> network) {
   bench_result total;
   const unsigned count = sizeof(bench_positions) / sizeof(bench_positions[0]);
   unsigned index = 0;
@@ -83,6 +84,7 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
     // The callback takes no diagnostics: the statistics of every search would drown these lines.
     search_request request = request_with_settings(conf);
     request.depth_limit = depth;
+    request.network = network;
     request.start = start;
     result = manager.calc(request, root, seen, callback);
     const duration elapsed = timestamp::now() - start;

@@ -10,6 +10,7 @@
 #include "chess/score_bounds.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
+#include "eval/nnue_network.h"
 #include "eval/win_draw_loss.h"
 #include "eval/pawn_structure_hash_table.h"
 #include "movegen/movegen.h"
@@ -84,7 +85,8 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
         values_(start_values_),
         game_(start.program_dir),
         calc_(start),
-        clock_(options.first_lag) {
+        clock_(options.first_lag),
+        network_(network_for_settings(start.use_network, start.network_file).network) {
     values_.own_book = open_book(values_.own_book);
     clock_.set_move_overhead(move_overhead());
   }
@@ -188,6 +190,7 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
   int own_depth_limit_ = max_search_ply;  // the engine's own, which bounds a ponder search
   position root_;            // its root
   calc_result held_;         // the move of a search that waits for stop_and_report (holding)
+  std::shared_ptr<const nnue_network> network_;  // of the next search; none: the classical evaluation
   // The search runs on the calling thread, the pool's thread 0 being refused: one iteration, no
   // thinking on after it.
   bool on_calling_thread_ = false;
@@ -296,7 +299,7 @@ bool engine::impl::try_book_move(timestamp start) {
   chosen.source = found_by::book;
   chosen.book_path = game_.book().path();
   chosen.line.root = &root_;
-  chosen.line.score = static_cast<std::int16_t>(-evaluate({nullptr, counts}, after));
+  chosen.line.score = static_cast<std::int16_t>(-evaluate_with(network_.get(), {nullptr, counts}, after));
   chosen.line.pv = line;
   play_quick_move(chosen, start);
   return true;
@@ -384,6 +387,7 @@ void engine::impl::run() {
       if (kind == search_state::abandoning) return settle(search_state::idle);
       request = kind == search_state::pondering ? ponder_search(request_, own_depth_limit_) : request_;
       if (on_calling_thread_) request = ponder_search(request, 1);
+      request.network = network_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
       root_move_searched_.store(0, std::memory_order_relaxed);
@@ -659,6 +663,16 @@ void engine::impl::tell(const std::string& line) {
   listener_.on_message(line);
 }
 
+void engine::set_network(std::shared_ptr<const nnue_network> network) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->network_ = std::move(network);
+}
+
+std::shared_ptr<const nnue_network> engine::network() const {
+  scoped_lock lock(impl_->mutex_);
+  return impl_->network_;
+}
+
 const clock_keeper& engine::clock() const { return impl_->clock_; }
 
 engine::root_move_searched engine::searched_root_move() const {
@@ -670,7 +684,8 @@ std::string engine::evaluation_report() {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
   pawn_structure_hash_table_stats counts;
-  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, d.game_.current());
+  const position& now = d.game_.current();
+  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, now) + network_report_line(d.network_.get(), now);
 }
 
 move engine::hint() {

@@ -23,6 +23,7 @@
 namespace varnik {
 
 struct config;
+struct nnue_network;
 struct position;
 class transposition_table;
 
@@ -92,6 +93,10 @@ class engine {
   setting_outcome set_option(std::string_view name, std::string_view value);
   // The row's starting value again (XBoard's "new" forgets "sd").
   void restore_option(std::string_view name);
+  // The evaluation's network from the next search on (none: the classical evaluation); a running
+  // search keeps the one it started with, which its request holds.
+  void set_network(std::shared_ptr<const nnue_network> network);
+  std::shared_ptr<const nnue_network> network() const;
   // What the clock keeper knows; read between searches.
   const clock_keeper& clock() const;
 

@@ -3,6 +3,7 @@
 // time budget. A plain value, made by the engine from a front-end's limits and clock, and handed
 // whole to the search driver.
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include "chess/move.h"
@@ -14,6 +15,7 @@
 namespace varnik {
 
 struct config;
+struct nnue_network;
 
 // Enough lines for every legal move, so that a GUI may ask for all of them.
 constexpr unsigned max_multipv = 256;
@@ -33,6 +35,8 @@ struct search_request {
   unsigned threads = 1;
   bool chess960 = false;
   strength_limit strength;  // UCI_LimitStrength and UCI_Elo
+  // The evaluation's network, alive while the request is; none: the classical evaluation.
+  std::shared_ptr<const nnue_network> network;
 
   // The time budget, set by the engine's clock keeper: the time the move should take and the
   // time it must never exceed, both counted from start; infinite = no such limit.
