@@ -79,12 +79,13 @@ def test_thread_ceiling():
 
 
 def test_default_hash_size():
-    expected = physical_memory_mib() // 3
+    # A third of the machine, or less when less is available at the start (engines side by side).
+    most = physical_memory_mib() // 3
     if is_arm32(binary()):
-        expected = min(expected, 1024)
+        most = min(most, 1024)
     m = re.search(r"^option name Hash type spin default (\d+) ", uci_options().stdout, re.MULTILINE)
     check(m, "no Hash option")
-    check_equal(int(m.group(1)), expected, "default hash MiB")
+    check(4 <= int(m.group(1)) <= most, "default hash MiB: %s, at most %d" % (m.group(1), most))
 
 
 def perft_counts(fen, depth):

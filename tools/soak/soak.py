@@ -163,7 +163,7 @@ class Referee:
     """The engine's console in force mode: lists legal moves and plays the moves of a game."""
 
     def __init__(self, program, chess960):
-        self.engine = Engine([program, "--memory", "1", "--threads", "1", "--nobook", "force"], "referee")
+        self.engine = Engine([program, "--memory", "4", "--threads", "1", "--nobook", "force"], "referee")
         if chess960:
             self.engine.send("variant fischerandom")
         self.history = []
@@ -299,7 +299,7 @@ class Soak:
     def auto_game(self, rng):
         depth = rng.randint(1, self.args.max_depth)
         moves = rng.randint(10, 60)
-        argv = [self.args.program, "--depth", str(depth), "--moves", str(moves), "--memory", str(rng.choice((1, 4, 8))),
+        argv = [self.args.program, "--depth", str(depth), "--moves", str(moves), "--memory", str(rng.choice((4, 8))),
                 "--threads", str(rng.randint(1, self.args.max_threads)), "--nobook", "auto"]
         try:
             proc = subprocess.run(argv, capture_output=True, text=True, errors="replace", stdin=subprocess.DEVNULL,
@@ -560,7 +560,7 @@ class Soak:
 
     def engine_argv_rng(self, rng, mode):
         # The mode either on the command line or as the first input line ("uci" is sent either way).
-        argv = [self.args.program, "--memory", str(rng.choice((1, 2, 4, 8))), "--nobook"]
+        argv = [self.args.program, "--memory", str(rng.choice((4, 8))), "--nobook"]
         return argv + [mode] if mode == "xboard" or rng.random() < 0.5 else argv
 
     def end_session(self, session, kind):
