@@ -242,13 +242,6 @@ def test_odd_clock_values_still_answer():
 
 
 def test_diagnostics_reach_standard_error_only_after_debug_on():
-    with temp_dir() as d:
-        log = os.path.join(d, "uci.log")
-        quiet = run(binary(), ENGINE_ARGS + ["--logfile", log],
-                    "uci\nposition startpos\ngo depth 3\nisready\nquit\n", timeout=SEARCH_TIMEOUT)
-        check_equal(quiet.status, 0, "exit status")
-        check(re.search(r"\S", quiet.stderr.split("\n", 1)[1]) is None, "only the banner: %r" % quiet.stderr)
-        check("Node stats:" in read_log(log), "the log file keeps the diagnostics")
     with Session(binary(), ENGINE_ARGS) as s:
         connect(s)
         s.send("debug on")
@@ -272,6 +265,10 @@ def test_log_file_holds_input_and_replies_in_order():
         check_equal(r.status, 0, "exit status")
         check_log_order(log, ["uci\n", "uciok\n", "isready\n", "readyok\n", "bogus\n",
                               "unknown command when connected: bogus\n", "go depth 1\n", "bestmove "])
+        # Without "debug on" the diagnostics go into the log alone; standard error keeps the
+        # banner and the complaint.
+        check("Node stats:" in read_log(log), "the log file keeps the diagnostics")
+        check_equal(r.stderr.split("\n")[2:], ["unknown command when connected: bogus", ""], "standard error")
 
 
 if __name__ == "__main__":
