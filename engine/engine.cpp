@@ -176,7 +176,7 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
   const std::uint64_t pawn_table_mib_;
   const setting_values start_values_;
   bool table_by_default_;  // no size was asked for, and the first table is still to be made
-  // Written on the front-end's thread under mutex_, so that the thinking thread reads them under
+  // Written on the front-end's thread under mutex_, so that the search's thread reads them under
   // mutex_ and the front-end's thread without it.
   setting_values values_;
   game_session game_;

@@ -1,4 +1,4 @@
-"""XBoard protocol transcripts through pipes, with the thinking thread searching for real."""
+"""XBoard protocol transcripts through pipes, with the search thread searching for real."""
 
 import re
 import time

@@ -28,7 +28,7 @@ inline void make_small(config& conf) {
   conf.use_book = false;
 }
 
-// An output stream that the thinking thread may write while the test reads it.
+// An output stream that the engine's search thread may write while the test reads it.
 class shared_output : public std::streambuf {
  public:
   std::string text() {
@@ -68,7 +68,7 @@ class shared_output : public std::streambuf {
   std::string text_;
 };
 
-// A loop driven line by line while its thinking thread runs.
+// A loop driven line by line while its engine's search thread runs.
 class live_session {
  public:
   live_session() : out(&sink) {

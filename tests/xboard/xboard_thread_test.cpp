@@ -1,4 +1,4 @@
-// The thinking thread: moves, results, move now, pondering, the book and the prepared recapture.
+// The search under XBoard: moves, results, move now, pondering, the book and the prepared recapture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
