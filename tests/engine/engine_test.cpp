@@ -218,8 +218,9 @@ long mapped_kib() {
 void* do_nothing(void*) { return nullptr; }
 
 // In a child with so little address space left that no thread stack fits, a search still answers:
-// the engine says why and gives the move of one iteration, on the calling thread. Exit status 0:
-// it did; 77: the system started a thread all the same, so nothing was shown.
+// the engine says why and gives the move of one iteration, on the calling thread, without the
+// helpers it was set to have. Exit status 0: it did; 77: the system started a thread all the
+// same, so nothing was shown.
 int search_without_threads() {
   config conf = small_config();
   fake_listener heard;
@@ -234,10 +235,13 @@ int search_without_threads() {
     return 77;
   }
   engine eng(conf, heard, engine_options{});
+  if (eng.set_option("Threads", "4") != setting_outcome::set) return 4;
   eng.think(to_depth(6), reported_clock());
   const std::vector<move> moves = heard.wait_for_moves(1, 5s);
   if (moves.size() != 1 || !is_legal_by_generation(position(), moves[0])) return 1;
   if (heard.diagnostics().find("refused a thread") == std::string::npos) return 2;
+  // The helpers are refused as well: the search runs with the threads it has, and says so.
+  if (max_thread_count() > 1 && heard.diagnostics().find("Only 1 of 4 search threads") == std::string::npos) return 5;
   eng.think(without_end(), reported_clock());
   eng.stop_and_report();
   return heard.moves().size() == 2 ? 0 : 3;
