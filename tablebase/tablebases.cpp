@@ -127,13 +127,18 @@ table_read tablebases::read(const position& p, table_kind kind, int wdl) const {
   if (found == by_key_.end()) return {};
   const table_entry& entry = *found->second.table;
   const material& m = entry.m;
-  const table_layout* layout = (kind == table_kind::wdl ? entry.wdl : entry.dtz).open(m, kind);
+  const table_file& file = kind == table_kind::wdl ? entry.wdl : entry.dtz;
+  const table_layout* layout = file.open(m, kind);
   if (layout == nullptr) return {};
+  return read_table(*layout, m, file.mapping.data(), file.mapping.size(), p, found->second.swapped, kind, wdl);
+}
 
+table_read read_table(const table_layout& layout, const material& m, const std::uint8_t* bytes, std::size_t size,
+                      const position& p, bool swapped_key, table_kind kind, int wdl) {
   // Which side of the file is the position's white, and which side is to move in the file's
   // terms: a symmetric table holds the side to move as the side named first.
   const bool black_to_move = p.side_to_move == black;
-  const bool swapped = m.symmetric ? black_to_move : found->second.swapped;
+  const bool swapped = m.symmetric ? black_to_move : swapped_key;
   const int side = black_to_move != swapped ? 1 : 0;
   // Tables with pawns fix the board's direction: seen from the other side, ranks flip.
   const square flip = m.has_pawns && swapped ? 56 : 0;
@@ -153,7 +158,7 @@ table_read tablebases::read(const position& p, table_kind kind, int wdl) const {
     fill(table_piece(m.leading_colour, pawn));
     file = leading_file(squares, m.leading_pawns);
   }
-  const table_part& part = layout->parts[file][kind == table_kind::wdl ? side : 0];
+  const table_part& part = layout.parts[file][kind == table_kind::wdl ? side : 0];
   if (kind == table_kind::dtz && !m.symmetric && (part.values.flags & dtz_flag::black_to_move ? 1 : 0) != side)
     return {read_status::other_side, 0};
   for (int i = filled; i < m.pieces; i = filled) {
@@ -163,12 +168,6 @@ table_read tablebases::read(const position& p, table_kind kind, int wdl) const {
 
   const std::uint64_t index = m.has_pawns ? pawn_index(part.order, m, squares) : pawnless_index(part.order, m, squares);
   if (index == no_entry) return {};
-  const std::uint8_t* bytes = entry.wdl.mapping.data();
-  std::size_t size = entry.wdl.mapping.size();
-  if (kind == table_kind::dtz) {
-    bytes = entry.dtz.mapping.data();
-    size = entry.dtz.mapping.size();
-  }
   int value = decode_value(part.values, bytes, size, index);
   if (value < 0) return {};
   if (kind == table_kind::wdl) {

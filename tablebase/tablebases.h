@@ -37,6 +37,12 @@ struct table_read {
   int value = 0;
 };
 
+// What a checked layout of this material holds for a position of it: the reading behind
+// tablebases::read_wdl and read_dtz. swapped_key: the position's white is the side the file
+// names second.
+table_read read_table(const table_layout& layout, const material& m, const std::uint8_t* bytes, std::size_t size,
+                      const position& p, bool swapped_key, table_kind kind, int wdl);
+
 class tablebases {
  public:
   tablebases() = default;
