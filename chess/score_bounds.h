@@ -10,6 +10,12 @@ constexpr int score_unknown_eval = 32000;     // no static evaluation known yet
 constexpr int score_pruned = -32001;          // a move the move step pruned
 constexpr int window_guard = 30499;           // beyond it null move, razoring, futility are off
 
+// A position the endgame tables prove won, for the winning side (lost: the negative): a band of
+// its own above every won ending the evaluation knows and below the mates, so that a mate the
+// search finds still ranks above it, and every pruning that stops at window_guard still works.
+constexpr int tablebase_win_score = 29000;
+static_assert(tablebase_win_score < window_guard && tablebase_win_score < mate_score_threshold);
+
 // The deepest ply of the full-width search: the search's line, its counters and its part of the
 // repetition record are sized by it.
 constexpr int max_search_ply = 60;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <sstream>
 
@@ -63,7 +65,16 @@ class engine::impl : public thread, public new_best_move_callback_base {
         game_(conf.program_dir),
         calc_(conf),
         clock_(options.first_lag),
-        ponder_(conf.ponder) {}
+        ponder_(conf.ponder) {
+    // Temporary, until the settings table has its SyzygyPath row: the tables of the folders in
+    // VARNIK_SYZYGY_PATH, read once at start, the summary and each problem on standard error.
+    if (const char* folders = std::getenv("VARNIK_SYZYGY_PATH"); folders != nullptr && *folders != '\0') {
+      const tb::load_summary summary =
+          tablebases_.load(folders, [](const std::string& line) { std::cerr << line << std::endl; });
+      if (summary.wdl_tables > 0) tablebase_use_.tables = &tablebases_;
+      std::cerr << tb::describe(summary) << std::endl;
+    }
+  }
 
   ~impl() override { end_search(); }
 
@@ -112,6 +123,12 @@ class engine::impl : public thread, public new_best_move_callback_base {
     add_chances(line);
     return line;
   }
+  // A request with the engine's settings and its tables.
+  search_request settings_request() const {
+    search_request request = request_with_settings(conf_);
+    request.tablebases = tablebase_use_;
+    return request;
+  }
   // The line's chances, when they are shown.
   void add_chances(thought& line) const {
     if (show_wdl_.load(std::memory_order_relaxed)) line.wdl = expected_win_draw_loss(line.score, *line.root);
@@ -125,6 +142,8 @@ class engine::impl : public thread, public new_best_move_callback_base {
   clock_keeper clock_;
   duration move_overhead_ = duration::milliseconds(default_move_overhead_ms);
   int depth_limit_ = 0;
+  tb::tablebases tablebases_;
+  tablebase_use tablebase_use_;  // its tables are tablebases_ once it holds any
 
   mutex mutex_;  // the state below, shared with the thinking thread
   search_request request_;  // of the running search, or the last one
@@ -322,7 +341,7 @@ void engine::impl::run() {
       return search_over();
     }
     if (!finish_search(result)) return search_over();
-    request_ = without_clock(request_with_settings(conf_));
+    request_ = without_clock(settings_request());
     request_.infinite = true;
     request_.start = timestamp::now();
     root_ = game_.current();
@@ -340,6 +359,7 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
   if (discarding_) return;
   thought line = thought_of(root, depth, seldepth, score, nodes, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
+  if (request_.tablebases.tables != nullptr) line.tbhits = calc_.tablebase_hits();
   listener_.on_thought(line);
   // The plan follows the best line only.
   if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
@@ -394,7 +414,7 @@ bool engine::take_back(unsigned plies) {
 
 const game_session& engine::game() const { return impl_->game_; }
 
-search_request engine::new_request() const { return request_with_settings(impl_->conf_); }
+search_request engine::new_request() const { return impl_->settings_request(); }
 
 void engine::think(search_request request) {
   impl& d = *impl_;
@@ -510,6 +530,30 @@ void engine::set_chess960(bool enabled) { impl_->conf_.chess960 = enabled; }
 void engine::set_limit_strength(bool limited) { impl_->conf_.limit_strength = limited; }
 
 void engine::set_elo(int elo) { impl_->conf_.elo = std::clamp(elo, strength_min_elo, strength_max_elo); }
+
+tablebase_report engine::load_tablebases(const std::string& folders) {
+  impl& d = *impl_;
+  d.end_search();
+  tablebase_report report;
+  const tb::load_summary summary =
+      d.tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
+  d.tablebase_use_.tables = summary.wdl_tables > 0 ? &d.tablebases_ : nullptr;
+  report.tables = summary.wdl_tables;
+  report.dtz_tables = summary.dtz_tables;
+  report.max_pieces = summary.max_pieces;
+  report.summary = tb::describe(summary);
+  return report;
+}
+
+void engine::set_tablebase_probe_depth(int plies) { impl_->tablebase_use_.probe_depth = std::clamp(plies, 1, 100); }
+
+void engine::set_tablebase_probe_limit(int pieces) {
+  impl_->tablebase_use_.probe_limit = std::clamp(pieces, 0, tb::max_table_pieces);
+}
+
+void engine::set_tablebase_fifty_move_rule(bool counts) { impl_->tablebase_use_.fifty_move_rule = counts; }
+
+const tb::tablebases& engine::tablebases() const { return impl_->tablebases_; }
 
 void engine::set_show_wdl(bool show) { impl_->show_wdl_.store(show, std::memory_order_relaxed); }
 

@@ -83,6 +83,7 @@ void calc_manager::shared_state::prepare_threads(const search_request& request) 
   pool.for_each_worker([&](search_worker& w) {
     w.ctx.age_history();
     w.ctx.age = age;
+    w.ctx.tablebases = request.tablebases;
   });
 }
 
@@ -200,6 +201,11 @@ transposition_table& calc_manager::table() { return state_->tt; }
 const transposition_table& calc_manager::table() const { return state_->tt; }
 
 pawn_structure_hash_table& calc_manager::pawn_table() { return state_->pawn_tt; }
+
+std::uint64_t calc_manager::tablebase_hits() const {
+  // After the search the threads' counts have gone into the driver's record.
+  return state_->pool.tablebase_hits() + state_->stats.tablebase_hits();
+}
 
 unsigned calc_manager::hashfull() const { return state_->tt.permille_in_use(state_->age); }
 

@@ -69,6 +69,9 @@ class calc_manager {
   pawn_structure_hash_table& pawn_table();
   // Permille of the table holding entries of the running (or last) search, from a small sample.
   unsigned hashfull() const;
+  // The nodes the endgame tables answered in the running search, over every thread (the counts
+  // are read while the threads write them).
+  std::uint64_t tablebase_hits() const;
 
   struct shared_state;
 

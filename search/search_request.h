@@ -10,6 +10,7 @@
 #include "platform/duration.h"
 #include "platform/timestamp.h"
 #include "search/strength.h"
+#include "search/tablebase_use.h"
 
 namespace varnik {
 
@@ -41,6 +42,7 @@ struct search_request {
   bool chess960 = false;
   int max_depth = max_search_ply;  // the engine's own depth limit in plies
   strength_limit strength;  // UCI_LimitStrength and UCI_Elo
+  tablebase_use tablebases;  // the endgame tables and where they are probed
 
   // The time budget, set by the front-end's time keeper: the time the move should take and the
   // time it must never exceed, both counted from start; infinite = no such limit.

@@ -54,6 +54,7 @@ void node_statistics::add_counts(const node_statistics& other) {
   for (int ply = 0; ply < ply_count; ++ply)
     full_width_by_ply_[static_cast<unsigned>(ply)] += other.full_width_at(ply);
   quiescence_nodes_ += other.quiescence_nodes();
+  tablebase_hits_ += other.tablebase_hits();
   table_.entries += other.table_.entries;
   table_.hits += other.table_.hits;
   table_.best_moves += other.table_.best_moves;
@@ -121,6 +122,7 @@ void node_statistics::accumulate(duration elapsed) {
 void node_statistics::reset(bool all) {
   full_width_by_ply_.fill(0);
   quiescence_nodes_ = 0;
+  tablebase_hits_ = 0;
   table_ = {};
   pawns_ = {};
   if (all) {

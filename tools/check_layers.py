@@ -57,7 +57,7 @@ MAY_INCLUDE = {
 # that run them; the driver; and on top what drives the driver or measures it.
 SEARCH_RANKS = [
     {"best_move_callback", "draw_rules", "iteration_time_rules", "search_request", "search_threads",
-     "seen_positions", "simple_book", "strength", "transposition_table"},
+     "seen_positions", "simple_book", "strength", "tablebase_use", "transposition_table"},
     {"root_moves", "statistics", "stop_conditions", "transposition_table_self_test"},
     {"context", "principal_variation"},
     {"search", "search_worker"},

@@ -53,7 +53,7 @@ const command_loop::dispatch_entry command_loop::main_commands[] = {
     {"score", &command_loop::cmd_eval},        {"eval", &command_loop::cmd_eval},
     {"hash", &command_loop::cmd_hash},         {"see", &command_loop::cmd_see},
     {"board", &command_loop::cmd_board},       {"perft", &command_loop::cmd_perft},
-    {"bench", &command_loop::cmd_bench},
+    {"bench", &command_loop::cmd_bench},       {"probe", &command_loop::cmd_probe},
 };
 
 void run_command_loop(config& conf, const std::string& first_command) {
@@ -210,6 +210,11 @@ bool command_loop::cmd_see(const command& c) {
 
 bool command_loop::cmd_board(const command&) {
   print_board(game_);
+  return true;
+}
+
+bool command_loop::cmd_probe(const command&) {
+  print_tablebase_probe(game_, engine_.tablebases());
   return true;
 }
 
