@@ -116,6 +116,7 @@ void node_statistics::accumulate(duration elapsed) {
   total_entries_ += table_.entries;
   total_full_width_ += full_width();
   total_quiescence_ += quiescence_nodes_;
+  total_tablebase_hits_ += tablebase_hits_;
   total_time_ += elapsed;
 }
 
@@ -129,6 +130,7 @@ void node_statistics::reset(bool all) {
     total_entries_ = 0;
     total_full_width_ = 0;
     total_quiescence_ = 0;
+    total_tablebase_hits_ = 0;
     total_time_ = duration();
   }
 }

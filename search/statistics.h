@@ -57,6 +57,7 @@ class node_statistics {
 
   std::uint64_t total_full_width() const { return total_full_width_; }
   std::uint64_t total_quiescence() const { return total_quiescence_; }
+  std::uint64_t total_tablebase_hits() const { return total_tablebase_hits_; }
   duration total_time() const { return total_time_; }
 
   // Writes the report of the search that just ended to the diagnostics stream; the entries are
@@ -85,6 +86,7 @@ class node_statistics {
   std::uint64_t total_entries_ = 0;
   std::uint64_t total_full_width_ = 0;
   std::uint64_t total_quiescence_ = 0;
+  std::uint64_t total_tablebase_hits_ = 0;
   duration total_time_;
   std::array<std::uint64_t, ply_count> full_width_by_ply_{};
   std::ostringstream text_;

@@ -15,6 +15,10 @@
 #include <unistd.h>
 
 #include "chess/fen.h"
+#include "chess/make_move.h"
+#include "movegen/movegen.h"
+#include "search/tablebase_use.h"
+#include "tablebase/root_ranking.h"
 #include "tablebase/tablebases.h"
 #include "tests/chess/chess_tables.h"
 
@@ -157,9 +161,82 @@ TEST_F(ProbeTest, RulesAroundTheFiles) {
   }
 }
 
+// Wins the 50-move rule spoils and losses it saves (none among the file's positions; these were
+// found among random KRBvKR positions): the 5-valued probe, and the value the root and the search
+// give them with the rule and without.
+TEST_F(ProbeTest, FiftyMoveRuleClasses) {
+  struct rule_case {
+    const char* fen;
+    int wdl;
+    int dtz;
+  };
+  const rule_case cases[] = {
+      {"8/1k6/3K4/5r2/3R4/8/4B3/8 w - - 0 1", 1, 112},
+      {"7k/8/8/2B5/R3K3/8/8/3r4 w - - 0 1", 1, 101},
+      {"k2R4/8/2K5/8/2B5/8/7r/8 b - - 0 1", -1, -101},
+  };
+  for (const auto& c : cases) {
+    position p;
+    ASSERT_TRUE(parse_fen(false, c.fen, p));
+    const auto wdl = probe_wdl(*tables, p);
+    if (!wdl) {
+      std::printf("note: no KRBvKR table, the 50-move classes are not checked\n");
+      return;
+    }
+    EXPECT_EQ(*wdl, c.wdl) << c.fen;
+    EXPECT_EQ(probe_dtz(*tables, p).value_or(0), c.dtz) << c.fen;
+    EXPECT_EQ(tablebase_score(*wdl, true), c.wdl) << c.fen;
+    EXPECT_EQ(tablebase_score(*wdl, false), c.wdl > 0 ? tablebase_win_score : -tablebase_win_score) << c.fen;
+    for (const bool fifty_move_rule : {true, false}) {
+      std::vector<move> moves = calculate_moves(p);
+      root_ranking ranking;
+      ASSERT_TRUE(rank_root_moves(*tables, p, fifty_move_rule, moves.data(), static_cast<unsigned>(moves.size()),
+                                  ranking));
+      EXPECT_EQ(ranking.wdl, fifty_move_rule ? c.wdl : 2 * c.wdl) << c.fen;
+      EXPECT_GE(ranking.kept, 1u);
+    }
+  }
+}
+
+// A won root keeps only winning moves, the quickest first; a root one move from a half-move
+// clock of 100 keeps only the moves that still win within the rule.
+TEST_F(ProbeTest, RootMovesKeepTheWin) {
+  position p;
+  ASSERT_TRUE(parse_fen(false, "8/8/8/8/8/2k5/8/KR6 w - - 0 1", p));
+  std::vector<move> moves = calculate_moves(p);
+  root_ranking ranking;
+  ASSERT_TRUE(rank_root_moves(*tables, p, true, moves.data(), static_cast<unsigned>(moves.size()), ranking));
+  EXPECT_EQ(ranking.wdl, 2);
+  ASSERT_GE(ranking.kept, 1u);
+  // Each kept move wins, the first as quickly as the root's distance says, the rest no quicker.
+  int previous = *probe_dtz(*tables, p);
+  for (unsigned i = 0; i < ranking.kept; ++i) {
+    position child = p;
+    apply_move(child, moves[i]);
+    EXPECT_EQ(probe_wdl(*tables, child).value_or(0), -2);
+    const int distance = -probe_dtz(*tables, child).value_or(0) + 1;
+    if (i == 0) {
+      EXPECT_EQ(distance, previous);
+    }
+    EXPECT_GE(distance, previous);
+    previous = distance;
+  }
+
+  // The quickest win needs 27 plies: from a clock of 73 on only it (and its equals) still wins.
+  p.halfmove_clock = 73;
+  std::vector<move> late = calculate_moves(p);
+  root_ranking tight;
+  ASSERT_TRUE(rank_root_moves(*tables, p, true, late.data(), static_cast<unsigned>(late.size()), tight));
+  EXPECT_EQ(tight.wdl, 2);
+  EXPECT_LT(tight.kept, ranking.kept);
+  p.halfmove_clock = 80;
+  ASSERT_TRUE(rank_root_moves(*tables, p, true, late.data(), static_cast<unsigned>(late.size()), tight));
+  EXPECT_EQ(tight.wdl, 1);
+}
+
 TEST_F(ProbeTest, ThreadsOpeningTheSameFilesAgree) {
   tablebases fresh;
-  fresh.load(committed_tables, nullptr);
+  ASSERT_GT(fresh.load(committed_tables, nullptr).wdl_tables, 0);
   const auto cases = read_cases();
   std::vector<std::thread> threads;
   std::vector<int> mismatches(4, 0);
