@@ -545,13 +545,21 @@ tablebase_report engine::load_tablebases(const std::string& folders) {
   return report;
 }
 
-void engine::set_tablebase_probe_depth(int plies) { impl_->tablebase_use_.probe_depth = std::clamp(plies, 1, 100); }
+// Under the lock: the thinking thread reads the settings when it starts pondering on its own.
+void engine::set_tablebase_probe_depth(int plies) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->tablebase_use_.probe_depth = std::clamp(plies, 1, 100);
+}
 
 void engine::set_tablebase_probe_limit(int pieces) {
+  scoped_lock lock(impl_->mutex_);
   impl_->tablebase_use_.probe_limit = std::clamp(pieces, 0, tb::max_table_pieces);
 }
 
-void engine::set_tablebase_fifty_move_rule(bool counts) { impl_->tablebase_use_.fifty_move_rule = counts; }
+void engine::set_tablebase_fifty_move_rule(bool counts) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->tablebase_use_.fifty_move_rule = counts;
+}
 
 const tb::tablebases& engine::tablebases() const { return impl_->tablebases_; }
 
