@@ -35,6 +35,13 @@ std::string shared_tables() {
   return named != nullptr && *named != '\0' ? named : VARNIK_SOURCE_DIR "/../shared/syzygy";
 }
 
+// A position and the value and distance it must have.
+struct known_values {
+  const char* fen;
+  int wdl;
+  int dtz;
+};
+
 struct epd_case {
   std::string fen;
   int wdl;
@@ -136,12 +143,7 @@ TEST_F(ProbeTest, PositionsOutsideTheTablesHaveNoAnswer) {
 
 // The rules the files leave to the prober: captures, en passant, mate, the bare kings.
 TEST_F(ProbeTest, RulesAroundTheFiles) {
-  struct rule_case {
-    const char* fen;
-    int wdl;
-    int dtz;
-  };
-  const rule_case cases[] = {
+  const known_values cases[] = {
       {"8/8/8/8/8/8/8/K1k5 w - - 0 1", 0, 0},             // bare kings
       {"8/8/8/8/8/8/1q6/K6k w - - 0 1", 0, 0},           // the only move takes the queen
       {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, 0},           // stalemate
@@ -165,12 +167,7 @@ TEST_F(ProbeTest, RulesAroundTheFiles) {
 // found among random KRBvKR positions): the 5-valued probe, and the value the root and the search
 // give them with the rule and without.
 TEST_F(ProbeTest, FiftyMoveRuleClasses) {
-  struct rule_case {
-    const char* fen;
-    int wdl;
-    int dtz;
-  };
-  const rule_case cases[] = {
+  const known_values cases[] = {
       {"8/1k6/3K4/5r2/3R4/8/4B3/8 w - - 0 1", 1, 112},
       {"7k/8/8/2B5/R3K3/8/8/3r4 w - - 0 1", 1, 101},
       {"k2R4/8/2K5/8/2B5/8/7r/8 b - - 0 1", -1, -101},
