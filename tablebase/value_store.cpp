@@ -188,7 +188,7 @@ int decode_value(const value_store& store, const std::uint8_t* file, std::size_t
     }
   }
 
-  // Down the pair tree to the value; the expansions shrink at every step.
+  // Down the pair tree to the value: the pairs hold no loop (checked on loading), so this ends.
   const std::uint8_t* symbols = file + store.symbols_at;
   while (store.expansion[symbol] != 0) {
     const std::uint8_t* bytes = symbols + 3 * symbol;
