@@ -109,6 +109,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   void search_over();
   // A line of this search, with its notation and, when they are shown, its chances.
   thought thought_of(const position& root, int depth, int seldepth, std::int16_t score, std::uint64_t nodes,
+                     std::uint64_t tbhits,
                      duration elapsed, const move* pv, unsigned table_fill) const {
     thought line;
     line.root = &root;
@@ -116,6 +117,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
     line.seldepth = seldepth;
     line.score = score;
     line.nodes = nodes;
+    line.tbhits = tbhits;
     line.elapsed = elapsed;
     line.pv = pv;
     line.hashfull = table_fill;
@@ -281,8 +283,8 @@ void engine::impl::report_move(const calc_result& result) {
 // records for the move.
 void engine::impl::report_totals(const calc_result& result) {
   if (result.best_move == no_move) return;
-  const thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.elapsed,
-                                  result.pv, calc_.hashfull());
+  const thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.tbhits,
+                                  result.elapsed, result.pv, calc_.hashfull());
   listener_.on_thought(line);
 }
 
@@ -357,9 +359,9 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
                                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
   scoped_lock lock(mutex_);
   if (discarding_) return;
-  thought line = thought_of(root, depth, seldepth, score, nodes, elapsed, pv, hashfull(depth));
+  const std::uint64_t tbhits = request_.tablebases.tables != nullptr ? calc_.tablebase_hits() : 0;
+  thought line = thought_of(root, depth, seldepth, score, nodes, tbhits, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
-  if (request_.tablebases.tables != nullptr) line.tbhits = calc_.tablebase_hits();
   listener_.on_thought(line);
   // The plan follows the best line only.
   if (multipv == 1) game_.plan_recapture(root, pv, depth, score);

@@ -239,6 +239,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   result.seldepth = std::max(best.seldepth, best.depth);
   std::copy(std::begin(best.pv), std::end(best.pv), std::begin(result.pv));
   result.nodes = s.stats.nodes();
+  result.tbhits = s.stats.tablebase_hits();
 
   const duration elapsed = timestamp::now() - s.job.start;
   result.elapsed = elapsed;

@@ -31,6 +31,7 @@ struct calc_result {
   int depth = 1;
   int seldepth = 1;
   std::uint64_t nodes = 0;
+  std::uint64_t tbhits = 0;  // nodes the endgame tables answered
   duration elapsed;
   move pv[max_pv_length] = {};  // starting with the best move, ended by a 0 move
 };

@@ -172,7 +172,7 @@ void count_history(context& ctx, const position& pos, const move_info* quiet_lis
 // where a win the tables show is a win within the 50-move rule), with no castling right and no
 // more pieces than the probe allows, at the probe depth or deeper; false when they are not asked
 // or have no answer. A win is a lower bound (a mate found may rank above it), a loss an upper one.
-bool probe_tablebases(context& ctx, const position& pos, int plies_left, int& score, int& bound) {
+bool probe_tablebases(context& ctx, const position& pos, int ply, int plies_left, int& score, int& bound) {
   const tablebase_use& use = ctx.tablebases;
   if (pos.halfmove_clock != 0 || plies_left + 1 < use.probe_depth || (pos.castle[white] | pos.castle[black]) != 0)
     return false;
@@ -181,8 +181,8 @@ bool probe_tablebases(context& ctx, const position& pos, int plies_left, int& sc
   const auto wdl = tb::probe_wdl(*use.tables, pos);
   if (!wdl) return false;
   ctx.stats->count_tablebase_hit();
-  score = tablebase_score(*wdl, use.fifty_move_rule);
-  bound = score >= tablebase_win_score ? bound_lower : score <= -tablebase_win_score ? bound_upper : bound_exact;
+  score = tablebase_score(*wdl, use.fifty_move_rule, ply);
+  bound = is_tablebase_win(score) ? bound_lower : is_tablebase_win(-score) ? bound_upper : bound_exact;
   return true;
 }
 
@@ -281,7 +281,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
 
   int tablebase_value = 0;
   int tablebase_bound = bound_none;
-  if (ctx.tablebases.tables != nullptr && probe_tablebases(ctx, pos, plies_left, tablebase_value, tablebase_bound) &&
+  if (ctx.tablebases.tables != nullptr && probe_tablebases(ctx, pos, ply, plies_left, tablebase_value, tablebase_bound) &&
       (tablebase_bound == bound_exact || (tablebase_bound == bound_lower && tablebase_value >= beta) ||
        (tablebase_bound == bound_upper && tablebase_value <= alpha))) {
     // The window makes the stored bound: a value outside it is still a true bound.

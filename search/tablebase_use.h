@@ -20,13 +20,14 @@ struct tablebase_use {
   int piece_limit() const { return tables == nullptr ? 0 : std::min(probe_limit, tables->max_pieces()); }
 };
 
-// The score of a table value (-2..2) for the side to move. A win or loss that the 50-move rule
-// spoils (with the rule in force) scores one point off the draw: it is a draw with correct play,
-// but ranking it just above a plain draw keeps the side that could still win trying, and the
-// defender away from it. Without the rule it is a win or loss like any other.
-constexpr int tablebase_score(int wdl, bool fifty_move_rule) {
-  if (wdl == 2 || (wdl == 1 && !fifty_move_rule)) return tablebase_win_score;
-  if (wdl == -2 || (wdl == -1 && !fifty_move_rule)) return -tablebase_win_score;
+// The score of a table value (-2..2) for the side to move at a node `ply` plies from the root. A
+// win or loss that the 50-move rule spoils (with the rule in force) scores one point off the draw:
+// it is a draw with correct play, but ranking it just above a plain draw keeps the side that could
+// still win trying, and the defender away from it. Without the rule it is a win or loss like any
+// other.
+constexpr int tablebase_score(int wdl, bool fifty_move_rule, int ply) {
+  if (wdl == 2 || (wdl == 1 && !fifty_move_rule)) return tablebase_win_score - ply;
+  if (wdl == -2 || (wdl == -1 && !fifty_move_rule)) return ply - tablebase_win_score;
   return wdl;  // 1, 0, -1
 }
 

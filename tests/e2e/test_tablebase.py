@@ -55,9 +55,10 @@ def test_drawn_krvkr_is_held():
         # Every move keeps the tables' best value: the info lines count their hits.
         s.send("position fen 8/8/8/4k3/8/2R5/8/K6r w - - 0 1")
         s.send("go depth 8")
-        m = s.expect(r"^info depth 8 .* tbhits (\d+) ", timeout=30)
-        check(int(m.group(1)) > 0, "tbhits")
-        s.expect(r"^bestmove ", timeout=30)
+        lines = s.lines_until(r"^bestmove ", timeout=30)
+        last = [line for line in lines if line.startswith("info depth")][-1]
+        m = re.search(r" tbhits (\d+) ", last)
+        check(m is not None and int(m.group(1)) > 0, "tbhits on the last line: %r" % last)
         s.send("quit")
         s.wait(30)
 

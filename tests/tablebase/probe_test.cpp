@@ -182,8 +182,8 @@ TEST_F(ProbeTest, FiftyMoveRuleClasses) {
     }
     EXPECT_EQ(*wdl, c.wdl) << c.fen;
     EXPECT_EQ(probe_dtz(*tables, p).value_or(0), c.dtz) << c.fen;
-    EXPECT_EQ(tablebase_score(*wdl, true), c.wdl) << c.fen;
-    EXPECT_EQ(tablebase_score(*wdl, false), c.wdl > 0 ? tablebase_win_score : -tablebase_win_score) << c.fen;
+    EXPECT_EQ(tablebase_score(*wdl, true, 3), c.wdl) << c.fen;
+    EXPECT_EQ(tablebase_score(*wdl, false, 3), c.wdl > 0 ? tablebase_win_score - 3 : 3 - tablebase_win_score) << c.fen;
     for (const bool fifty_move_rule : {true, false}) {
       std::vector<move> moves = calculate_moves(p);
       root_ranking ranking;
