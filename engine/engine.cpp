@@ -67,12 +67,11 @@ class engine::impl : public thread, public new_best_move_callback_base {
         clock_(options.first_lag),
         ponder_(conf.ponder) {
     // Temporary, until the settings table has its SyzygyPath row: the tables of the folders in
-    // VARNIK_SYZYGY_PATH, read once at start, the summary and each problem on standard error.
+    // VARNIK_SYZYGY_PATH, read once at start, each problem and the summary on standard error.
     if (const char* folders = std::getenv("VARNIK_SYZYGY_PATH"); folders != nullptr && *folders != '\0') {
-      const tb::load_summary summary =
-          tablebases_.load(folders, [](const std::string& line) { std::cerr << line << std::endl; });
-      if (summary.wdl_tables > 0) tablebase_use_.tables = &tablebases_;
-      std::cerr << tb::describe(summary) << std::endl;
+      const tablebase_report report = load_tablebases(folders);
+      for (const std::string& line : report.problems) std::cerr << line << std::endl;
+      std::cerr << report.summary << std::endl;
     }
   }
 
@@ -124,6 +123,18 @@ class engine::impl : public thread, public new_best_move_callback_base {
     line.chess960 = request_.chess960;
     add_chances(line);
     return line;
+  }
+  // Not while a search runs.
+  tablebase_report load_tablebases(const std::string& folders) {
+    tablebase_report report;
+    const tb::load_summary summary =
+        tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
+    tablebase_use_.tables = summary.wdl_tables > 0 ? &tablebases_ : nullptr;
+    report.tables = summary.wdl_tables;
+    report.dtz_tables = summary.dtz_tables;
+    report.max_pieces = summary.max_pieces;
+    report.summary = tb::describe(summary);
+    return report;
   }
   // A request with the engine's settings and its tables.
   search_request settings_request() const {
@@ -534,17 +545,8 @@ void engine::set_limit_strength(bool limited) { impl_->conf_.limit_strength = li
 void engine::set_elo(int elo) { impl_->conf_.elo = std::clamp(elo, strength_min_elo, strength_max_elo); }
 
 tablebase_report engine::load_tablebases(const std::string& folders) {
-  impl& d = *impl_;
-  d.end_search();
-  tablebase_report report;
-  const tb::load_summary summary =
-      d.tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
-  d.tablebase_use_.tables = summary.wdl_tables > 0 ? &d.tablebases_ : nullptr;
-  report.tables = summary.wdl_tables;
-  report.dtz_tables = summary.dtz_tables;
-  report.max_pieces = summary.max_pieces;
-  report.summary = tb::describe(summary);
-  return report;
+  impl_->end_search();
+  return impl_->load_tablebases(folders);
 }
 
 // Under the lock: the thinking thread reads the settings when it starts pondering on its own.
