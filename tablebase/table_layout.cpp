@@ -26,7 +26,7 @@ bool check_pieces(const piece_order& order, const material& m) {
   for (int i = 0; i < m.pieces; ++i) {
     const std::uint8_t code = order.pieces[i];
     const int kind = code & 7;
-    if (code > 14 || kind < pawn || kind > king) return false;
+    if (kind < pawn || kind > king) return false;
     if (i > 0 && code != order.pieces[i - 1] && seen[code] > 0) return false;
     ++seen[code];
   }
