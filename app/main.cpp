@@ -19,7 +19,7 @@
 #include "uci/varnik_uci.h"
 #include "xboard/command_loop.h"
 #include "xboard/processor_check.h"
-#include "xboard/self_play.h"
+#include "selfplay/self_play.h"
 
 namespace {
 

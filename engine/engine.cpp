@@ -20,6 +20,7 @@
 #include "platform/thread.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"
+#include "search/mate_line.h"
 #include "search/statistics.h"
 #include "search/strength.h"
 #include "search/strength_search.h"
@@ -56,16 +57,21 @@ std::string elapsed_line(duration elapsed) { return "Elapsed: " + std::to_string
 
 }  // namespace
 
-class engine::impl : public thread, public new_best_move_callback_base {
+class engine::impl : public thread, public new_best_move_callback_base, public setting_effects {
  public:
-  impl(config& conf, engine_listener& listener, const engine_options& options)
-      : conf_(conf),
-        listener_(listener),
+  impl(const config& start, engine_listener& listener, const engine_options& options)
+      : listener_(listener),
         options_(options),
-        game_(conf.program_dir),
-        calc_(conf),
-        clock_(options.first_lag),
-        ponder_(conf.ponder) {
+        program_dir_(start.program_dir),
+        pawn_table_mib_(static_cast<std::uint64_t>(start.effective_pawn_hash_size())),
+        start_values_(starting_settings(start)),
+        table_by_default_(!start.memory_given),
+        values_(start_values_),
+        game_(start.program_dir),
+        calc_(start),
+        clock_(options.first_lag) {
+    values_.own_book = open_book(values_.own_book);
+    clock_.set_move_overhead(move_overhead());
     // Temporary, until the settings table has its SyzygyPath row: the tables of the folders in
     // VARNIK_SYZYGY_PATH, read once at start, each problem and the summary on standard error.
     if (const char* folders = std::getenv("VARNIK_SYZYGY_PATH"); folders != nullptr && *folders != '\0') {
@@ -86,7 +92,35 @@ class engine::impl : public thread, public new_best_move_callback_base {
   // Ends the running search; a search for a move reports as at its end.
   void end_search();
   // Both tables at their configured sizes, every new page written; true when that took work.
-  bool prepare_tables() { return calc_.prepare_tables(conf_); }
+  bool prepare_tables() {
+    if (table_by_default_) share_memory();
+    return calc_.prepare_tables(static_cast<std::uint32_t>(values_.table_mib), pawn_table_mib_,
+                                static_cast<unsigned>(values_.threads));
+  }
+  // The first table made at the default size takes at most a third of the memory available then.
+  void share_memory();
+  // A request that carries the settings, the tables, and no limit.
+  search_request request_with_settings() const;
+  // Not while a search runs.
+  tablebase_report load_tablebases(const std::string& folders) {
+    tablebase_report report;
+    const tb::load_summary summary =
+        tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
+    tablebase_use_.tables = summary.wdl_tables > 0 ? &tablebases_ : nullptr;
+    report.tables = summary.wdl_tables;
+    report.dtz_tables = summary.dtz_tables;
+    report.max_pieces = summary.max_pieces;
+    report.summary = tb::describe(summary);
+    return report;
+  }
+  duration move_overhead() const {
+    return duration::milliseconds(static_cast<std::uint64_t>(values_.move_overhead_ms));
+  }
+  // What a setting's change does (setting_effects), on the front-end's thread.
+  bool open_book(bool open) override;
+  void clear_tables() override;
+  void set_move_overhead(duration overhead) override;
+  void tell(const std::string& line) override;
   // Under mutex_: the search of request_ starts on the thinking thread.
   void start_search();
   // Under mutex_, on the calling thread: a book move or the prepared recapture; false if neither.
@@ -108,8 +142,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   void search_over();
   // A line of this search, with its notation and, when they are shown, its chances.
   thought thought_of(const position& root, int depth, int seldepth, std::int16_t score, std::uint64_t nodes,
-                     std::uint64_t tbhits,
-                     duration elapsed, const move* pv, unsigned table_fill) const {
+                     std::uint64_t tbhits, duration elapsed, const move* pv, unsigned table_fill) const {
     thought line;
     line.root = &root;
     line.depth = depth;
@@ -124,39 +157,31 @@ class engine::impl : public thread, public new_best_move_callback_base {
     add_chances(line);
     return line;
   }
-  // Not while a search runs.
-  tablebase_report load_tablebases(const std::string& folders) {
-    tablebase_report report;
-    const tb::load_summary summary =
-        tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
-    tablebase_use_.tables = summary.wdl_tables > 0 ? &tablebases_ : nullptr;
-    report.tables = summary.wdl_tables;
-    report.dtz_tables = summary.dtz_tables;
-    report.max_pieces = summary.max_pieces;
-    report.summary = tb::describe(summary);
-    return report;
-  }
-  // A request with the engine's settings and its tables.
-  search_request settings_request() const {
-    search_request request = request_with_settings(conf_);
-    request.tablebases = tablebase_use_;
-    return request;
-  }
   // The line's chances, when they are shown.
   void add_chances(thought& line) const {
-    if (show_wdl_.load(std::memory_order_relaxed)) line.wdl = expected_win_draw_loss(line.score, *line.root);
+    if (values_.show_wdl) line.wdl = expected_win_draw_loss(line.score, *line.root);
   }
+  // Under mutex_: a line with a mate score goes out only as that mate, completed from the table
+  // where the search's line stops short of it or strays from it. False when it cannot be shown.
+  bool shows_its_mate(thought& line);
+  // Under mutex_: a line that must go out, with a mate score only when it shows the mate.
+  void show_mate_or_score(thought& line);
 
-  config& conf_;
   engine_listener& listener_;
   const engine_options options_;
+  const std::string program_dir_;  // where the book is
+  const std::uint64_t pawn_table_mib_;
+  const setting_values start_values_;
+  bool table_by_default_;  // no size was asked for, and the first table is still to be made
+  // Written on the front-end's thread under mutex_, so that the thinking thread reads them under
+  // mutex_ and the front-end's thread without it.
+  setting_values values_;
   game_session game_;
   calc_manager calc_;
   clock_keeper clock_;
-  duration move_overhead_ = duration::milliseconds(default_move_overhead_ms);
-  int depth_limit_ = 0;
   tb::tablebases tablebases_;
-  tablebase_use tablebase_use_;  // its tables are tablebases_ once it holds any
+  // Its tables are tablebases_ once it holds any; written under mutex_ like values_.
+  tablebase_use tablebase_use_;
 
   mutex mutex_;  // the state below, shared with the thinking thread
   search_request request_;  // of the running search, or the last one
@@ -167,13 +192,32 @@ class engine::impl : public thread, public new_best_move_callback_base {
   bool discarding_ = false; // cancel: nothing more is reported
   bool holding_ = false;    // held_ answers the last search at the next stop
   calc_result held_;
-  bool ponder_ = false;     // think on after the engine's own move
-  std::atomic<bool> show_wdl_{false};
   condition answered_;      // the search for a move has answered, or the search is over
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
   duration current_move_told_;  // when the root move searched was last told, in the search's time
+  // The root move searched and its number, packed so that a reader gets the two together.
+  std::atomic<std::uint32_t> root_move_searched_{0};
+  move shown_line_[max_pv_length] = {};  // a completed mate line, while it is told
 };
+
+bool engine::impl::shows_its_mate(thought& line) {
+  const int plies = mate_line_plies(line.score);
+  if (plies == 0) return true;
+  unsigned length = 0;
+  for (; length + 1 < max_pv_length && line.pv[length] != no_move; ++length) shown_line_[length] = line.pv[length];
+  shown_line_[length] = no_move;
+  if (!complete_mate_line(calc_.table(), *line.root, shown_line_, plies)) return false;
+  line.pv = shown_line_;
+  return true;
+}
+
+// A mate the line cannot show is still a won (or lost) game: the score says so without a mate.
+void engine::impl::show_mate_or_score(thought& line) {
+  if (shows_its_mate(line)) return;
+  line.score = static_cast<std::int16_t>(line.score > 0 ? mate_score_threshold : -mate_score_threshold);
+  add_chances(line);
+}
 
 void engine::impl::end_search() {
   calc_.abort();
@@ -215,6 +259,7 @@ unsigned engine::impl::hashfull(int depth) {
 void engine::impl::play_quick_move(chosen_move& chosen, timestamp start) {
   chosen.chess960 = chosen.line.chess960 = request_.chess960;
   add_chances(chosen.line);
+  show_mate_or_score(chosen.line);
   if (options_.plays_own_moves) {
     game_.play(chosen.best);
     chosen.game_after = &game_;
@@ -226,7 +271,7 @@ void engine::impl::play_quick_move(chosen_move& chosen, timestamp start) {
 // A book move has no search behind it: its line is the move with the static evaluation after it,
 // at depth 0.
 bool engine::impl::try_book_move(timestamp start) {
-  if (!conf_.use_book || game_.plies_played() > last_book_ply || !game_.from_start()) return false;
+  if (!values_.own_book || game_.plies_played() > last_book_ply || !game_.from_start()) return false;
   const move m = game_.book_move();
   if (m == no_move) return false;
   root_ = game_.current();
@@ -259,6 +304,7 @@ bool engine::impl::try_recapture(timestamp start) {
   chosen.source = found_by::recapture;
   chosen.line.root = &root_;
   chosen.line.depth = planned.depth;
+  chosen.line.seldepth = planned.seldepth;
   chosen.line.score = planned.score;
   chosen.line.pv = planned.line;
   play_quick_move(chosen, start);
@@ -294,8 +340,9 @@ void engine::impl::report_move(const calc_result& result) {
 // records for the move.
 void engine::impl::report_totals(const calc_result& result) {
   if (result.best_move == no_move) return;
-  const thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.tbhits,
-                                  result.elapsed, result.pv, calc_.hashfull());
+  thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.tbhits,
+                            result.elapsed, result.pv, calc_.hashfull());
+  show_mate_or_score(line);
   listener_.on_thought(line);
 }
 
@@ -321,7 +368,7 @@ bool engine::impl::finish_search(const calc_result& result) {
   std::ostringstream log;
   clock_.after_search({request_.time_limit, request_.deadline}, elapsed, result.extra_time, log);
   diagnose_lines(log);
-  return options_.plays_own_moves && ponder_;
+  return options_.plays_own_moves && values_.ponder;
 }
 
 // The searches of one start: the one asked for, then, when the engine plays its own moves and
@@ -336,6 +383,7 @@ void engine::impl::run() {
       request = pondering ? ponder_search(request_) : request_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
+      root_move_searched_.store(0, std::memory_order_relaxed);
     }
     if (pondering || request.infinite) diagnose("Pondering...");
     // A search for a move plays at the request's strength (UCI_LimitStrength, UCI_Elo);
@@ -354,7 +402,7 @@ void engine::impl::run() {
       return search_over();
     }
     if (!finish_search(result)) return search_over();
-    request_ = without_clock(settings_request());
+    request_ = without_clock(request_with_settings());
     request_.infinite = true;
     request_.start = timestamp::now();
     root_ = game_.current();
@@ -370,16 +418,19 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
                                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
   scoped_lock lock(mutex_);
   if (discarding_) return;
+  // The plan follows the best line only, as the search gave it.
+  if (multipv == 1) game_.plan_recapture(root, pv, depth, seldepth, score);
   const std::uint64_t tbhits = request_.tablebases.tables != nullptr ? calc_.tablebase_hits() : 0;
   thought line = thought_of(root, depth, seldepth, score, nodes, tbhits, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
-  listener_.on_thought(line);
-  // The plan follows the best line only.
-  if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
+  // A mate the line does not show yet waits for a line that does.
+  if (shows_its_mate(line)) listener_.on_thought(line);
 }
 
-// A long search tells which root move it is on, from its third second, four times a second at most.
+// Every root move searched is kept for whoever asks; a long search also tells it, from its third
+// second, four times a second at most.
 void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
+  root_move_searched_.store(std::uint32_t{m} | std::uint32_t{number} << 16, std::memory_order_relaxed);
   constexpr std::uint64_t first_told_ms = 3000;
   constexpr std::uint64_t told_every_ms = 250;
   if (elapsed < duration::milliseconds(first_told_ms) ||
@@ -391,8 +442,8 @@ void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
   listener_.on_current_move(root_, m, number, request_.chess960);
 }
 
-engine::engine(config& conf, engine_listener& listener, const engine_options& options)
-    : impl_(std::make_unique<impl>(conf, listener, options)) {}
+engine::engine(const config& start, engine_listener& listener, const engine_options& options)
+    : impl_(std::make_unique<impl>(start, listener, options)) {}
 
 engine::~engine() = default;
 
@@ -403,7 +454,7 @@ void engine::new_game() {
   // What the keeper learned goes with the game; what it was told to do stays.
   const duration unbounded = d.clock_.unbounded_move_time();
   d.clock_ = clock_keeper(d.options_.first_lag);
-  d.clock_.set_move_overhead(d.move_overhead_);
+  d.clock_.set_move_overhead(d.move_overhead());
   d.clock_.set_unbounded_move_time(unbounded);
 }
 
@@ -427,16 +478,36 @@ bool engine::take_back(unsigned plies) {
 
 const game_session& engine::game() const { return impl_->game_; }
 
-search_request engine::new_request() const { return impl_->settings_request(); }
+// Engines started side by side each see what the ones before them took.
+void engine::impl::share_memory() {
+  table_by_default_ = false;
+  if (values_.table_mib != start_values_.table_mib) return;  // a GUI chose another size
+  const auto share = static_cast<std::int64_t>(default_table_mib(physical_memory_mib(), available_memory_mib()));
+  const setting_row& row = *find_setting(setting_name::hash);
+  scoped_lock lock(mutex_);
+  values_.table_mib = std::clamp(std::min(values_.table_mib, share), row.low, row.high);
+}
+
+search_request engine::impl::request_with_settings() const {
+  search_request request;
+  request.multipv = static_cast<unsigned>(values_.multipv);
+  request.threads = static_cast<unsigned>(values_.threads);
+  request.chess960 = values_.chess960;
+  request.max_depth = static_cast<int>(values_.depth_limit);
+  request.strength = {values_.limit_strength, static_cast<int>(values_.elo)};
+  request.tablebases = tablebase_use_;
+  return request;
+}
+
+search_request engine::new_request() const { return impl_->request_with_settings(); }
 
 void engine::think(search_request request) {
   impl& d = *impl_;
   d.end_search();
   const bool budget_given = request.timed();
-  if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
   auto set_budget = [&](duration spent) {
     if (request.infinite || budget_given) return;
-    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || d.conf_.max_depth > 0;
+    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || request.max_depth < max_search_ply;
     const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit, spent);
     request.time_limit = budget.time_limit;
     request.deadline = budget.deadline;
@@ -512,12 +583,7 @@ bool engine::move_now() {
   return true;
 }
 
-void engine::clear_tables() {
-  impl& d = *impl_;
-  d.end_search();
-  d.prepare_tables();
-  d.calc_.clear_tables();
-}
+void engine::clear_tables() { impl_->clear_tables(); }
 
 void engine::get_ready() {
   impl& d = *impl_;
@@ -529,20 +595,24 @@ void engine::get_ready() {
   d.prepare_tables();
 }
 
-void engine::set_table_size(std::uint64_t mib) {
-  mib = std::clamp<std::uint64_t>(mib, transposition_table::min_size_mb, std::numeric_limits<std::int32_t>::max());
-  impl_->conf_.memory = static_cast<std::int32_t>(mib);
+const setting_values& engine::settings() const { return impl_->values_; }
+
+setting_outcome engine::set_option(std::string_view name, std::string_view value) {
+  impl& d = *impl_;
+  const setting_row* row = find_setting(name);
+  if (row == nullptr) return setting_outcome::unknown;
+  setting_values changed = d.values_;
+  const setting_outcome outcome = read_setting(*row, value, changed);
+  if (outcome != setting_outcome::set) return outcome;
+  if (row->on_change != nullptr) row->on_change(changed, d.values_, d);
+  scoped_lock lock(d.mutex_);
+  d.values_ = changed;
+  return outcome;
 }
 
-void engine::set_threads(unsigned count) { impl_->conf_.thread_count = std::clamp(count, 1u, max_thread_count()); }
-
-void engine::set_lines(unsigned count) { impl_->conf_.multipv = std::clamp(count, 1u, max_multipv); }
-
-void engine::set_chess960(bool enabled) { impl_->conf_.chess960 = enabled; }
-
-void engine::set_limit_strength(bool limited) { impl_->conf_.limit_strength = limited; }
-
-void engine::set_elo(int elo) { impl_->conf_.elo = std::clamp(elo, strength_min_elo, strength_max_elo); }
+void engine::restore_option(std::string_view name) {
+  if (const setting_row* row = find_setting(name)) set_option(name, setting_text(*row, impl_->start_values_));
+}
 
 tablebase_report engine::load_tablebases(const std::string& folders) {
   impl_->end_search();
@@ -567,38 +637,30 @@ void engine::set_tablebase_fifty_move_rule(bool counts) {
 
 const tb::tablebases& engine::tablebases() const { return impl_->tablebases_; }
 
-void engine::set_show_wdl(bool show) { impl_->show_wdl_.store(show, std::memory_order_relaxed); }
-
-bool engine::shows_wdl() const { return impl_->show_wdl_.load(std::memory_order_relaxed); }
-
-void engine::set_move_overhead(duration overhead) {
-  impl& d = *impl_;
-  scoped_lock lock(d.mutex_);
-  d.move_overhead_ = overhead;
-  d.clock_.set_move_overhead(overhead);
-}
-
 // "--nobook" switches the book off even when the file is there, and the setting can switch it on again.
-bool engine::set_use_book(bool use) {
-  impl& d = *impl_;
-  d.conf_.use_book = use;
-  if (use)
-    d.game_.book().open(d.conf_.program_dir);
-  else
-    d.game_.book().close();
-  return uses_book();
+bool engine::impl::open_book(bool open) {
+  if (!open)
+    game_.book().close();
+  else if (!game_.book().is_open())
+    game_.book().open(program_dir_);
+  return game_.book().is_open();
 }
 
-bool engine::uses_book() const { return impl_->conf_.use_book && impl_->game_.book().is_open(); }
+void engine::impl::clear_tables() {
+  end_search();
+  prepare_tables();
+  calc_.clear_tables();
+}
 
-void engine::set_depth_limit(int depth) { impl_->depth_limit_ = depth; }
+void engine::impl::set_move_overhead(duration overhead) {
+  scoped_lock lock(mutex_);
+  clock_.set_move_overhead(overhead);
+}
 
-int engine::depth_limit() const { return impl_->depth_limit_; }
-
-void engine::set_ponder(bool ponder) {
-  scoped_lock lock(impl_->mutex_);
-  impl_->ponder_ = ponder;
-  impl_->conf_.ponder = ponder;
+// Between the search's events, as every event is.
+void engine::impl::tell(const std::string& line) {
+  scoped_lock lock(mutex_);
+  listener_.on_message(line);
 }
 
 clock_keeper& engine::clock() { return impl_->clock_; }
@@ -610,6 +672,11 @@ void engine::report_clock(duration own, duration tolerance) {
 }
 
 const clock_keeper& engine::clock() const { return impl_->clock_; }
+
+engine::root_move_searched engine::searched_root_move() const {
+  const std::uint32_t packed = impl_->root_move_searched_.load(std::memory_order_relaxed);
+  return {static_cast<move>(packed & 0xffff), packed >> 16};
+}
 
 std::string engine::evaluation_report() {
   impl& d = *impl_;

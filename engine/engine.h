@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chess/move.h"
 #include "engine/clock_keeper.h"
 #include "engine/engine_listener.h"
+#include "engine/settings.h"
 #include "search/game_session.h"
 #include "search/search_request.h"
 #include "tablebase/tablebases.h"
@@ -51,7 +53,8 @@ struct tablebase_report {
 
 class engine {
  public:
-  engine(config& conf, engine_listener& listener, const engine_options& options);
+  // The settings start from the command line's record, which is read here only.
+  engine(const config& start, engine_listener& listener, const engine_options& options);
   ~engine();  // ends the running search
   engine(const engine&) = delete;
   engine& operator=(const engine&) = delete;
@@ -92,41 +95,39 @@ class engine {
   // search runs.
   void get_ready();
 
-  // Settings; a running search keeps those of its request.
-  void set_table_size(std::uint64_t mib);
-  void set_threads(unsigned count);
-  void set_lines(unsigned count);
-  void set_chess960(bool enabled);
-  // Play at a chosen rating (within the range of search/strength.h); from the next search on.
-  void set_limit_strength(bool limited);
-  void set_elo(int elo);
-  // Lines of thought carry the win, draw and loss chances of their scores.
-  void set_show_wdl(bool show);
-  bool shows_wdl() const;
-  void set_move_overhead(duration overhead);
-  bool set_use_book(bool use);  // whether a book is in use afterwards
-  bool uses_book() const;
-  void set_depth_limit(int depth);  // for searches for a move; 0 or below: none
-  int depth_limit() const;
+  // The settings (engine/settings.h), read from the front-end's thread or inside a listener's
+  // event. A running search keeps the values of its request; a change applies from the next
+  // search, and what the row does on a change (open the book, empty the tables) is done at once.
+  const setting_values& settings() const;
+  // The row of that name (any case) reads the value's text; unknown or malformed: nothing changes.
+  setting_outcome set_option(std::string_view name, std::string_view value);
+  // The row's starting value again (XBoard's "new" forgets "sd").
+  void restore_option(std::string_view name);
   // Endgame (Syzygy) tables from the folders of a ':'-joined list; empty: none. Ends the running
   // search first; the tables loaded before go.
   tablebase_report load_tablebases(const std::string& folders);
   // Where the search probes them: at nodes with at least this many plies left (1..100), with at
   // most this many pieces (0..7; 0: never in the search), and whether the 50-move rule turns the
-  // wins and losses it spoils into draws.
+  // wins and losses it spoils into draws. From the next search on.
   void set_tablebase_probe_depth(int plies);
   void set_tablebase_probe_limit(int pieces);
   void set_tablebase_fifty_move_rule(bool counts);
   // The tables loaded (none: an empty set); for the console's questions, between searches.
   const tb::tablebases& tablebases() const;
-  // Think on after the engine's own move (when it plays its moves); read at the end of a search.
-  void set_ponder(bool ponder);
   // The clock commands of the protocols; not while a search runs.
   clock_keeper& clock();
   const clock_keeper& clock() const;
   // The engine's clock as the GUI reports it (see clock_keeper::report_clock); what it teaches
   // goes to the diagnostics.
   void report_clock(duration own, duration tolerance);
+
+  // The root move the running search is on, and its number in the iteration (from 1); no move
+  // until it has started on one. Answered while the search runs.
+  struct root_move_searched {
+    move m = no_move;
+    unsigned number = 0;
+  };
+  root_move_searched searched_root_move() const;
 
   // The console's questions; answered while a search runs too.
   std::string evaluation_report();

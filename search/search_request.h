@@ -57,8 +57,8 @@ struct search_request {
   bool allows(move m) const;
 };
 
-// A request that carries the run's settings (lines, threads, Chess960, depth limit, strength) and
-// no limit.
+// A request for the search tools that set up their own run (bench, self tests): the record's
+// threads, Chess960 and depth limit, and no limit of its own.
 search_request request_with_settings(const config& conf);
 
 }  // namespace varnik

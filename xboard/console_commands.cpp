@@ -10,9 +10,9 @@
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
+#include "movegen/san.h"
 #include "movegen/see.h"
 #include "search/bench.h"
-#include "shell/config.h"
 #include "tablebase/probe.h"
 #include "tablebase/root_ranking.h"
 #include "xboard/game_state.h"
@@ -28,7 +28,7 @@ void print_moves(game_state& game, std::string_view form) {
     if (form == "full")
       text += move_to_long(game.pos(), m, true);
     else if (form == "long")
-      text += move_to_output(game.conf, game.pos(), m);
+      text += move_to_output(game.chess960(), game.pos(), m);
     else
       text += move_to_san(game.pos(), m);
     text += '\n';
@@ -46,7 +46,9 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
   game.say("See score: " + std::to_string(see(game.pos(), m)) + "\n");
 }
 
-void print_board(game_state& game) { game.say(board_to_string(game.pos())); }
+void print_board(game_state& game) {
+  game.say(board_to_string(game.pos()) + (game.pos().side_to_move == white ? "White" : "Black") + " to move\n");
+}
 
 void print_tablebase_probe(game_state& game, const tb::tablebases& tables) {
   if (tables.max_pieces() == 0) {
@@ -68,12 +70,12 @@ void print_tablebase_probe(game_state& game, const tb::tablebases& tables) {
   tb::root_ranking ranking;
   if (!moves.empty() &&
       tb::rank_root_moves(tables, p, true, moves.data(), static_cast<unsigned>(moves.size()), ranking))
-    text += ", best move " + move_to_output(game.conf, p, moves.front());
+    text += ", best move " + move_to_output(game.chess960(), p, moves.front());
   game.say(text + "\n");
 }
 
 void print_hint(game_state& game, move hint) {
-  if (hint != no_move) game.say("Hint: " + move_to_output(game.conf, game.pos(), hint) + "\n");
+  if (hint != no_move) game.say("Hint: " + move_to_output(game.chess960(), game.pos(), hint) + "\n");
 }
 
 void console_perft::start(const position& root, unsigned last_depth) {
@@ -107,11 +109,15 @@ bool looks_like_fen(std::string_view line) {
 
 std::string analysis_status(const game_state& game, const thinking_report& last) {
   int root_moves = 0;
-  for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
+  for (const move m : calculate_moves(game.pos())) root_moves += game.output.excluded_moves.contains(m) ? 0 : 1;
   thinking_report named = last;
-  // Only a move of this position is named (the line belongs to the analysis of the game position).
-  if (named.first_move != no_move && !is_legal_by_generation(game.pos(), named.first_move)) named.first_move = no_move;
-  return status_line(game.pos(), named, root_moves);
+  // Only a move of this position is named: the line or the move searched may still be those of
+  // the search before.
+  auto of_this_position = [&](move m) { return m != no_move && is_legal_by_generation(game.pos(), m) ? m : no_move; };
+  named.first_move = of_this_position(named.first_move);
+  engine::root_move_searched searched = game.eng.searched_root_move();
+  searched.m = of_this_position(searched.m);
+  return status_line(game.pos(), named, root_moves, searched.m, searched.number);
 }
 
 void run_console_bench(game_state& game) {

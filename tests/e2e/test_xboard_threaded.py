@@ -36,12 +36,14 @@ def test_protover_lists_the_features():
         check(re.fullmatch(r'feature myname="Varnik revision 5190( 32-bit)?"', lines[1]), lines[1])
         check_equal(lines[:1] + lines[2:], ["feature analyze=1", "feature setboard=1",
                             "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
-                            "feature smp=1", 'feature option="MultiPV -spin 1 1 256"',
-                            'feature option="UCI_LimitStrength -check 0"', lines[9], "feature exclude=1",
-                            "feature ping=1", "feature done=1"], "protover replies")
+                            "feature smp=1", 'feature option="OwnBook -check 0"',  # --nobook
+                            'feature option="MultiPV -spin 1 1 256"',
+                            'feature option="UCI_LimitStrength -check 0"', lines[10],
+                            'feature option="Move Overhead -spin 50 0 5000"', 'feature option="Clear Hash -button"',
+                            "feature exclude=1", "feature ping=1", "feature done=1"], "protover replies")
         # The rating's range: from 1500 up to the top, which is also the default.
-        elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[9])
-        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[9])
+        elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[10])
+        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[10])
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 
@@ -194,6 +196,37 @@ def test_level_and_time_feed_the_clock():
         check_equal(s.wait(), 0, "status")
 
 
+def test_lines_that_change_nothing_leave_the_search_running():
+    # Sent while the engine thinks on its move, lines that change neither the game, the clock nor
+    # the settings neither restart its search nor move its clock: one budget is set, and the move
+    # comes when the engine's own account of its search (Elapsed, from usermove) says it does.
+    with session() as s:
+        for line in ("new", "memory 16", "level 0 1 0", "time 6000", "otim 6000", "post"):
+            s.send(line)
+        sent = time.monotonic()
+        s.send("usermove e2e4")
+        limit_ms = int(s.expect(r"^Time limit is (\d+) ms", stream="stderr", timeout=30).group(1))
+        harmless = ["nopost", "otim 5000", "computer", "random", "post", "time 5900", "accepted ping",
+                    "rejected nps", "rating 2100 1900", "name Someone", "ics -", ".", "hard", "easy", "post"]
+        # Spread over twice the budget: searches restarted by them would move only after the last.
+        moved = None
+        for line in harmless:
+            time.sleep(2 * limit_ms / 1000 / len(harmless))
+            if moved is None and re.search(r"^move ", s.stdout, re.MULTILINE):
+                moved = time.monotonic() - sent
+            s.send(line)
+        expect_move(s)
+        moved = moved or time.monotonic() - sent
+        elapsed_ms = int(s.expect(r"^Elapsed: (\d+) ms$", stream="stderr", timeout=30).group(1))
+        check_equal(len(re.findall(r"^Time limit is ", s.stderr, re.MULTILINE)), 1, "budgets set")
+        check_equal(len(re.findall(r"^ 1 ", s.stdout, re.MULTILINE)), 1, "searches begun")
+        check(moved * 1000 < elapsed_ms + limit_ms,
+              "the move came %d ms after usermove; the engine counts %d ms of search" % (moved * 1000, elapsed_ms))
+        check("Error" not in s.stdout, s.stdout)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
 def test_st_moves_within_a_second_every_move():
     # The engine's own account: every move of "st 1" ends inside its second. The first pays for
     # the tables out of its second (on a slow build all of it); the next has at least half of it,
@@ -242,6 +275,48 @@ def test_analyze_prints_thinking_until_exit():
         lines = [line for line in s.stdout.splitlines() if THINKING.match(line)]
         check(lines, "thinking lines: %r" % s.stdout)
         check("move " not in s.stdout, "analysis never moves: %r" % s.stdout)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+# A move in standard SAN: a pawn capture with its whole target square, "+" after a check, "#" after
+# a mate (the forms clients read).
+SAN = re.compile(r"^(O-O(-O)?|[KQRBN][a-h]?[1-8]?x?[a-h][1-8]|[a-h](x[a-h])?[1-8](=[QRBN])?)[+#]?$")
+
+
+def test_analysis_lines_and_status_are_standard_san():
+    cases = [
+        # (position, what the first move of the last line must be)
+        ("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", r"Rd8#"),
+        ("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", r"exd5"),
+        ("k7/4P3/8/8/8/8/8/K7 w - - 0 1", r"e8=[QR]\+"),
+        ("4k3/8/8/8/8/2q5/1P6/4K3 w - - 0 1", r"bxc3\+?"),
+    ]
+    with session() as s:
+        s.send("new")
+        s.send("force")
+        s.send("post")
+        for fen, first in cases:
+            s.send("setboard " + fen)
+            begin = len(s.stdout)
+            s.send("analyze")
+            s.expect(r"^ ?\d+ .*$", timeout=30)
+            time.sleep(0.3)
+            s.send(".")
+            status = s.expect(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+) (\S+)$", timeout=30)
+            left, total = int(status.group(4)), int(status.group(5))
+            check(0 <= left < total, "moves left among the root moves: %r" % status.group(0))
+            check(SAN.match(status.group(6)), "stat01 names a move in SAN: %r" % status.group(0))
+            s.send("exit")
+            s.send("fen")
+            s.lines_until(r"^" + re.escape(fen.split()[0]) + " ", timeout=30)
+            out = s.stdout[begin:].splitlines()
+            lines = [line for line in out if THINKING.match(line)]
+            check(lines, "thinking lines for %s: %r" % (fen, out))
+            for line in lines:
+                for token in line.split()[4:]:
+                    check(SAN.match(token), "%r of %r is standard SAN" % (token, line))
+            check(re.fullmatch(first, lines[-1].split()[4]), "%s: the line starts %s: %r" % (fen, first, lines[-1]))
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 
