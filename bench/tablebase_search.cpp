@@ -65,7 +65,8 @@ totals search_all(const tb::tablebases* tables, int depth) {
     seen_positions seen;
     seen.reset(root.hash);
     calc_manager manager(conf);
-    manager.prepare_tables(conf);
+    manager.prepare_tables(static_cast<std::uint32_t>(conf.memory),
+                           static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), conf.thread_count);
     null_new_best_move_callback callback;
     search_request request = request_with_settings(conf);
     request.depth = depth;
