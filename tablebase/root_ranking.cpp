@@ -68,17 +68,23 @@ bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_
   }
   int best = -2;
   for (unsigned i = 0; i < count; ++i) best = std::max(best, ranks[i].wdl);
-  const auto end = std::stable_partition(ranks.begin(), ranks.begin() + count,
-                                         [best](const move_rank& r) { return r.wdl == best; });
-  // Wins: the smallest distance first; losses: the largest first (the most negative); draws keep
-  // the order they came in.
-  std::stable_sort(ranks.begin(), end, [](const move_rank& a, const move_rank& b) {
-    if (a.distance > 0 && b.distance > 0) return a.distance < b.distance;
-    if (a.distance < 0 && b.distance < 0) return a.distance < b.distance;
-    return false;
-  });
+  // The kept moves first; among them (all wins, all draws or all losses) by distance: the
+  // quickest win, the longest loss (the most negative) first. A stable insertion sort, which
+  // needs no buffer: the driver allocates nothing once it starts.
+  const auto goes_before = [best](const move_rank& a, const move_rank& b) {
+    if ((a.wdl == best) != (b.wdl == best)) return a.wdl == best;
+    return a.wdl == best && a.distance < b.distance;
+  };
+  for (unsigned i = 1; i < count; ++i) {
+    const move_rank next = ranks[i];
+    unsigned j = i;
+    for (; j > 0 && goes_before(next, ranks[j - 1]); --j) ranks[j] = ranks[j - 1];
+    ranks[j] = next;
+  }
+  unsigned kept = 0;
+  while (kept < count && ranks[kept].wdl == best) ++kept;
   ranking.wdl = best;
-  ranking.kept = static_cast<unsigned>(end - ranks.begin());
+  ranking.kept = kept;
   for (unsigned i = 0; i < ranking.kept; ++i) moves[i] = ranks[i].m;
   return true;
 }
