@@ -12,6 +12,7 @@
 #include "chess/score_bounds.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
+#include "eval/nnue_network.h"
 #include "eval/win_draw_loss.h"
 #include "eval/pawn_structure_hash_table.h"
 #include "movegen/movegen.h"
@@ -69,7 +70,8 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
         values_(start_values_),
         game_(start.program_dir),
         calc_(start),
-        clock_(options.first_lag) {
+        clock_(options.first_lag),
+        network_(network_for_settings(start.use_network, start.network_file).network) {
     values_.own_book = open_book(values_.own_book);
     clock_.set_move_overhead(move_overhead());
     // Temporary, until the settings table has its SyzygyPath row: the tables of the folders in
@@ -192,6 +194,7 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   bool discarding_ = false; // cancel: nothing more is reported
   bool holding_ = false;    // held_ answers the last search at the next stop
   calc_result held_;
+  std::shared_ptr<const nnue_network> network_;  // of the next search; none: the classical evaluation
   condition answered_;      // the search for a move has answered, or the search is over
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
@@ -286,7 +289,7 @@ bool engine::impl::try_book_move(timestamp start) {
   chosen.source = found_by::book;
   chosen.book_path = game_.book().path();
   chosen.line.root = &root_;
-  chosen.line.score = static_cast<std::int16_t>(-evaluate({nullptr, counts}, after));
+  chosen.line.score = static_cast<std::int16_t>(-evaluate_with(network_.get(), {nullptr, counts}, after));
   chosen.line.pv = line;
   play_quick_move(chosen, start);
   return true;
@@ -381,6 +384,7 @@ void engine::impl::run() {
       scoped_lock lock(mutex_);
       pondering = pondering_;
       request = pondering ? ponder_search(request_) : request_;
+      request.network = network_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
       root_move_searched_.store(0, std::memory_order_relaxed);
@@ -663,6 +667,16 @@ void engine::impl::tell(const std::string& line) {
   listener_.on_message(line);
 }
 
+void engine::set_network(std::shared_ptr<const nnue_network> network) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->network_ = std::move(network);
+}
+
+std::shared_ptr<const nnue_network> engine::network() const {
+  scoped_lock lock(impl_->mutex_);
+  return impl_->network_;
+}
+
 clock_keeper& engine::clock() { return impl_->clock_; }
 
 void engine::report_clock(duration own, duration tolerance) {
@@ -682,7 +696,8 @@ std::string engine::evaluation_report() {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
   pawn_structure_hash_table_stats counts;
-  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, d.game_.current());
+  const position& now = d.game_.current();
+  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, now) + network_report_line(d.network_.get(), now);
 }
 
 move engine::hint() {

@@ -23,6 +23,7 @@
 namespace varnik {
 
 struct config;
+struct nnue_network;
 struct position;
 class transposition_table;
 
@@ -103,6 +104,10 @@ class engine {
   setting_outcome set_option(std::string_view name, std::string_view value);
   // The row's starting value again (XBoard's "new" forgets "sd").
   void restore_option(std::string_view name);
+  // The evaluation's network from the next search on (none: the classical evaluation); a running
+  // search keeps the one it started with, which its request holds.
+  void set_network(std::shared_ptr<const nnue_network> network);
+  std::shared_ptr<const nnue_network> network() const;
   // Endgame (Syzygy) tables from the folders of a ':'-joined list; empty: none. Ends the running
   // search first; the tables loaded before go.
   tablebase_report load_tablebases(const std::string& folders);

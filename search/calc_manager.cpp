@@ -103,9 +103,10 @@ int calc_manager::shared_state::prepare_job(const search_request& request, const
   job.start = request.start;
   job.callback = &callback;
   job.threads = &pool;
+  job.network = request.network.get();
   job.main_iteration.store(std::min(2, job.depth_limit));
   if (table_move_first) return table_score;
-  return job.roots.count != 0 ? evaluate({&pawn_tt, counts.pawn_counts()}, root) : 0;
+  return job.roots.count != 0 ? evaluate_with(request.network.get(), {&pawn_tt, counts.pawn_counts()}, root) : 0;
 }
 
 void calc_manager::shared_state::run_job(stop_conditions& stop) {

@@ -265,7 +265,7 @@ bool command_loop::cmd_perft(const command& c) {
 }
 
 bool command_loop::cmd_bench(const command&) {
-  run_console_bench(game_);
+  run_console_bench(game_, engine_.network());
   return true;
 }
 

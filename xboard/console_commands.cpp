@@ -120,9 +120,9 @@ std::string analysis_status(const game_state& game, const thinking_report& last)
   return status_line(game.pos(), named, root_moves, searched.m, searched.number);
 }
 
-void run_console_bench(game_state& game) {
+void run_console_bench(game_state& game, std::shared_ptr<const nnue_network> network) {
   std::ostringstream total;
-  run_bench(std::cerr, total);
+  run_bench(std::cerr, total, bench_default_depth, std::move(network));
   game.say(total.str());
 }
 
