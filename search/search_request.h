@@ -11,6 +11,7 @@
 #include "platform/duration.h"
 #include "platform/timestamp.h"
 #include "search/strength.h"
+#include "search/tablebase_use.h"
 
 namespace varnik {
 
@@ -35,6 +36,7 @@ struct search_request {
   unsigned threads = 1;
   bool chess960 = false;
   strength_limit strength;  // UCI_LimitStrength and UCI_Elo
+  tablebase_use tablebases;  // the endgame tables and where they are probed
   // The evaluation's network, alive while the request is; none: the classical evaluation.
   std::shared_ptr<const nnue_network> network;
 

@@ -141,4 +141,10 @@ std::uint64_t thread_pool::nodes() const {
   return sum;
 }
 
+std::uint64_t thread_pool::tablebase_hits() const {
+  std::uint64_t sum = 0;
+  for (const auto& t : threads_) sum += t->worker.counters.tablebase_hits();
+  return sum;
+}
+
 }  // namespace varnik
