@@ -86,8 +86,9 @@ def nibbles(records):
 
 
 class Batch:
-    """The inputs of a set of positions: flat feature lists with their offsets (for the trainer's
-    embedding bags) and the same lists padded to 32 (for the integer evaluation)."""
+    """The inputs of a set of positions. For the trainer's embedding bag, one flat list of inputs
+    with two bags per position, the side to move's and then the other's (so that the hidden layer
+    comes out as [N][2H] with no copy); for the integer evaluation, the same lists padded to 32."""
 
     def __init__(self, records):
         bits = occupied(records)
@@ -100,9 +101,14 @@ class Batch:
         white = np.where(colours == vnn.WHITE, 0, 384) + kinds * 64 + squares
         black = np.where(colours == vnn.BLACK, 0, 384) + kinds * 64 + (squares ^ 56)
         white_moves = records["side_to_move"][rows] == vnn.WHITE
-        self.stm_features = np.where(white_moves, white, black)
-        self.other_features = np.where(white_moves, black, white)
-        self.offsets = starts
+        self.stm_place = 2 * starts[rows] + slot
+        self.other_place = self.stm_place + counts[rows]
+        self.features = np.empty(2 * rows.size, np.int64)
+        self.features[self.stm_place] = np.where(white_moves, white, black)
+        self.features[self.other_place] = np.where(white_moves, black, white)
+        self.offsets = np.empty(2 * counts.size, np.int64)
+        self.offsets[0::2] = 2 * starts
+        self.offsets[1::2] = 2 * starts + counts
         self.rows, self.slot = rows, slot
         self.piece_count = counts
         self.score = records["score"].astype(np.float32)
@@ -114,9 +120,9 @@ class Batch:
     def padded(self):
         """(side to move's, other's) inputs as int [N][32], padded with vnn.NO_FEATURE."""
         out = []
-        for flat in (self.stm_features, self.other_features):
+        for place in (self.stm_place, self.other_place):
             lists = np.full((len(self), MAX_PIECES), vnn.NO_FEATURE, np.int64)
-            lists[self.rows, self.slot] = flat
+            lists[self.rows, self.slot] = self.features[place]
             out.append(lists)
         return out
 

@@ -39,15 +39,16 @@ class Network(nn.Module):
             nn.init.uniform_(self.feature_bias, 0.0, 0.5)
             self.output.bias.zero_()
 
-    def forward(self, stm_features, other_features, offsets, bucket):
+    def forward(self, features, offsets, bucket):
+        """features and offsets: two bags per position, the side to move's first (data.Batch)."""
         table, bias = self.features.weight, self.feature_bias
         weights, out_bias = self.output.weight, self.output.bias
         if self.quantise_aware:
             table, bias = on_grid(table, vnn.QA), on_grid(bias, vnn.QA)
             weights, out_bias = on_grid(weights, vnn.QB), on_grid(out_bias, vnn.QA * vnn.QB)
-        stm = functional.embedding_bag(stm_features, table, offsets, mode="sum") + bias
-        other = functional.embedding_bag(other_features, table, offsets, mode="sum") + bias
-        hidden = torch.clamp(torch.cat([stm, other], dim=1), 0.0, 1.0)
+        accumulators = functional.embedding_bag(features, table, offsets, mode="sum") + bias
+        # hardtanh is clamp(x, 0, 1) with a backward pass much faster than clamp's.
+        hidden = functional.hardtanh(accumulators, 0.0, 1.0).view(-1, 2 * self.hidden)
         out = functional.linear(hidden, weights, out_bias)
         return out.gather(1, bucket.unsqueeze(1)).squeeze(1)
 
@@ -69,8 +70,8 @@ class Network(nn.Module):
 
 def tensors(batch, buckets):
     """The torch inputs of a data.Batch."""
-    return (torch.from_numpy(batch.stm_features), torch.from_numpy(batch.other_features),
-            torch.from_numpy(batch.offsets), torch.from_numpy(vnn.bucket_of(batch.piece_count, buckets)))
+    return (torch.from_numpy(batch.features), torch.from_numpy(batch.offsets),
+            torch.from_numpy(vnn.bucket_of(batch.piece_count, buckets)))
 
 
 def float_centipawns(model, batch):
