@@ -55,9 +55,11 @@ def load(files):
     return np.concatenate(parts) if parts else np.zeros(0, RECORD)
 
 
-def valid(records):
+def valid(records, chunk=1 << 20):
     """Which records hold a position the inputs can describe: at most 32 pieces, known piece codes,
-    one king of each colour."""
+    one king of each colour. (A chunk at a time: the working arrays take 100 bytes a record.)"""
+    if len(records) > chunk:
+        return np.concatenate([valid(records[i:i + chunk], chunk) for i in range(0, len(records), chunk)])
     bits = occupied(records)
     counts = bits.sum(axis=1)
     ok = counts <= MAX_PIECES
