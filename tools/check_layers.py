@@ -42,6 +42,8 @@ MAY_INCLUDE = {
     "app": EVERYTHING,
     # The book tool reads and checks moves, so it needs the legal moves too.
     "book": MOVEGEN | {"book"},
+    # The training-data generator plays games through the search driver.
+    "datagen": SEARCH | {"datagen"},
     "tools": CHESS | {"tools"},
     "bench": EVERYTHING,
     "fuzz": EVERYTHING,
