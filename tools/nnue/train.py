@@ -1,9 +1,8 @@
 #!/usr/bin/python3
 """Trains Varnik's evaluation network on self-play data and writes it quantised (.vnn).
 
-    /usr/bin/python3 tools/nnue/train.py --data /work/data/selfplay --out RUN [--hidden 256]
-        [--buckets 1] [--epochs 10] [--epoch-positions 0] [--batch-size 16384] [--lr 0.001]
-        [--lr-end 0.00002] [--lambda 0.8] [--k 0] [--seed 1] [--threads 7] [--resume]
+    /usr/bin/python3 tools/nnue/train.py --data SELFPLAY --out RUN [--hidden 256] [--buckets 1]
+        [--epochs 10] [--threads 7] [--seed 1] [--resume]      (all the options: --help)
 
 Needs Debian's python3-torch, python3-numpy and python3-matplotlib (Debian's own /usr/bin/python3).
 RUN receives net.vnn (the last epoch's network), epoch-NNN.vnn, loss.png (training and validation
@@ -14,9 +13,10 @@ The loss is the mean squared error between sigmoid(SCALE * net(x) / K) and the t
 lambda * sigmoid(score / K) + (1 - lambda) * (result + 1) / 2, where K (centipawns) is fitted to
 the training games by default: it is the scale on which the search's scores predict the results,
 so both parts of the target speak the same centipawns, and SCALE * net(x) is the search's
-centipawns. Squared error in probability rather than cross-entropy: a decided position (a mate
-score, a lost game in a won-looking position) pulls no harder than any other, so the few blowouts
-of fast self-play do not steer the net. Whole piece files (one in twenty, by name) are held out
+centipawns. Squared error in probability rather than cross-entropy: its pull on the output fades
+as the prediction nears 0 or 1, so a position the net already calls decided (a large score, or a
+game lost from a won-looking position, as fast self-play has a few) does not steer it the way
+cross-entropy's undiminished pull would. Whole piece files (one in twenty, by name) are held out
 for the validation loss and for the check of the quantised network against the float one.
 """
 import argparse
@@ -243,6 +243,8 @@ def train(args):
         log(f"resumed after epoch {first_epoch}")
         if state["schedule"] != schedule(args):
             log(f"warning: the run was started with {state['schedule']}, not {schedule(args)}")
+        if state["training_positions"] != len(training):
+            log(f"warning: the run was started on {state['training_positions']} training positions, not {len(training)}")
     elif args.k > 0:
         k = args.k
     else:
@@ -283,15 +285,15 @@ def train(args):
         vnn.write(os.path.join(args.out, "net.vnn"), net)
         state = {"model": model.state_dict(), "optimiser": optimiser.state_dict(), "epoch": epoch + 1,
                  "history": history, "k": k, "hidden": args.hidden, "buckets": args.buckets,
-                 "schedule": schedule(args)}
+                 "schedule": schedule(args), "training_positions": len(training)}
         torch.save(state, checkpoint_path + ".part")
         os.replace(checkpoint_path + ".part", checkpoint_path)
         plot(history, os.path.join(args.out, "loss.png"),
              f"768 -> {args.hidden} x 2 -> {args.buckets}, K {k:.0f}, lambda {args.score_weight}, seed {args.seed}")
         log(f"epoch {epoch + 1}: training loss {record['train']:.6f}, validation loss {record['validation']:.6f}, "
-            f"{rate:.0f} positions/s, quantised - float: mean {record['quantisation_mean']:.2f} cp, "
-            f"max {record['quantisation_max']:.1f} cp, against the unrounded weights: mean "
-            f"{record['unrounded_mean']:.2f} cp ({len(check)} held-out positions)")
+            f"{rate:.0f} positions/s; the integers against the network with the file's rounding: mean "
+            f"{record['quantisation_mean']:.2f} cp, max {record['quantisation_max']:.1f} cp, against its unrounded "
+            f"weights: mean {record['unrounded_mean']:.2f} cp ({len(check)} held-out positions)")
         if epoch + 1 == args.stop_after:
             break
     return model, history
