@@ -21,8 +21,9 @@ class Network(nn.Module):
 
     With quantise_aware, forward() computes with every weight rounded as the file stores it. The
     output weights need it: one step of theirs (1 / QB) is SCALE / QB = 6 centipawns per fully
-    active unit, and rounding a few hundred small weights shifted a test network's evaluation by
-    some 17 centipawns on average."""
+    active unit, and rounding the weights of a network trained without it moved its evaluation of
+    held-out self-play positions by 10 to 20 centipawns on average (with it: half a centipawn, the
+    engine's truncation)."""
 
     def __init__(self, hidden, buckets, quantise_aware=True):
         super().__init__()

@@ -107,7 +107,7 @@ class Progress:
         left = (self.total - self.done) / max(rate, 1e-9)
         filled = self.WIDTH * self.done // self.total
         line = (f"{self.label} [{'#' * filled}{'.' * (self.WIDTH - filled)}] {100 * self.done // self.total:3d}% "
-                f"{self.done}/{self.total} {rate / 1000:.0f}k pos/s loss {loss:.5f} left {left:.0f}s")
+                f"{self.done}/{self.total} {rate / 1000:.0f}k pos/s, mean loss {loss:.5f}, {left:.0f} s left")
         print(("\r" + line) if self.terminal else line, end="" if self.terminal else "\n",
               file=sys.stderr, flush=True)
 
@@ -272,7 +272,7 @@ def train(args):
             model.clip()
             loss_sum += float(loss) * len(batch)
             step += 1
-            progress.update(len(batch), float(loss))
+            progress.update(len(batch), loss_sum / (progress.done + len(batch)))
         rate = progress.finish()
         model.eval()
         record = {"epoch": epoch + 1, "train": loss_sum / epoch_positions,
