@@ -159,19 +159,26 @@ def targets(batch, k, score_weight):
     return score_weight * score + (1 - score_weight) * result
 
 
+def predicted(model, batch, k):
+    return torch.sigmoid(vnn.SCALE * model(*network.tensors(batch, model.buckets)) / k)
+
+
 def loss_of(model, batch, k, score_weight):
-    prediction = torch.sigmoid(vnn.SCALE * model(*network.tensors(batch, model.buckets)) / k)
-    return torch.mean((prediction - targets(batch, k, score_weight)) ** 2)
+    return torch.mean((predicted(model, batch, k) - targets(batch, k, score_weight)) ** 2)
 
 
-def validation_loss(model, records, k, score_weight):
-    """The loss of the network the file holds (the weights rounded) over the held-out positions."""
-    total, model.quantise_aware = 0.0, True
+def validation_losses(model, records, k, score_weight):
+    """The loss of the network the file holds (the weights rounded) over the held-out positions,
+    and its squared error against the results alone and the scores alone: those two compare runs
+    of different lambdas."""
+    totals, model.quantise_aware = np.zeros(3), True
     with torch.no_grad():
         for i in range(0, len(records), EVAL_CHUNK):
-            part = records[i:i + EVAL_CHUNK]
-            total += float(loss_of(model, data.Batch(part), k, score_weight)) * len(part)
-    return total / len(records)
+            batch = data.Batch(records[i:i + EVAL_CHUNK])
+            prediction = predicted(model, batch, k)
+            totals += [float(torch.sum((prediction - targets(batch, k, weight)) ** 2))
+                       for weight in (score_weight, 0.0, 1.0)]
+    return totals / len(records)
 
 
 def plot(history, path, title):
@@ -275,8 +282,9 @@ def train(args):
             progress.update(len(batch), loss_sum / (progress.done + len(batch)))
         rate = progress.finish()
         model.eval()
-        record = {"epoch": epoch + 1, "train": loss_sum / epoch_positions,
-                  "validation": validation_loss(model, validation, k, args.score_weight), "rate": rate}
+        record = {"epoch": epoch + 1, "train": loss_sum / epoch_positions, "rate": rate}
+        record["validation"], record["against_results"], record["against_scores"] = \
+            validation_losses(model, validation, k, args.score_weight)
         record["quantisation_mean"], record["quantisation_max"], record["unrounded_mean"] = \
             network.quantisation_error(model, check)
         history.append(record)
@@ -290,8 +298,9 @@ def train(args):
         os.replace(checkpoint_path + ".part", checkpoint_path)
         plot(history, os.path.join(args.out, "loss.png"),
              f"768 -> {args.hidden} x 2 -> {args.buckets}, K {k:.0f}, lambda {args.score_weight}, seed {args.seed}")
-        log(f"epoch {epoch + 1}: training loss {record['train']:.6f}, validation loss {record['validation']:.6f}, "
-            f"{rate:.0f} positions/s; the integers against the network with the file's rounding: mean "
+        log(f"epoch {epoch + 1}: training loss {record['train']:.6f}, validation loss {record['validation']:.6f} "
+            f"(against the results alone {record['against_results']:.6f}, the scores alone "
+            f"{record['against_scores']:.6f}), {rate:.0f} positions/s; the integers against the network with the file's rounding: mean "
             f"{record['quantisation_mean']:.2f} cp, max {record['quantisation_max']:.1f} cp, against its unrounded "
             f"weights: mean {record['unrounded_mean']:.2f} cp ({len(check)} held-out positions)")
         if epoch + 1 == args.stop_after:
