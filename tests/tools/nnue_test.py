@@ -193,7 +193,7 @@ class Training(unittest.TestCase):
     def test_training_writes_a_network_that_the_integers_reproduce(self):
         import network
         out, (model, history) = self.run_trainer("full", "--epochs", "3")
-        for name in ("net.vnn", "epoch-003.vnn", "loss.png", "train.log", "checkpoint.pt"):
+        for name in ("net.vnn", "best.vnn", "epoch-003.vnn", "loss.png", "train.log", "checkpoint.pt"):
             self.assertTrue(os.path.exists(os.path.join(out, name)), name)
         self.assertLess(history[-1]["validation"], history[0]["validation"])
         self.assertLess(history[-1]["quantisation_mean"], 1.0)

@@ -5,7 +5,8 @@
         [--epochs 10] [--threads 7] [--seed 1] [--resume]      (all the options: --help)
 
 Needs Debian's python3-torch, python3-numpy and python3-matplotlib (Debian's own /usr/bin/python3).
-RUN receives net.vnn (the last epoch's network), epoch-NNN.vnn, loss.png (training and validation
+RUN receives net.vnn (the last epoch's network), best.vnn (the one of the lowest validation
+loss), epoch-NNN.vnn, loss.png (training and validation
 loss by epoch), train.log and checkpoint.pt, from which --resume continues. The same data and
 options give the same networks.
 
@@ -291,6 +292,8 @@ def train(args):
         net = model.quantised()
         vnn.write(os.path.join(args.out, f"epoch-{epoch + 1:03d}.vnn"), net)
         vnn.write(os.path.join(args.out, "net.vnn"), net)
+        if record["validation"] <= min(h["validation"] for h in history):
+            vnn.write(os.path.join(args.out, "best.vnn"), net)
         state = {"model": model.state_dict(), "optimiser": optimiser.state_dict(), "epoch": epoch + 1,
                  "history": history, "k": k, "hidden": args.hidden, "buckets": args.buckets,
                  "schedule": schedule(args), "training_positions": len(training)}
