@@ -5,10 +5,9 @@
         [--epochs 10] [--threads 7] [--seed 1] [--resume]      (all the options: --help)
 
 Needs Debian's python3-torch, python3-numpy and python3-matplotlib (Debian's own /usr/bin/python3).
-RUN receives net.vnn (the last epoch's network), best.vnn (the one of the lowest validation
-loss), epoch-NNN.vnn, loss.png (training and validation
-loss by epoch), train.log and checkpoint.pt, from which --resume continues. The same data and
-options give the same networks.
+RUN receives net.vnn (the last epoch's network), best.vnn (the one of the lowest validation loss),
+epoch-NNN.vnn, loss.png (training and validation loss by epoch), train.log and checkpoint.pt, from
+which --resume continues. The same data and options give the same networks.
 
 The loss is the mean squared error between sigmoid(SCALE * net(x) / K) and the target
 lambda * sigmoid(score / K) + (1 - lambda) * (result + 1) / 2, where K (centipawns) is fitted to
