@@ -108,6 +108,17 @@ class Referee:
         lines, _ = self._until_fen()
         return any("side not to move is in check" in line for line in lines)
 
+    def shows_mate(self, fen, mate, pv):
+        """Whether pv, played from fen, is a line of legal moves that ends in checkmate after
+        exactly the plies a mate score of mate moves says: 2N - 1 for a mate in N, 2N when mated."""
+        if len(pv) != (2 * mate - 1 if mate > 0 else -2 * mate):
+            return False
+        for move in pv:
+            fen = self.play(fen, move)
+            if fen is None:
+                return False
+        return self.legal_move_count(fen) == 0 and self.in_check(fen)
+
     def close(self):
         self.p.close()
 
@@ -120,6 +131,8 @@ class Engine:
         self.p = Process(argv)
         self.mate_lines = 0  # info lines with a mate score
         self.short_mate_lines = 0  # of those, lines shorter than the mate
+        self.wrong_mate_lines = 0  # of those, lines that are not that mate (check_mate_lines)
+        self.last_mate_lines = []  # (mate, pv) of the last search's lines with a mate score
         self.p.send("uci")
         self._wait_for("uciok")
         for option, value in options:
@@ -147,6 +160,7 @@ class Engine:
         else:
             self.p.send("go wtime %d btime %d winc %d binc %d" % (wtime, btime, inc, inc))
         score = None
+        self.last_mate_lines = []
         deadline_s = (movetime or max(wtime, btime)) / 1000.0 + 30
         while True:
             line = self.p.read(deadline_s)
@@ -157,7 +171,9 @@ class Engine:
                 score = value if kind == "cp" else (100000 if value > 0 else -100000)
                 if kind == "mate" and value != 0:
                     self.mate_lines += 1
-                    plies = len(words) - words.index("pv") - 1 if "pv" in words else 0
+                    pv = words[words.index("pv") + 1:] if "pv" in words else []
+                    self.last_mate_lines.append((value, pv))
+                    plies = len(pv)
                     # A mate in N moves takes 2N - 1 plies; being mated in N, 2N.
                     if plies < (2 * value - 1 if value > 0 else -2 * value):
                         self.short_mate_lines += 1
@@ -203,7 +219,9 @@ def play_game(white, black, referee, opening, args, on_move=None):
     Returns (White's points: 1, 0.5 or 0, the reason, plies, each side's smallest clock margin in
     ms: the clock, or the time of the move, left when a move arrived).
     on_move(engine, fen, ply, score), when given, sees every move's searched position and the
-    mover's last reported score before the move is played."""
+    mover's last reported score before the move is played. With args.check_mate_lines, the
+    referee plays out every line with a mate score and counts in the engine's wrong_mate_lines
+    those that do not end in that mate."""
     clocks = {"w": args.base_ms, "b": args.base_ms}
     margins = {"w": float(args.base_ms), "b": float(args.base_ms)}
     fen = opening
@@ -241,6 +259,9 @@ def play_game(white, black, referee, opening, args, on_move=None):
             clocks[side] -= used
         if on_move is not None:
             on_move(engine, fen, len(moves), score)
+        if getattr(args, "check_mate_lines", False):
+            # Between moves, off both clocks.
+            engine.wrong_mate_lines += sum(not referee.shows_mate(fen, mate, pv) for mate, pv in engine.last_mate_lines)
         if not movetime:
             margins[side] = min(margins[side], clocks[side])
             if clocks[side] < -args.grace_ms:
@@ -259,7 +280,10 @@ def play_game(white, black, referee, opening, args, on_move=None):
         seen[fen] = seen.get(fen, 0) + 1
         if seen[fen] >= 3:
             return end(0.5, "repetition")
-        # Both sides agree on a decisive score for a while: the game is adjudicated.
+        # Both sides agree on a decisive score for a while: the game is adjudicated (unless
+        # args.adjudicate is false: then it is played out).
+        if not getattr(args, "adjudicate", True):
+            continue
         white_view = None if score is None else (score if side == "w" else -score)
         big_scores.append(white_view)
         recent = big_scores[-ADJUDICATE_PLIES:]

@@ -8,8 +8,8 @@
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
-#include "chess/notation.h"
 #include "movegen/movegen.h"
+#include "movegen/san.h"
 #include "shell/config.h"
 
 namespace varnik {

@@ -95,8 +95,10 @@ bool read_enpassant(std::string_view token, position& p) {
   return true;
 }
 
-// Reads the board field into the kind sets; returns the failure message, or nullptr.
-const char* read_board(std::string_view token, position& p) {
+// Reads the board field into the kind sets; returns the failure message, or nullptr. A board
+// that ends early is read with its missing squares empty; shortfall then says what is missing.
+const char* read_board(std::string_view token, position& p, const char*& shortfall) {
+  shortfall = nullptr;
   for (auto& sets : p.bitboards) {
     for (auto& set : sets) set = 0;
   }
@@ -129,6 +131,8 @@ const char* read_board(std::string_view token, position& p) {
     ++file;
     last_was_digit = false;
   }
+  if (row > 0) shortfall = "Less than eight rows given.";
+  else if (row == 0 && file != 8) shortfall = "Less than eight squares specified in a row.";
   return nullptr;
 }
 
@@ -244,14 +248,17 @@ bool parse_fen(bool chess960, std::string_view text, position& p, std::string* e
   p.enpassant_square = 0;
 
   if (!read_enpassant(enpassant_field, p)) return fail(error, "Invalid en-passant square.");
-  if (const char* message = read_board(board_field, p)) return fail(error, message);
+  const char* shortfall = nullptr;
+  if (const char* message = read_board(board_field, p, shortfall)) return fail(error, message);
   update_derived(p);
 
   if (!read_castling(castling_field, p)) return fail(error, "Invalid castling rights.");
   p.hash = compute_hash(p);
 
+  // A board that ends early is a position only when what it gives is one; else what is missing
+  // is the reason.
   std::string message;
-  if (!verify_position(p, message)) return fail(error, message);
+  if (!verify_position(p, message)) return fail(error, shortfall != nullptr ? shortfall : message);
   if (!chess960 && !validate_castling_rights(p, message, false)) return fail(error, message);
 
   std::int32_t clock = 0;

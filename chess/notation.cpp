@@ -1,6 +1,5 @@
 #include "chess/notation.h"
 
-#include "chess/attacks.h"
 #include "chess/move_facts.h"
 
 namespace varnik {
@@ -20,56 +19,29 @@ std::string promotion_suffix(move m) {
 
 const char* castle_text(move m) { return file_of(move_target(m)) == 6 ? "O-O" : "O-O-O"; }
 
-// The own pieces of one kind that attack the target (pins are not considered).
-bitboard same_kind_attackers(const position& p, color us, piece_type kind, square target) {
-  const bitboard occupied = p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces];
-  bitboard reach = 0;
-  switch (kind) {
-    case knight: reach = knight_attacks[target]; break;
-    case bishop: reach = bishop_attacks(target, occupied); break;
-    case rook: reach = rook_attacks(target, occupied); break;
-    case queen: reach = queen_attacks(target, occupied); break;
-    default: break;
-  }
-  return reach & p.bitboards[us][kind];
-}
-
-std::string disambiguation(const position& p, color us, piece_type kind, square from, square to) {
-  const bitboard candidates = same_kind_attackers(p, us, kind, to);
-  if (popcount(candidates) <= 1) return {};
-  const bitboard pieces = p.bitboards[us][kind];
+std::string disambiguation(square from, bitboard rivals) {
+  if (rivals == 0) return {};
   const std::string source = square_text(from);
-  if (popcount(pieces & (file_a << file_of(from))) == 1) return source.substr(0, 1);
-  if (popcount(pieces & (rank_1 << (8 * rank_of(from)))) == 1) return source.substr(1, 1);
+  if ((rivals & (file_a << file_of(from))) == 0) return source.substr(0, 1);
+  if ((rivals & (rank_1 << (8 * rank_of(from)))) == 0) return source.substr(1, 1);
   return source;
 }
 
 }  // namespace
 
-std::string move_to_san(const position& p, move m) {
+std::string san_without_check(const position& p, move m, bitboard rivals) {
   if (m == no_move) return {};
   if (move_type(m) == move_castle) return castle_text(m);
-  const color us = static_cast<color>(p.side_to_move);
   const square from = move_source(m);
   const square to = move_target(m);
   const piece_type kind = kind_of(p.board[from]);
   const bool capture = is_capture(p, m);
-  std::string text;
   if (kind == pawn) {
-    if (capture) {
-      text = {static_cast<char>('a' + file_of(from)), 'x', static_cast<char>('a' + file_of(to))};
-      // The en-passant square counts as a target too, else "exd" could name two captures.
-      bitboard targets = p.bitboards[opposite(us)][all_pieces];
-      if (p.enpassant_square) targets |= square_bit(p.enpassant_square);
-      const bitboard attacked = p.bitboards[us][pawn_control] & targets & (file_a << file_of(to));
-      if (popcount(attacked) > 1) text += static_cast<char>('1' + rank_of(to));
-    } else {
-      text = square_text(to);
-    }
-    return text + promotion_suffix(m);
+    std::string text = capture ? std::string{static_cast<char>('a' + file_of(from)), 'x'} : std::string();
+    return text + square_text(to) + promotion_suffix(m);
   }
-  text = piece_letters[kind];
-  if (kind != king) text += disambiguation(p, us, kind, from, to);
+  std::string text(1, piece_letters[kind]);
+  if (kind != king) text += disambiguation(from, rivals);
   if (capture) text += 'x';
   return text + square_text(to);
 }

@@ -18,6 +18,7 @@
 #include "platform/thread.h"
 #include "platform/timestamp.h"
 #include "search/calc_manager.h"
+#include "search/mate_line.h"
 #include "search/statistics.h"
 #include "search/strength.h"
 #include "search/strength_search.h"
@@ -116,6 +117,11 @@ class engine::impl : public thread, public new_best_move_callback_base {
   void add_chances(thought& line) const {
     if (show_wdl_.load(std::memory_order_relaxed)) line.wdl = expected_win_draw_loss(line.score, *line.root);
   }
+  // Under mutex_: a line with a mate score goes out only as that mate, completed from the table
+  // where the search's line stops short of it or strays from it. False when it cannot be shown.
+  bool shows_its_mate(thought& line);
+  // Under mutex_: a line that must go out, with a mate score only when it shows the mate.
+  void show_mate_or_score(thought& line);
 
   config& conf_;
   engine_listener& listener_;
@@ -141,7 +147,28 @@ class engine::impl : public thread, public new_best_move_callback_base {
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
   duration current_move_told_;  // when the root move searched was last told, in the search's time
+  // The root move searched and its number, packed so that a reader gets the two together.
+  std::atomic<std::uint32_t> root_move_searched_{0};
+  move shown_line_[max_pv_length] = {};  // a completed mate line, while it is told
 };
+
+bool engine::impl::shows_its_mate(thought& line) {
+  const int plies = mate_line_plies(line.score);
+  if (plies == 0) return true;
+  unsigned length = 0;
+  for (; length + 1 < max_pv_length && line.pv[length] != no_move; ++length) shown_line_[length] = line.pv[length];
+  shown_line_[length] = no_move;
+  if (!complete_mate_line(calc_.table(), *line.root, shown_line_, plies)) return false;
+  line.pv = shown_line_;
+  return true;
+}
+
+// A mate the line cannot show is still a won (or lost) game: the score says so without a mate.
+void engine::impl::show_mate_or_score(thought& line) {
+  if (shows_its_mate(line)) return;
+  line.score = static_cast<std::int16_t>(line.score > 0 ? mate_score_threshold : -mate_score_threshold);
+  add_chances(line);
+}
 
 void engine::impl::end_search() {
   calc_.abort();
@@ -183,6 +210,7 @@ unsigned engine::impl::hashfull(int depth) {
 void engine::impl::play_quick_move(chosen_move& chosen, timestamp start) {
   chosen.chess960 = chosen.line.chess960 = request_.chess960;
   add_chances(chosen.line);
+  show_mate_or_score(chosen.line);
   if (options_.plays_own_moves) {
     game_.play(chosen.best);
     chosen.game_after = &game_;
@@ -227,6 +255,7 @@ bool engine::impl::try_recapture(timestamp start) {
   chosen.source = found_by::recapture;
   chosen.line.root = &root_;
   chosen.line.depth = planned.depth;
+  chosen.line.seldepth = planned.seldepth;
   chosen.line.score = planned.score;
   chosen.line.pv = planned.line;
   play_quick_move(chosen, start);
@@ -262,8 +291,9 @@ void engine::impl::report_move(const calc_result& result) {
 // records for the move.
 void engine::impl::report_totals(const calc_result& result) {
   if (result.best_move == no_move) return;
-  const thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.elapsed,
-                                  result.pv, calc_.hashfull());
+  thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.elapsed,
+                            result.pv, calc_.hashfull());
+  show_mate_or_score(line);
   listener_.on_thought(line);
 }
 
@@ -304,6 +334,7 @@ void engine::impl::run() {
       request = pondering ? ponder_search(request_) : request_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
+      root_move_searched_.store(0, std::memory_order_relaxed);
     }
     if (pondering || request.infinite) diagnose("Pondering...");
     // A search for a move plays at the request's strength (UCI_LimitStrength, UCI_Elo);
@@ -338,15 +369,18 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
                                     std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
   scoped_lock lock(mutex_);
   if (discarding_) return;
+  // The plan follows the best line only, as the search gave it.
+  if (multipv == 1) game_.plan_recapture(root, pv, depth, seldepth, score);
   thought line = thought_of(root, depth, seldepth, score, nodes, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
-  listener_.on_thought(line);
-  // The plan follows the best line only.
-  if (multipv == 1) game_.plan_recapture(root, pv, depth, score);
+  // A mate the line does not show yet waits for a line that does.
+  if (shows_its_mate(line)) listener_.on_thought(line);
 }
 
-// A long search tells which root move it is on, from its third second, four times a second at most.
+// Every root move searched is kept for whoever asks; a long search also tells it, from its third
+// second, four times a second at most.
 void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
+  root_move_searched_.store(std::uint32_t{m} | std::uint32_t{number} << 16, std::memory_order_relaxed);
   constexpr std::uint64_t first_told_ms = 3000;
   constexpr std::uint64_t told_every_ms = 250;
   if (elapsed < duration::milliseconds(first_told_ms) ||
@@ -554,6 +588,11 @@ void engine::report_clock(duration own, duration tolerance) {
 }
 
 const clock_keeper& engine::clock() const { return impl_->clock_; }
+
+engine::root_move_searched engine::searched_root_move() const {
+  const std::uint32_t packed = impl_->root_move_searched_.load(std::memory_order_relaxed);
+  return {static_cast<move>(packed & 0xffff), packed >> 16};
+}
 
 std::string engine::evaluation_report() {
   impl& d = *impl_;

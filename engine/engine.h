@@ -105,6 +105,14 @@ class engine {
   // goes to the diagnostics.
   void report_clock(duration own, duration tolerance);
 
+  // The root move the running search is on, and its number in the iteration (from 1); no move
+  // until it has started on one. Answered while the search runs.
+  struct root_move_searched {
+    move m = no_move;
+    unsigned number = 0;
+  };
+  root_move_searched searched_root_move() const;
+
   // The console's questions; answered while a search runs too.
   std::string evaluation_report();
   // The table's move for the current position, when it holds a legal one.

@@ -15,6 +15,7 @@
 #include "movegen/move_parser.h"
 #include "movegen/move_validity.h"
 #include "movegen/movegen.h"
+#include "movegen/san.h"
 #include "shell/config.h"
 
 namespace {

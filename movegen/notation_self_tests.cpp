@@ -5,8 +5,8 @@
 #include <string>
 
 #include "chess/fen.h"
-#include "chess/notation.h"
 #include "movegen/move_parser.h"
+#include "movegen/san.h"
 #include "shell/config.h"
 #include "shell/self_test.h"
 

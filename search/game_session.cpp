@@ -62,7 +62,8 @@ move game_session::book_move() {
   return m != no_move && is_legal_by_generation(pos_, m) ? m : no_move;
 }
 
-void game_session::plan_recapture(const position& root, const move* pv, int depth, std::int16_t score) {
+void game_session::plan_recapture(const position& root, const move* pv, int depth, int seldepth,
+                                  std::int16_t score) {
   constexpr int planned_plies = 2;  // our move and the reply: the plan starts after them
   if (pv[0] == no_move || pv[1] == no_move || pv[2] == no_move) {
     plan_.planned = planned_recapture{};
@@ -79,6 +80,7 @@ void game_session::plan_recapture(const position& root, const move* pv, int dept
   for (const move* m = pv + planned_plies; *m != no_move && length + 1 < max_pv_length; ++m) planned.line[length++] = *m;
   planned.line[length] = no_move;
   planned.depth = std::max(1, depth - planned_plies);
+  planned.seldepth = std::max(planned.depth, seldepth - planned_plies);
   planned.score = static_cast<std::int16_t>(score_from_ply(score, planned_plies));
 }
 

@@ -51,18 +51,20 @@ class game_session {
 
   struct planned_recapture {
     // What the search knew of the position the plan expects: its line from the recapture on
-    // (ended by 0), the depth it has left there and its score, for the side to move there.
+    // (ended by 0), the depth and selective depth it has left there (the latter never below the
+    // former) and its score, for the side to move there.
     move line[max_pv_length] = {};
     int depth = 0;
+    int seldepth = 0;
     std::int16_t score = 0;
 
     move answer() const { return line[0]; }
     move ponder() const { return line[0] != no_move ? line[1] : no_move; }  // the move expected after it
   };
-  // From the best line of a search of root (its depth and score): our move, the opponent's
-  // capture and our recapture on the same square, then perhaps more. Fewer than three moves
-  // plan none.
-  void plan_recapture(const position& root, const move* pv, int depth, std::int16_t score);
+  // From the best line of a search of root (its depth, selective depth and score): our move, the
+  // opponent's capture and our recapture on the same square, then perhaps more. Fewer than three
+  // moves plan none.
+  void plan_recapture(const position& root, const move* pv, int depth, int seldepth, std::int16_t score);
   // The recapture, once, when the game has reached the position the plan expected and both
   // moves capture on one square; else no answer.
   planned_recapture take_recapture();

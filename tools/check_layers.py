@@ -58,7 +58,7 @@ SEARCH_RANKS = [
     {"best_move_callback", "draw_rules", "iteration_time_rules", "search_request", "search_threads",
      "seen_positions", "simple_book", "strength", "transposition_table"},
     {"root_moves", "statistics", "stop_conditions", "transposition_table_self_test"},
-    {"context", "principal_variation"},
+    {"context", "mate_line", "principal_variation"},
     {"search", "search_worker"},
     {"iterative_deepening"},
     {"thread_pool"},

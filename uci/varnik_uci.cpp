@@ -49,7 +49,7 @@ class varnik_uci::impl : public engine_listener {
     if (chosen.source != found_by::search) {
       const thought& t = chosen.line;
       gui_->tell_info(
-          build_info(chosen.chess960, 1, *t.root, t.depth, 0, t.score, 0, duration(), std::nullopt, t.pv, t.wdl));
+          build_info(chosen.chess960, 1, *t.root, t.depth, t.seldepth, t.score, 0, duration(), std::nullopt, t.pv, t.wdl));
     }
     if (chosen.best == no_move) {
       gui_->tell_best_move(null_move_text, "");

@@ -178,9 +178,15 @@ void command_loop::decide_to_think() {
     game_.last_report = {};
   }
   const bool depth_limited = engine_.depth_limit() > 0 || game_.conf.max_depth > 0;
-  if (!analysing && engine_.clock().bounds_unlimited_search(depth_limited))
-    tell_how_to_move_now(std::cerr, told_how_to_move_now_);
+  const bool unlimited = !analysing && engine_.clock().bounds_unlimited_search(depth_limited);
   engine_.think(request);
+  // Only a search takes that time: a book move or a prepared recapture has answered already.
+  if (unlimited && still_awaiting_move()) tell_how_to_move_now(std::cerr, told_how_to_move_now_);
+}
+
+bool command_loop::still_awaiting_move() {
+  scoped_lock lock(game_.output_mutex);
+  return game_.awaiting_move;
 }
 
 bool command_loop::cmd_moves(const command& c) {

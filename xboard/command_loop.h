@@ -56,6 +56,8 @@ class command_loop {
   void decide_to_think();
   // What the running search's last thinking line said.
   thinking_report last_report();
+  // The engine is still to answer the search for its move.
+  bool still_awaiting_move();
 
   // XBoard commands.
   bool cmd_xboard(const command& c);

@@ -9,6 +9,7 @@
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
+#include "movegen/san.h"
 #include "movegen/see.h"
 #include "search/bench.h"
 #include "shell/config.h"
@@ -43,7 +44,9 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
   game.say("See score: " + std::to_string(see(game.pos(), m)) + "\n");
 }
 
-void print_board(game_state& game) { game.say(board_to_string(game.pos())); }
+void print_board(game_state& game) {
+  game.say(board_to_string(game.pos()) + (game.pos().side_to_move == white ? "White" : "Black") + " to move\n");
+}
 
 void print_hint(game_state& game, move hint) {
   if (hint != no_move) game.say("Hint: " + move_to_output(game.conf, game.pos(), hint) + "\n");
@@ -82,9 +85,13 @@ std::string analysis_status(const game_state& game, const thinking_report& last)
   int root_moves = 0;
   for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
   thinking_report named = last;
-  // Only a move of this position is named (the line belongs to the analysis of the game position).
-  if (named.first_move != no_move && !is_legal_by_generation(game.pos(), named.first_move)) named.first_move = no_move;
-  return status_line(game.pos(), named, root_moves);
+  // Only a move of this position is named: the line or the move searched may still be those of
+  // the search before.
+  auto of_this_position = [&](move m) { return m != no_move && is_legal_by_generation(game.pos(), m) ? m : no_move; };
+  named.first_move = of_this_position(named.first_move);
+  engine::root_move_searched searched = game.eng->searched_root_move();
+  searched.m = of_this_position(searched.m);
+  return status_line(game.pos(), named, root_moves, searched.m, searched.number);
 }
 
 void run_console_bench(game_state& game) {

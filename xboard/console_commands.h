@@ -18,6 +18,7 @@ struct thinking_report;
 void print_moves(game_state& game, std::string_view form);
 // "see MOVE": the exchange value, or the parser's message and the whole line.
 void print_see(game_state& game, std::string_view move_text, std::string_view line);
+// "board": the diagram and the side to move.
 void print_board(game_state& game);
 // "hint": the table's move for the position, when it holds one.
 void print_hint(game_state& game, move hint);

@@ -34,7 +34,7 @@ std::string console_help() {
          "  variant NAME          normal or fischerandom\n"
          "  memory MIB, cores N   table size, search threads\n"
          "  option MultiPV=N      the number of lines shown\n"
-         "  moves [long|full]     the legal moves\n"
+         "  moves [long|full]     the legal moves in SAN (long: as XBoard moves, full: both squares)\n"
          "  fen, hash, board      the position as FEN, its hash key, a diagram\n"
          "  eval, score           the evaluation term by term\n"
          "  see MOVE              the exchange value of a capture\n"

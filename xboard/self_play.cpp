@@ -11,6 +11,7 @@
 #include "chess/position.h"
 #include "engine/engine.h"
 #include "movegen/movegen.h"
+#include "movegen/san.h"
 #include "platform/condition.h"
 #include "platform/duration.h"
 #include "platform/mutex.h"

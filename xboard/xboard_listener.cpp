@@ -28,10 +28,18 @@ const char* result_line(std::int16_t white_score) {
 
 }  // namespace
 
+// Once a mate is proven, every deeper iteration finds it again: a line that repeats the mate shown
+// last, from the same root with the same score and moves, is not shown (the status line still
+// follows the search's progress).
 void xboard_listener::on_thought(const thought& t) {
-  const std::string line = thinking_line(*t.root, t.depth, t.score, t.elapsed, t.nodes, t.pv);
+  const std::string moves = line_in_san(*t.root, t.pv);
+  const std::string mate =
+      is_mate_score(t.score) ? std::to_string(t.root->hash) + ' ' + std::to_string(t.score) + ' ' + moves : "";
   scoped_lock lock(game_.output_mutex);
-  game_.last_report = {t.depth, t.elapsed, t.nodes, t.pv[0]};
+  const bool repeats = !mate.empty() && mate == game_.last_report.shown_mate;
+  game_.last_report = {t.depth, t.elapsed, t.nodes, t.pv[0], mate};
+  if (repeats) return;
+  const std::string line = thinking_line(t.depth, t.score, t.elapsed, t.nodes, moves);
   if (game_.post)
     game_.out << line;
   else

@@ -12,6 +12,7 @@
 #include "movegen/movegen.h"
 #include "movegen/movegen_self_tests.h"
 #include "movegen/notation_self_tests.h"
+#include "movegen/san.h"
 #include "shell/config.h"
 #include "tests/chess/chess_tables.h"
 
@@ -184,27 +185,41 @@ TEST_F(Notation, DisambiguationTable) {
   EXPECT_EQ(san("2K5/8/8/4N3/8/8/8/2k1N3 w - - 0 1", "Ne1f3"), "N1f3");
   EXPECT_EQ(san("2K5/8/8/4N3/8/8/8/2k1N1N1 w - - 0 1", "Ne1f3"), "Ne1f3");
   EXPECT_EQ(san("2K5/8/8/4N3/8/8/8/2k1N1N1 w - - 0 1", "Ne5f3"), "N5f3");
-  // Pins are not considered: the pinned rook still makes the other one name its file.
-  EXPECT_EQ(san("4k3/4r3/8/8/8/8/R3R3/4K3 w - - 0 1", "Rb2"), "Rab2");
+  // Only the pieces that can legally go there count: a pinned rook names nothing.
+  EXPECT_EQ(san("4k3/4r3/8/8/8/8/R3R3/4K3 w - - 0 1", "Rb2"), "Rb2");
   EXPECT_EQ(san("4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "Rd1"), "Rd1");
+  // The file is enough when no rival stands on it, whatever other knights the file holds.
+  EXPECT_EQ(san("2K3N1/8/8/4N3/8/8/8/2k3N1 w - - 0 1", "Ng1f3"), "Ngf3");
 }
 
+// Standard SAN, as clients read it: the whole target square of a pawn capture, "+" and "#".
 TEST_F(Notation, SanForms) {
   const position castling = load(castling_fen);
   EXPECT_EQ(move_to_san(castling, encode_move(4, 6, move_castle)), "O-O");
   EXPECT_EQ(move_to_san(castling, encode_move(4, 2, move_castle)), "O-O-O");
   EXPECT_EQ(move_to_san(castling, no_move), "");
-  EXPECT_EQ(san(castling_fen, "Kd2"), "Kd2");
-  EXPECT_EQ(san(promotion_fen, "e8=Q"), "e8=Q");
-  EXPECT_EQ(san("3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8=N"), "exd=N");
-  EXPECT_EQ(san(en_passant_fen, "e5d6"), "exd");
-  EXPECT_EQ(san("4k3/3p4/2P5/3p4/2P5/8/8/4K3 w - - 0 1", "c4d5"), "cxd5");
-  EXPECT_EQ(san("4k3/3p4/2P5/3p4/2P5/8/8/4K3 w - - 0 1", "c6d7"), "cxd7");
-  // The en-passant square counts among the pawn targets of its file.
-  EXPECT_EQ(san("4k3/8/8/3pP3/3p4/4P3/8/4K3 w - d6 0 1", "e5d6"), "exd6");
-  EXPECT_EQ(san("4k3/8/8/3pP3/3p4/4P3/8/4K3 w - d6 0 1", "e3d4"), "exd4");
-  EXPECT_EQ(san(start_fen, "Nc3"), "Nc3");
-  EXPECT_EQ(san("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "Kxd2"), "Kxd2");
+  const struct {
+    const char* fen;
+    const char* input;
+    const char* expected;
+  } cases[] = {
+      {castling_fen, "Kd2", "Kd2"},
+      {promotion_fen, "e8=Q", "e8=Q+"},
+      {promotion_fen, "e8=N", "e8=N"},
+      {"3r3k/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8=N", "exd8=N"},
+      {en_passant_fen, "e5d6", "exd6"},
+      {"4k3/3p4/2P5/3p4/2P5/8/8/4K3 w - - 0 1", "c4d5", "cxd5"},
+      {"4k3/3p4/2P5/3p4/2P5/8/8/4K3 w - - 0 1", "c6d7", "cxd7+"},
+      {"4k3/8/8/3pP3/3p4/4P3/8/4K3 w - d6 0 1", "e5d6", "exd6"},
+      {"4k3/8/8/3pP3/3p4/4P3/8/4K3 w - d6 0 1", "e3d4", "exd4"},
+      {"8/8/8/8/8/2p5/1P6/K6k w - - 0 1", "bxc", "bxc3"},
+      {start_fen, "Nc3", "Nc3"},
+      {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "Kxd2", "Kxd2"},
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "Rd8", "Rd8#"},
+      {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "O-O", "O-O+"},
+      {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "O-O-O", "O-O-O"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(san(c.fen, c.input), c.expected) << c.fen << ": " << c.input;
 }
 
 TEST_F(Notation, LongForms) {

@@ -66,6 +66,10 @@ const rejected_fen rejected_fens[] = {
     {"4k3/8/8/7/8/8/8/4K3 w - -", "Less than eight squares specified in a row.", false},
     {"4k3/8/8/8P/8/8/8/4K3 w - -", "More than eight squares specified in a row.", false},
     {"4k3/8/8/8/8/8/8/4K3/8 w - -", "More than eight rows given.", false},
+    // A board that ends early and is no position for it: what is missing is the reason.
+    {"4k3/8/8/8/8/8 w - -", "Less than eight rows given.", false},
+    {"8/8/8/8 w - -", "Less than eight rows given.", false},
+    {"4k3/8/8/8/8/8/8/3 w - -", "Less than eight squares specified in a row.", false},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx -", "Invalid castling rights.", false},
     {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ-q -", "Invalid castling rights.", false},
     {"4k3/8/8/8/8/8/8/8 w - -", "White king count is not exactly one", false},

@@ -200,7 +200,7 @@ def test_exported_book_reads_alike_in_polyglot_and_varnik_book():
                         for (move, _), share in zip(book[fen], shares([v for _, v in book[fen]]))}
             check_equal(dumped[fen], expected, "moves and percentages polyglot gives in %s" % fen)
         played = {(fen.split()[1], move) for fen, moves in book.items() for move, _ in moves}
-        for case in [("w", "O-O"), ("w", "O-O-O"), ("b", "O-O"), ("b", "O-O-O"), ("w", "gxh=Q"), ("w", "exf")]:
+        for case in [("w", "O-O"), ("w", "O-O-O"), ("b", "O-O"), ("b", "O-O-O"), ("w", "gxh8=Q+"), ("w", "exf6")]:
             check(case in played, "the book holds %s %s" % case)
         print("%d positions and %d moves alike in polyglot and varnik-book" % (len(book), entries))
 

@@ -30,7 +30,7 @@ def console(stdin_text):
 
 def test_fen_and_board_byte_for_byte():
     r = console("fen\nboard\nquit\n")
-    check_equal(r.stdout, START_FEN + "\n" + START_BOARD, "fen and board")
+    check_equal(r.stdout, START_FEN + "\n" + START_BOARD + "White to move\n", "fen and board")
 
 
 def test_hash_is_an_unsigned_decimal_that_follows_the_position():
@@ -74,16 +74,31 @@ def test_bad_lines_get_the_parser_message():
     check(lines[4].startswith("Error (unknown command): QQQ"), "a very long line: %r" % lines[4][:60])
     check(lines[5].startswith("Error ("), "binary bytes: %r" % lines[5])
     check_equal(lines[6:8], ["Error (unknown command): rnbqkbnr/pppp",
-                             "Error (bad command): Not a valid FEN position: White king count is not exactly one"],
+                             "Error (bad command): Not a valid FEN position: Less than eight rows given."],
                 "FEN fragments")
     check_equal(lines[8], START_FEN, "the game is untouched")
     check("Parsed:" not in r.stderr and "Candiates" not in r.stderr, "a parser trace: %r" % r.stderr)
 
 
 def test_a_bad_fen_gets_the_readers_reason():
-    r = console("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1\nfen\nquit\n")
-    check_equal(r.stdout_lines, ["Error (bad command): Not a valid FEN position: Invalid character in a row.",
-                                 START_FEN], "reply and the untouched game")
+    cases = [
+        ("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "Invalid character in a row."),
+        ("rnbqkbnr/pppppppp/8/8/8/8 w KQkq - 0 1", "Less than eight rows given."),
+        ("4k3/8/8/8/8/8/8/3 w - - 0 1", "Less than eight squares specified in a row."),
+        ("4k3/8/8/8/8/8/8/8/4K3 w - - 0 1", "More than eight rows given."),
+    ]
+    for fen, reason in cases:
+        for command in (fen, "setboard " + fen):
+            r = console(command + "\nfen\nquit\n")
+            check_equal(r.stdout_lines, ["Error (bad command): Not a valid FEN position: " + reason, START_FEN],
+                        "%r: the reply and the untouched game" % command)
+
+
+def test_board_says_whose_move_it_is():
+    r = console("board\nforce\ne4\nboard\nquit\n")
+    after_e4 = START_BOARD.replace("4| . . . . . . . . |", "4| . . . . P . . . |").replace(
+        "2| P P P P P P P P |", "2| P P P P . P P P |")
+    check_equal(r.stdout, START_BOARD + "White to move\n" + after_e4 + "Black to move\n", "both diagrams")
 
 
 def test_move_and_fen_lines():

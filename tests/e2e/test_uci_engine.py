@@ -211,6 +211,7 @@ def test_prepared_recapture_answers_at_once():
         check_equal(report.group(PV).split(), pv[2:], "the planned line")
         check_equal(report.group(3), "0", "no nodes searched")
         check_equal(int(report.group(1)), 6 - 2, "the depth left in the planned line")
+        check(int(report.group(2)) >= int(report.group(1)), "seldepth at least depth: %r" % infos[0])
         s.send("isready")
         s.expect(r"^readyok$")
         check("Elapsed" not in s.drain(0.2, stream="stderr"), "no search for the prepared recapture")

@@ -1,6 +1,7 @@
 """What XBoard clients and people at the terminal read: mate scores, the status line of '.',
 fractional clocks, the default think of a move typed with no clock."""
 
+import os
 import re
 
 from varnik_e2e import Session, binary, check, check_equal, main
@@ -101,6 +102,26 @@ def test_a_move_at_the_terminal_gets_an_answer_without_a_clock():
         s.send("Nf3")
         s.expect(r"^move \S+$", timeout=60)
         check_equal(len(DEFAULT_THINK.findall(s.stderr)), 2, "sd replaces the default think")
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_a_book_move_at_the_terminal_comes_without_the_notice():
+    if not os.path.exists(os.path.join(os.path.dirname(binary()), "varnik.book")):
+        print("no varnik.book beside the engine: nothing to check")
+        return
+    with Session(binary(), ["--threads", "1", "--memory", "16"]) as s:
+        s.send("e4")
+        s.expect(r"^move \S+$", timeout=60)
+        s.send("ping 1")
+        s.expect(r"^pong 1$", timeout=30)
+        check(NOTICE not in s.stderr, "the book answered at once: %r" % s.stderr)
+        # Out of the book, the search takes the time the notice tells of.
+        s.send("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1")
+        s.send("e3")
+        s.expect(re.escape(NOTICE), timeout=30, stream="stderr")
+        s.send("?")
+        s.expect(r"^move \S+$", timeout=60)
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 

@@ -246,6 +246,48 @@ def test_analyze_prints_thinking_until_exit():
         check_equal(s.wait(), 0, "status")
 
 
+# A move in standard SAN: a pawn capture with its whole target square, "+" after a check, "#" after
+# a mate (the forms clients read).
+SAN = re.compile(r"^(O-O(-O)?|[KQRBN][a-h]?[1-8]?x?[a-h][1-8]|[a-h](x[a-h])?[1-8](=[QRBN])?)[+#]?$")
+
+
+def test_analysis_lines_and_status_are_standard_san():
+    cases = [
+        # (position, what the first move of the last line must be)
+        ("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", r"Rd8#"),
+        ("4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", r"exd5"),
+        ("k7/4P3/8/8/8/8/8/K7 w - - 0 1", r"e8=[QR]\+"),
+        ("4k3/8/8/8/8/2q5/1P6/4K3 w - - 0 1", r"bxc3\+?"),
+    ]
+    with session() as s:
+        s.send("new")
+        s.send("force")
+        s.send("post")
+        for fen, first in cases:
+            s.send("setboard " + fen)
+            begin = len(s.stdout)
+            s.send("analyze")
+            s.expect(r"^ ?\d+ .*$", timeout=30)
+            time.sleep(0.3)
+            s.send(".")
+            status = s.expect(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+) (\S+)$", timeout=30)
+            left, total = int(status.group(4)), int(status.group(5))
+            check(0 <= left < total, "moves left among the root moves: %r" % status.group(0))
+            check(SAN.match(status.group(6)), "stat01 names a move in SAN: %r" % status.group(0))
+            s.send("exit")
+            s.send("fen")
+            s.lines_until(r"^" + re.escape(fen.split()[0]) + " ", timeout=30)
+            out = s.stdout[begin:].splitlines()
+            lines = [line for line in out if THINKING.match(line)]
+            check(lines, "thinking lines for %s: %r" % (fen, out))
+            for line in lines:
+                for token in line.split()[4:]:
+                    check(SAN.match(token), "%r of %r is standard SAN" % (token, line))
+            check(re.fullmatch(first, lines[-1].split()[4]), "%s: the line starts %s: %r" % (fen, first, lines[-1]))
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
 def test_commands_in_a_burst_while_pondering():
     with session() as s:
         s.send("new")

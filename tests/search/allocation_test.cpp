@@ -9,6 +9,8 @@
 #include <new>
 
 #include "search/calc_manager.h"
+#include "search/mate_line.h"
+#include "search/root_moves.h"
 #include "search/seen_positions.h"
 #include "search/statistics.h"
 #include "tests/search/search_support.h"
@@ -111,6 +113,20 @@ TEST(search_memory, helper_threads_allocate_nothing_during_a_search) {
   counting_others.store(false);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(other_allocations.load(), 0);
+}
+
+// The engine completes a line with a mate score on the main search thread, while the search runs.
+TEST(search_memory, completing_a_mate_line_allocates_nothing) {
+  const position p = testing_support::from_fen("6k1/2p3P1/2b1p2p/8/8/1P2P2P/6q1/5K2 w - - 6 45");
+  move line[max_pv_length] = {testing_support::moves_of(p, "f1e1")[0]};
+  const transposition_table no_table;
+  const long before = allocations.load();
+  counted_thread.store(pthread_self());
+  counting.store(true);
+  const bool completed = complete_mate_line(no_table, p, line, 4);
+  counting.store(false);
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(allocations.load() - before, 0);
 }
 
 }  // namespace

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "chess/make_move.h"
 #include "chess/position.h"
-#include "movegen/move_parser.h"
 #include "search/game_session.h"
 #include "search/principal_variation.h"
 #include "search/root_moves.h"
@@ -29,17 +26,9 @@ void PrintTo(const line_case& c, std::ostream* out) { *out << c.what; }
 
 // The moves of the text from the session's position; played on the session when `play`.
 std::vector<move> moves_of(game_session& session, const std::string& text, bool play) {
-  std::istringstream tokens(text);
-  std::vector<move> parsed;
-  position walk = session.current();
-  for (std::string token; tokens >> token;) {
-    move m = no_move;
-    std::string error;
-    EXPECT_TRUE(parse_move(walk, token, m, error)) << token << ": " << error;
-    parsed.push_back(m);
-    apply_move(walk, m);
-    if (play) session.play(m);
-  }
+  const std::vector<move> parsed = testing_support::moves_of(session.current(), text);
+  if (play)
+    for (const move m : parsed) session.play(m);
   return parsed;
 }
 

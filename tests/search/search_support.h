@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "chess/attacks.h"
 #include "chess/fen.h"
+#include "chess/make_move.h"
 #include "chess/position.h"
 #include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
+#include "movegen/move_parser.h"
 #include "search/calc_manager.h"
 #include "search/context.h"
 #include "search/search_request.h"
@@ -80,5 +84,20 @@ struct small_driver {
   calc_manager manager{conf};
 };
 
+// The moves of a text (SAN or coordinates, between blanks), each read in the position the ones
+// before it reach from root.
+inline std::vector<move> moves_of(const position& root, const std::string& text) {
+  std::istringstream tokens(text);
+  std::vector<move> parsed;
+  position walk = root;
+  for (std::string token; tokens >> token;) {
+    move m = no_move;
+    std::string error;
+    EXPECT_TRUE(parse_move(walk, token, m, error)) << token << ": " << error;
+    parsed.push_back(m);
+    apply_move(walk, m);
+  }
+  return parsed;
+}
 
 }  // namespace varnik::testing_support

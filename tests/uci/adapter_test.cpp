@@ -7,14 +7,19 @@
 #include <fstream>
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "chess/fen.h"
+#include "chess/make_move.h"
 #include "chess/position.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "shell/config.h"
+#include "tests/search/mate_check.h"
 #include "tests/uci/engine_setup.h"
 #include "uci/varnik_uci.h"
 
@@ -309,6 +314,65 @@ TEST_F(uci_adapter, new_commands_end_a_running_search) {
   engine_.reset();  // joins the search
   EXPECT_TRUE(gui_->best_moves().empty());
 }
+
+// Positions of games whose lines with a mate score did not show the mate. Some needed the table of
+// an earlier search: then the position before is searched first (prime_depth), as in the game.
+struct mate_case {
+  const char* what;
+  const char* fen;
+  int prime_depth;    // 0: no earlier search
+  const char* moves;  // from fen to the position searched
+};
+
+void PrintTo(const mate_case& c, std::ostream* out) { *out << c.what; }
+
+class uci_mate_lines : public uci_adapter, public ::testing::WithParamInterface<mate_case> {};
+
+TEST_P(uci_mate_lines, every_line_with_a_mate_score_shows_the_mate) {
+  const mate_case& c = GetParam();
+  position root;
+  ASSERT_TRUE(parse_fen(false, c.fen, root));
+  engine_->set_position(c.fen);
+  if (c.prime_depth > 0) {
+    go_depth(c.prime_depth);
+    ASSERT_EQ(gui_->wait_for_best_moves(1).size(), 1u);
+  }
+  std::istringstream moves(c.moves);
+  for (std::string token; moves >> token;) {
+    move m = no_move;
+    std::string error;
+    ASSERT_TRUE(parse_move(root, token, m, error)) << token;
+    apply_move(root, m);
+  }
+  engine_->make_moves(c.moves);
+  const std::size_t earlier = gui_->infos().size();
+  const std::size_t answers = gui_->best_moves().size();
+  engine_->go(clock_request(2000));
+  ASSERT_EQ(gui_->wait_for_best_moves(answers + 1).size(), answers + 1);
+  const std::vector<info_list> infos = gui_->infos();
+  int mate_lines = 0;
+  for (std::size_t i = earlier; i < infos.size(); ++i) {
+    const std::string mate = value_of(infos[i], "score mate");
+    if (mate.empty()) continue;
+    ++mate_lines;
+    EXPECT_EQ(testing_support::mate_line_fault(root, std::stoi(mate), value_of(infos[i], "pv")), "")
+        << "mate " << mate << " pv " << value_of(infos[i], "pv");
+  }
+  // Those that came from the table's mate score show it from their first line on.
+  if (c.prime_depth > 0) {
+    EXPECT_GT(mate_lines, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    games, uci_mate_lines,
+    ::testing::Values(
+        mate_case{"the first line of a search, its score from the table",
+                  "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 8, "d5f6"},
+        mate_case{"a single legal move answered at once", "6k1/2p3P1/2b1p2p/6q1/8/1P2P2P/8/5K2 b - - 5 44", 10,
+                  "g5g2"},
+        mate_case{"a long mate", "1R6/4r3/8/p1pB1k2/P1P1p3/1P2P3/6pr/5K2 w - - 0 64", 0, ""},
+        mate_case{"a mate after queening", "8/8/3n4/3k4/6K1/2b5/4pr2/2R5 b - - 3 85", 0, ""}));
 
 // A book with one row: the start position, e2e4 (40) and d2d4 (35) in that order.
 class uci_adapter_with_book : public uci_adapter {

@@ -22,7 +22,7 @@ TEST(ConsoleCommands, FenHashAndBoardOfTheStartPosition) {
   const std::string out = t.run("fen\nhash\n");
   EXPECT_EQ(out, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n" + std::to_string(position().hash) + "\n");
   if (isatty(0)) GTEST_SKIP() << "the board is bold on a terminal";
-  EXPECT_EQ(t.run("board\n"), testing_support::start_diagram);
+  EXPECT_EQ(t.run("board\n"), std::string(testing_support::start_diagram) + "White to move\n");
 }
 
 TEST(ConsoleCommands, MovesInItsThreeForms) {

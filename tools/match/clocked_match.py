@@ -7,6 +7,7 @@ move and decides mate, stalemate and the draws (bench/smp_match.py's rules, whic
 
     clocked_match.py path/to/varnik [--games 300] [--base-ms 1000] [--inc-ms 10] [--parallel 6]
                      [--opponent stockfish] [--elo 2000] [--hash 64] [--threads 1] [--out FILE]
+                     [--check-mate-lines] [--play-out]
 
 Each opening (from the default book's lines) is played twice, once with each colour. Printed per
 game and at the end: the score, the results by reason, the time forfeits of each side, Varnik's
@@ -66,6 +67,10 @@ def main():
     parser.add_argument("--hash", default="64", help="Varnik's Hash in MiB, or 'default'")
     parser.add_argument("--threads", type=int, default=1, help="Varnik's search threads")
     parser.add_argument("--plies", type=int, default=8, help="opening plies from the book's lines")
+    parser.add_argument("--check-mate-lines", action="store_true",
+                        help="play out every line of Varnik's with a mate score and count those that are not that mate")
+    parser.add_argument("--play-out", dest="adjudicate", action="store_false",
+                        help="play every game to its end instead of adjudicating a decisive score")
     parser.add_argument("--out", default="-")
     args = parser.parse_args()
     args.grace_ms = 0  # a clock below zero is a loss, as a GUI without grace judges it
@@ -82,7 +87,7 @@ def main():
 
     out = sys.stdout if args.out == "-" else open(args.out, "a", buffering=1)
     tally = {"score": 0.0, "games": 0, "w": 0, "d": 0, "l": 0, "aborted": 0, "reasons": {}, "mate lines": 0,
-             "short mate lines": 0,
+             "short mate lines": 0, "wrong mate lines": 0,
              "varnik forfeits": 0, "opponent forfeits": 0, "margin": float(args.base_ms)}
     load = LoadWatch()
     control = ("%d ms a move (the opponent %d ms later at most)" % (args.movetime_ms, args.opponent_margin_ms)
@@ -100,6 +105,7 @@ def main():
         finally:
             tally["mate lines"] += varnik.mate_lines
             tally["short mate lines"] += varnik.short_mate_lines
+            tally["wrong mate lines"] += varnik.wrong_mate_lines
             varnik.close()
             opponent.close()
 
@@ -132,8 +138,9 @@ def main():
         "%s %d" % (reason, count) for reason, count in sorted(tally["reasons"].items())))
     out.write("final: time forfeits: Varnik %d, %s %d; Varnik's smallest clock margin %.0f ms\n"
               % (tally["varnik forfeits"], args.opponent, tally["opponent forfeits"], tally["margin"]))
-    out.write("final: Varnik's lines with a mate score: %d, of them shorter than the mate: %d\n"
-              % (tally["mate lines"], tally["short mate lines"]))
+    out.write("final: Varnik's lines with a mate score: %d, of them shorter than the mate: %d%s\n"
+              % (tally["mate lines"], tally["short mate lines"],
+                 ", not that mate when played out: %d" % tally["wrong mate lines"] if args.check_mate_lines else ""))
     out.write("final: %s\n" % load.text())
     sys.exit(1 if tally["varnik forfeits"] or tally["aborted"] else 0)
 
