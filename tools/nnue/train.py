@@ -27,6 +27,10 @@ import sys
 import threading
 import time
 
+# Threads waiting for work sleep rather than spin: on a shared machine with more runnable threads
+# than cores, spinning threads took the cores from working ones (7 threads at a load of 20 on 15
+# cores: 32k positions a second spinning, 55k sleeping). Set before torch starts its threads.
+os.environ.setdefault("OMP_WAIT_POLICY", "PASSIVE")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import numpy as np  # noqa: E402
 import torch  # noqa: E402
