@@ -1,12 +1,28 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 
+#include "engine/settings.h"
+
 namespace varnik {
 
 namespace {
+
+// The options that set a row of the engine's settings, within the row's range: a value below it
+// is refused, one above it is the highest (threads: the machine's processors) or refused.
+struct setting_option {
+  std::string_view option;
+  std::string_view row;
+  bool clamps_above;
+};
+constexpr setting_option setting_options[] = {
+    {"--threads", setting_name::threads, true},
+    {"--memory", setting_name::hash, false},
+    {"--depth", setting_name::depth_limit, false},
+};
 
 // Reads like strtol in base 10: leading blanks and a sign, then digits up to the first
 // non-digit; no digits read as 0. Kept in 64 bits so that values beyond 32 bits stay visible.
@@ -60,15 +76,20 @@ struct option_reader {
     if (option == "--moves") {
       if (value < 0 || value > INT32_MAX) return invalid(option);
       conf.max_moves = static_cast<std::int32_t>(value);
-    } else if (option == "--threads") {
-      if (value < 1) return invalid(option);
-      conf.thread_count = value > max_thread_count() ? max_thread_count() : static_cast<std::uint32_t>(value);
-    } else if (option == "--depth") {
-      if (value < 1 || value > config::depth_limit) return invalid(option);
-      conf.set_max_depth(static_cast<std::int32_t>(value));
-    } else {  // --memory
-      if (value < 1 || value > INT32_MAX) return invalid(option);
-      conf.memory = static_cast<std::int32_t>(value);
+      return;
+    }
+    const setting_option& kind = *std::find_if(std::begin(setting_options), std::end(setting_options),
+                                               [&](const setting_option& o) { return o.option == option; });
+    const setting_row& row = *find_setting(kind.row);
+    if (value < row.low || (value > row.high && !kind.clamps_above)) return invalid(option);
+    const auto number = static_cast<std::int32_t>(std::min<long long>(value, row.high));
+    if (option == "--threads") {
+      conf.thread_count = static_cast<std::uint32_t>(number);
+    } else if (option == "--memory") {
+      conf.memory = number;
+      conf.memory_given = true;
+    } else {
+      conf.max_depth = number;
     }
   }
 };
@@ -98,7 +119,7 @@ std::string usage_text() {
          "Options:\n"
          "  --threads N     search threads (default: the processors, at most 64)\n"
          "  --memory N      transposition table in MiB (default: a third of the memory)\n"
-         "  --depth N       deepest search in plies, 1 to " + std::to_string(config::depth_limit) + "\n"
+         "  --depth N       deepest search in plies, 1 to " + std::to_string(find_setting(setting_name::depth_limit)->high) + "\n"
          "  --moves N       self-play stops after N full moves (0: no limit)\n"
          "  --logfile PATH  append a transcript of the run to PATH\n"
          "  --ponder        think on the opponent's time (XBoard)\n"

@@ -2,6 +2,7 @@
 // fills the global tables and hands control to the front-end the first command names.
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
+#include "eval/nnue_network.h"
 #include "search/bench.h"
 #include "shell/config.h"
 #include "shell/input_line.h"
@@ -19,7 +21,7 @@
 #include "uci/varnik_uci.h"
 #include "xboard/command_loop.h"
 #include "xboard/processor_check.h"
-#include "xboard/self_play.h"
+#include "selfplay/self_play.h"
 
 namespace {
 
@@ -31,6 +33,21 @@ void init_global_tables() {
   init_pst();
   init_eval_values();
   zobrist_init();
+}
+
+// For now the network is switched on from the environment, read once here: VARNIK_NNUE=1 uses
+// the built-in network, VARNIK_EVALFILE=path the file's. A file that is refused is said on the
+// error stream, and the classical evaluation stays.
+void read_network_environment(config& conf) {
+  const char* use = std::getenv("VARNIK_NNUE");
+  const char* file = std::getenv("VARNIK_EVALFILE");
+  conf.use_network = (use != nullptr && std::string(use) == "1") || (file != nullptr && *file != '\0');
+  conf.network_file = file != nullptr ? file : "";
+  if (!conf.use_network) return;
+  const network_load loaded = network_for_settings(conf.use_network, conf.network_file);
+  if (loaded.network) return;
+  std::cerr << loaded.error << std::endl;
+  conf.use_network = false;
 }
 
 void dispatch(config& conf, const std::string& command, bool from_stdin) {
@@ -45,7 +62,8 @@ void dispatch(config& conf, const std::string& command, bool from_stdin) {
   } else if (command == "bench" && !from_stdin) {
     // Test frameworks run `varnik bench` and wait for its end, with their own input left open.
     exit_without_needed_popcount(std::cout);
-    run_bench(std::cerr, std::cout);
+    run_bench(std::cerr, std::cout, bench_default_depth,
+              network_for_settings(conf.use_network, conf.network_file).network);
   } else {
     run_command_loop(conf, command);
   }
@@ -68,6 +86,7 @@ int run(int argc, char** argv) {
   logger::init(conf.logfile);
   std::cerr << name_and_version() << std::endl << std::endl;
   init_global_tables();
+  read_network_environment(conf);
 
   bool from_stdin = false;
   if (command.empty()) {

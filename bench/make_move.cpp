@@ -8,13 +8,10 @@
 
 #include "bench/bench_tables.h"
 #include "chess/attacks.h"
-#include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/pst.h"
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
-#include "movegen/movegen.h"
-#include "shell/config.h"
 
 namespace {
 
@@ -22,26 +19,10 @@ using namespace varnik;
 
 // Positions and legal moves taken from random games, so that every kind of move appears.
 std::vector<std::pair<position, move>> sample_moves() {
-  const config conf;
-  const char* fens[] = {
-      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6 0 1",
-  };
-  std::mt19937 random(1);
-  std::vector<std::pair<position, move>> samples;
-  for (int game = 0; game < 30; ++game) {
-    position p;
-    parse_fen(conf.chess960, fens[game % 3], p);
-    for (int ply = 0; ply < 120; ++ply) {
-      const std::vector<move> moves = calculate_moves(p);
-      if (moves.empty()) break;
-      const move m = moves[random() % moves.size()];
-      samples.emplace_back(p, m);
-      apply_move(p, m);
-    }
-  }
-  return samples;
+  return bench_support::random_game_moves({"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                                           "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                                           "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6 0 1"},
+                                          30, 120, 1);
 }
 
 void bm_apply_move(benchmark::State& state) {

@@ -85,7 +85,8 @@ totals search_all(unsigned threads, int depth) {
     seen.reset(root.hash);
     // The pool is built and the tables are faulted in before the clock starts, as the engine does.
     calc_manager manager(conf);
-    manager.prepare_tables(conf);
+    manager.prepare_tables(static_cast<std::uint32_t>(conf.memory),
+                           static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), conf.thread_count);
     null_new_best_move_callback callback;
     const double cpu_before = process_cpu_seconds();
     const timestamp start = timestamp::now();

@@ -20,10 +20,8 @@ score apply_castling(position& p, color us, square from, square to) {
   p.hash ^= zobrist::piece_keys[king][us][from] ^ zobrist::piece_keys[king][us][to];
   p.hash ^= zobrist::castle_keys[us][p.castle[us]];
 
-  const bool king_side = file_of(to) == 6;
-  const square base = back_rank_base(us);
-  const square rook_from = base + (king_side ? bitscan_reverse(p.castle[us]) : bitscan(p.castle[us]));
-  const square rook_to = base + (king_side ? 5 : 3);
+  const square rook_from = castling_rook_from(p, us, to);
+  const square rook_to = castling_rook_to(us, to);
 
   bitboard* sets = p.bitboards[us];
   sets[all_pieces] ^= square_bit(from) ^ square_bit(rook_from) ^ square_bit(to) ^ square_bit(rook_to);

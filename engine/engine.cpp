@@ -10,6 +10,7 @@
 #include "chess/score_bounds.h"
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
+#include "eval/nnue_network.h"
 #include "eval/win_draw_loss.h"
 #include "eval/pawn_structure_hash_table.h"
 #include "movegen/movegen.h"
@@ -55,16 +56,23 @@ std::string elapsed_line(duration elapsed) { return "Elapsed: " + std::to_string
 
 }  // namespace
 
-class engine::impl : public thread, public new_best_move_callback_base {
+class engine::impl : public thread, public new_best_move_callback_base, public setting_effects {
  public:
-  impl(config& conf, engine_listener& listener, const engine_options& options)
-      : conf_(conf),
-        listener_(listener),
+  impl(const config& start, engine_listener& listener, const engine_options& options)
+      : listener_(listener),
         options_(options),
-        game_(conf.program_dir),
-        calc_(conf),
+        program_dir_(start.program_dir),
+        pawn_table_mib_(static_cast<std::uint64_t>(start.effective_pawn_hash_size())),
+        start_values_(starting_settings(start)),
+        table_by_default_(!start.memory_given),
+        values_(start_values_),
+        game_(start.program_dir),
+        calc_(start),
         clock_(options.first_lag),
-        ponder_(conf.ponder) {}
+        network_(network_for_settings(start.use_network, start.network_file).network) {
+    values_.own_book = open_book(values_.own_book);
+    clock_.set_move_overhead(move_overhead());
+  }
 
   ~impl() override { end_search(); }
 
@@ -77,7 +85,23 @@ class engine::impl : public thread, public new_best_move_callback_base {
   // Ends the running search; a search for a move reports as at its end.
   void end_search();
   // Both tables at their configured sizes, every new page written; true when that took work.
-  bool prepare_tables() { return calc_.prepare_tables(conf_); }
+  bool prepare_tables() {
+    if (table_by_default_) share_memory();
+    return calc_.prepare_tables(static_cast<std::uint32_t>(values_.table_mib), pawn_table_mib_,
+                                static_cast<unsigned>(values_.threads));
+  }
+  // The first table made at the default size takes at most a third of the memory available then.
+  void share_memory();
+  // A request that carries the settings and no limit.
+  search_request request_with_settings() const;
+  duration move_overhead() const {
+    return duration::milliseconds(static_cast<std::uint64_t>(values_.move_overhead_ms));
+  }
+  // What a setting's change does (setting_effects), on the front-end's thread.
+  bool open_book(bool open) override;
+  void clear_tables() override;
+  void set_move_overhead(duration overhead) override;
+  void tell(const std::string& line) override;
   // Under mutex_: the search of request_ starts on the thinking thread.
   void start_search();
   // Under mutex_, on the calling thread: a book move or the prepared recapture; false if neither.
@@ -115,7 +139,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   }
   // The line's chances, when they are shown.
   void add_chances(thought& line) const {
-    if (show_wdl_.load(std::memory_order_relaxed)) line.wdl = expected_win_draw_loss(line.score, *line.root);
+    if (values_.show_wdl) line.wdl = expected_win_draw_loss(line.score, *line.root);
   }
   // Under mutex_: a line with a mate score goes out only as that mate, completed from the table
   // where the search's line stops short of it or strays from it. False when it cannot be shown.
@@ -123,14 +147,18 @@ class engine::impl : public thread, public new_best_move_callback_base {
   // Under mutex_: a line that must go out, with a mate score only when it shows the mate.
   void show_mate_or_score(thought& line);
 
-  config& conf_;
   engine_listener& listener_;
   const engine_options options_;
+  const std::string program_dir_;  // where the book is
+  const std::uint64_t pawn_table_mib_;
+  const setting_values start_values_;
+  bool table_by_default_;  // no size was asked for, and the first table is still to be made
+  // Written on the front-end's thread under mutex_, so that the thinking thread reads them under
+  // mutex_ and the front-end's thread without it.
+  setting_values values_;
   game_session game_;
   calc_manager calc_;
   clock_keeper clock_;
-  duration move_overhead_ = duration::milliseconds(default_move_overhead_ms);
-  int depth_limit_ = 0;
 
   mutex mutex_;  // the state below, shared with the thinking thread
   search_request request_;  // of the running search, or the last one
@@ -141,8 +169,7 @@ class engine::impl : public thread, public new_best_move_callback_base {
   bool discarding_ = false; // cancel: nothing more is reported
   bool holding_ = false;    // held_ answers the last search at the next stop
   calc_result held_;
-  bool ponder_ = false;     // think on after the engine's own move
-  std::atomic<bool> show_wdl_{false};
+  std::shared_ptr<const nnue_network> network_;  // of the next search; none: the classical evaluation
   condition answered_;      // the search for a move has answered, or the search is over
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
@@ -222,7 +249,7 @@ void engine::impl::play_quick_move(chosen_move& chosen, timestamp start) {
 // A book move has no search behind it: its line is the move with the static evaluation after it,
 // at depth 0.
 bool engine::impl::try_book_move(timestamp start) {
-  if (!conf_.use_book || game_.plies_played() > last_book_ply || !game_.from_start()) return false;
+  if (!values_.own_book || game_.plies_played() > last_book_ply || !game_.from_start()) return false;
   const move m = game_.book_move();
   if (m == no_move) return false;
   root_ = game_.current();
@@ -237,7 +264,7 @@ bool engine::impl::try_book_move(timestamp start) {
   chosen.source = found_by::book;
   chosen.book_path = game_.book().path();
   chosen.line.root = &root_;
-  chosen.line.score = static_cast<std::int16_t>(-evaluate({nullptr, counts}, after));
+  chosen.line.score = static_cast<std::int16_t>(-evaluate_with(network_.get(), {nullptr, counts}, after));
   chosen.line.pv = line;
   play_quick_move(chosen, start);
   return true;
@@ -319,7 +346,7 @@ bool engine::impl::finish_search(const calc_result& result) {
   std::ostringstream log;
   clock_.after_search({request_.time_limit, request_.deadline}, elapsed, result.extra_time, log);
   diagnose_lines(log);
-  return options_.plays_own_moves && ponder_;
+  return options_.plays_own_moves && values_.ponder;
 }
 
 // The searches of one start: the one asked for, then, when the engine plays its own moves and
@@ -332,6 +359,7 @@ void engine::impl::run() {
       scoped_lock lock(mutex_);
       pondering = pondering_;
       request = pondering ? ponder_search(request_) : request_;
+      request.network = network_;
       hashfull_depth_ = -1;
       current_move_told_ = duration();
       root_move_searched_.store(0, std::memory_order_relaxed);
@@ -353,7 +381,7 @@ void engine::impl::run() {
       return search_over();
     }
     if (!finish_search(result)) return search_over();
-    request_ = without_clock(request_with_settings(conf_));
+    request_ = without_clock(request_with_settings());
     request_.infinite = true;
     request_.start = timestamp::now();
     root_ = game_.current();
@@ -392,8 +420,8 @@ void engine::impl::on_current_move(move m, unsigned number, duration elapsed) {
   listener_.on_current_move(root_, m, number, request_.chess960);
 }
 
-engine::engine(config& conf, engine_listener& listener, const engine_options& options)
-    : impl_(std::make_unique<impl>(conf, listener, options)) {}
+engine::engine(const config& start, engine_listener& listener, const engine_options& options)
+    : impl_(std::make_unique<impl>(start, listener, options)) {}
 
 engine::~engine() = default;
 
@@ -404,7 +432,7 @@ void engine::new_game() {
   // What the keeper learned goes with the game; what it was told to do stays.
   const duration unbounded = d.clock_.unbounded_move_time();
   d.clock_ = clock_keeper(d.options_.first_lag);
-  d.clock_.set_move_overhead(d.move_overhead_);
+  d.clock_.set_move_overhead(d.move_overhead());
   d.clock_.set_unbounded_move_time(unbounded);
 }
 
@@ -428,16 +456,35 @@ bool engine::take_back(unsigned plies) {
 
 const game_session& engine::game() const { return impl_->game_; }
 
-search_request engine::new_request() const { return request_with_settings(impl_->conf_); }
+// Engines started side by side each see what the ones before them took.
+void engine::impl::share_memory() {
+  table_by_default_ = false;
+  if (values_.table_mib != start_values_.table_mib) return;  // a GUI chose another size
+  const auto share = static_cast<std::int64_t>(default_table_mib(physical_memory_mib(), available_memory_mib()));
+  const setting_row& row = *find_setting(setting_name::hash);
+  scoped_lock lock(mutex_);
+  values_.table_mib = std::clamp(std::min(values_.table_mib, share), row.low, row.high);
+}
+
+search_request engine::impl::request_with_settings() const {
+  search_request request;
+  request.multipv = static_cast<unsigned>(values_.multipv);
+  request.threads = static_cast<unsigned>(values_.threads);
+  request.chess960 = values_.chess960;
+  request.max_depth = static_cast<int>(values_.depth_limit);
+  request.strength = {values_.limit_strength, static_cast<int>(values_.elo)};
+  return request;
+}
+
+search_request engine::new_request() const { return impl_->request_with_settings(); }
 
 void engine::think(search_request request) {
   impl& d = *impl_;
   d.end_search();
   const bool budget_given = request.timed();
-  if (!request.infinite && !request.ponder && request.depth <= 0 && d.depth_limit_ > 0) request.depth = d.depth_limit_;
   auto set_budget = [&](duration spent) {
     if (request.infinite || budget_given) return;
-    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || d.conf_.max_depth > 0;
+    const bool other_limit = request.depth > 0 || request.nodes != 0 || request.mate != 0 || request.max_depth < max_search_ply;
     const time_budget budget = d.clock_.budget(d.game_.plies_played(), other_limit, spent);
     request.time_limit = budget.time_limit;
     request.deadline = budget.deadline;
@@ -513,12 +560,7 @@ bool engine::move_now() {
   return true;
 }
 
-void engine::clear_tables() {
-  impl& d = *impl_;
-  d.end_search();
-  d.prepare_tables();
-  d.calc_.clear_tables();
-}
+void engine::clear_tables() { impl_->clear_tables(); }
 
 void engine::get_ready() {
   impl& d = *impl_;
@@ -530,53 +572,59 @@ void engine::get_ready() {
   d.prepare_tables();
 }
 
-void engine::set_table_size(std::uint64_t mib) {
-  mib = std::clamp<std::uint64_t>(mib, transposition_table::min_size_mb, std::numeric_limits<std::int32_t>::max());
-  impl_->conf_.memory = static_cast<std::int32_t>(mib);
+const setting_values& engine::settings() const { return impl_->values_; }
+
+setting_outcome engine::set_option(std::string_view name, std::string_view value) {
+  impl& d = *impl_;
+  const setting_row* row = find_setting(name);
+  if (row == nullptr) return setting_outcome::unknown;
+  setting_values changed = d.values_;
+  const setting_outcome outcome = read_setting(*row, value, changed);
+  if (outcome != setting_outcome::set) return outcome;
+  if (row->on_change != nullptr) row->on_change(changed, d.values_, d);
+  scoped_lock lock(d.mutex_);
+  d.values_ = changed;
+  return outcome;
 }
 
-void engine::set_threads(unsigned count) { impl_->conf_.thread_count = std::clamp(count, 1u, max_thread_count()); }
-
-void engine::set_lines(unsigned count) { impl_->conf_.multipv = std::clamp(count, 1u, max_multipv); }
-
-void engine::set_chess960(bool enabled) { impl_->conf_.chess960 = enabled; }
-
-void engine::set_limit_strength(bool limited) { impl_->conf_.limit_strength = limited; }
-
-void engine::set_elo(int elo) { impl_->conf_.elo = std::clamp(elo, strength_min_elo, strength_max_elo); }
-
-void engine::set_show_wdl(bool show) { impl_->show_wdl_.store(show, std::memory_order_relaxed); }
-
-bool engine::shows_wdl() const { return impl_->show_wdl_.load(std::memory_order_relaxed); }
-
-void engine::set_move_overhead(duration overhead) {
-  impl& d = *impl_;
-  scoped_lock lock(d.mutex_);
-  d.move_overhead_ = overhead;
-  d.clock_.set_move_overhead(overhead);
+void engine::restore_option(std::string_view name) {
+  if (const setting_row* row = find_setting(name)) set_option(name, setting_text(*row, impl_->start_values_));
 }
 
 // "--nobook" switches the book off even when the file is there, and the setting can switch it on again.
-bool engine::set_use_book(bool use) {
-  impl& d = *impl_;
-  d.conf_.use_book = use;
-  if (use)
-    d.game_.book().open(d.conf_.program_dir);
-  else
-    d.game_.book().close();
-  return uses_book();
+bool engine::impl::open_book(bool open) {
+  if (!open)
+    game_.book().close();
+  else if (!game_.book().is_open())
+    game_.book().open(program_dir_);
+  return game_.book().is_open();
 }
 
-bool engine::uses_book() const { return impl_->conf_.use_book && impl_->game_.book().is_open(); }
+void engine::impl::clear_tables() {
+  end_search();
+  prepare_tables();
+  calc_.clear_tables();
+}
 
-void engine::set_depth_limit(int depth) { impl_->depth_limit_ = depth; }
+void engine::impl::set_move_overhead(duration overhead) {
+  scoped_lock lock(mutex_);
+  clock_.set_move_overhead(overhead);
+}
 
-int engine::depth_limit() const { return impl_->depth_limit_; }
+// Between the search's events, as every event is.
+void engine::impl::tell(const std::string& line) {
+  scoped_lock lock(mutex_);
+  listener_.on_message(line);
+}
 
-void engine::set_ponder(bool ponder) {
+void engine::set_network(std::shared_ptr<const nnue_network> network) {
   scoped_lock lock(impl_->mutex_);
-  impl_->ponder_ = ponder;
-  impl_->conf_.ponder = ponder;
+  impl_->network_ = std::move(network);
+}
+
+std::shared_ptr<const nnue_network> engine::network() const {
+  scoped_lock lock(impl_->mutex_);
+  return impl_->network_;
 }
 
 clock_keeper& engine::clock() { return impl_->clock_; }
@@ -598,7 +646,8 @@ std::string engine::evaluation_report() {
   impl& d = *impl_;
   scoped_lock lock(d.mutex_);
   pawn_structure_hash_table_stats counts;
-  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, d.game_.current());
+  const position& now = d.game_.current();
+  return varnik::evaluation_report({&d.calc_.pawn_table(), counts}, now) + network_report_line(d.network_.get(), now);
 }
 
 move engine::hint() {

@@ -9,16 +9,19 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "chess/move.h"
 #include "engine/clock_keeper.h"
 #include "engine/engine_listener.h"
+#include "engine/settings.h"
 #include "search/game_session.h"
 #include "search/search_request.h"
 
 namespace varnik {
 
 struct config;
+struct nnue_network;
 struct position;
 class transposition_table;
 
@@ -39,7 +42,8 @@ struct engine_options {
 
 class engine {
  public:
-  engine(config& conf, engine_listener& listener, const engine_options& options);
+  // The settings start from the command line's record, which is read here only.
+  engine(const config& start, engine_listener& listener, const engine_options& options);
   ~engine();  // ends the running search
   engine(const engine&) = delete;
   engine& operator=(const engine&) = delete;
@@ -80,24 +84,18 @@ class engine {
   // search runs.
   void get_ready();
 
-  // Settings; a running search keeps those of its request.
-  void set_table_size(std::uint64_t mib);
-  void set_threads(unsigned count);
-  void set_lines(unsigned count);
-  void set_chess960(bool enabled);
-  // Play at a chosen rating (within the range of search/strength.h); from the next search on.
-  void set_limit_strength(bool limited);
-  void set_elo(int elo);
-  // Lines of thought carry the win, draw and loss chances of their scores.
-  void set_show_wdl(bool show);
-  bool shows_wdl() const;
-  void set_move_overhead(duration overhead);
-  bool set_use_book(bool use);  // whether a book is in use afterwards
-  bool uses_book() const;
-  void set_depth_limit(int depth);  // for searches for a move; 0 or below: none
-  int depth_limit() const;
-  // Think on after the engine's own move (when it plays its moves); read at the end of a search.
-  void set_ponder(bool ponder);
+  // The settings (engine/settings.h), read from the front-end's thread or inside a listener's
+  // event. A running search keeps the values of its request; a change applies from the next
+  // search, and what the row does on a change (open the book, empty the tables) is done at once.
+  const setting_values& settings() const;
+  // The row of that name (any case) reads the value's text; unknown or malformed: nothing changes.
+  setting_outcome set_option(std::string_view name, std::string_view value);
+  // The row's starting value again (XBoard's "new" forgets "sd").
+  void restore_option(std::string_view name);
+  // The evaluation's network from the next search on (none: the classical evaluation); a running
+  // search keeps the one it started with, which its request holds.
+  void set_network(std::shared_ptr<const nnue_network> network);
+  std::shared_ptr<const nnue_network> network() const;
   // The clock commands of the protocols; not while a search runs.
   clock_keeper& clock();
   const clock_keeper& clock() const;

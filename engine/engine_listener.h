@@ -63,6 +63,8 @@ class engine_listener {
   virtual void on_game_over(bool mated) = 0;
   // One whole line for the engine's diagnostics: times, overheads, pondering.
   virtual void on_diagnostic(const std::string& line) = 0;
+  // One line for the GUI or person that changed a setting (a file that did not load, tables found).
+  virtual void on_message(const std::string& line) { on_diagnostic(line); }
 };
 
 }  // namespace varnik

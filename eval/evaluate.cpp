@@ -7,6 +7,7 @@
 #include "eval/endgame.h"
 #include "eval/full_evaluation.h"
 #include "eval/game_phase.h"
+#include "eval/nnue_accumulator.h"
 
 namespace varnik {
 
@@ -33,6 +34,16 @@ std::int16_t evaluate(pawn_table_access pawns, const position& p) {
     v = adjust_drawish(p, scale(total, game_phase(p)));
   }
   return p.side_to_move == white ? v : static_cast<std::int16_t>(-v);
+}
+
+std::int16_t bounded_network_score(int centipawns) {
+  constexpr int bound = won_ending_value - 1;
+  return static_cast<std::int16_t>(centipawns < -bound ? -bound : centipawns > bound ? bound : centipawns);
+}
+
+std::int16_t evaluate_with(const nnue_network* network, pawn_table_access pawns, const position& p) {
+  if (network == nullptr) return evaluate(pawns, p);
+  return bounded_network_score(network_evaluation(*network, p));
 }
 
 std::int16_t adjust_drawish(const position& p, std::int16_t v) {

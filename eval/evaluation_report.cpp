@@ -7,6 +7,7 @@
 #include "eval/evaluate.h"
 #include "eval/full_evaluation.h"
 #include "eval/game_phase.h"
+#include "eval/nnue_accumulator.h"
 #include "eval/report_rows.h"
 
 namespace varnik {
@@ -69,6 +70,17 @@ std::string evaluation_report(pawn_table_access pawns, const position& p) {
   out += separator + "\n";
   total_line(out, p, "Total", total);
   return out;
+}
+
+std::string network_report_line(const nnue_network* in_use, const position& p) {
+  const std::shared_ptr<const nnue_network> built_in = built_in_network();
+  const nnue_network* net = in_use != nullptr ? in_use : built_in.get();
+  if (net == nullptr) return "";
+  const int v = network_evaluation(*net, p);
+  char line[128];
+  std::snprintf(line, sizeof line, "%19s |             |             |             %5d\n",
+                in_use != nullptr ? "Network" : "Network (off)", p.side_to_move == white ? v : -v);
+  return line;
 }
 
 }  // namespace varnik

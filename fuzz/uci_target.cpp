@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   conf.memory = 4;
   conf.pawn_hash_size = 1;
   conf.thread_count = 1;
-  conf.set_max_depth(2);
+  conf.max_depth = 2;
   conf.use_book = false;
   std::istringstream in(kept);
   fuzz::null_stream out;

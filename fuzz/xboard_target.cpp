@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   conf.memory = 1;
   conf.pawn_hash_size = 1;
   conf.thread_count = 1;
-  conf.set_max_depth(2);
+  conf.max_depth = 2;
   conf.use_book = false;
   fuzz::null_stream out;
   command_loop loop(conf, out);

@@ -72,7 +72,8 @@ class quiet_diagnostics {
 
 }  // namespace
 
-bench_result run_bench(std::ostream& per_position, std::ostream& summary, int depth) {
+bench_result run_bench(std::ostream& per_position, std::ostream& summary, int depth,
+                       std::shared_ptr<const nnue_network> network) {
   bench_result total;
   const unsigned count = sizeof(bench_positions) / sizeof(bench_positions[0]);
   unsigned index = 0;
@@ -99,6 +100,7 @@ bench_result run_bench(std::ostream& per_position, std::ostream& summary, int de
       quiet_diagnostics quiet;
       search_request request = request_with_settings(conf);
       request.depth = depth;
+      request.network = network;
       request.start = start;
       result = manager.calc(request, root, seen, callback);
     }

@@ -102,9 +102,10 @@ int calc_manager::shared_state::prepare_job(const search_request& request, const
   job.start = request.start;
   job.callback = &callback;
   job.threads = &pool;
+  job.network = request.network.get();
   job.main_iteration.store(std::min(2, job.depth_limit));
   if (table_move_first) return table_score;
-  return job.roots.count != 0 ? evaluate({&pawn_tt, counts.pawn_counts()}, root) : 0;
+  return job.roots.count != 0 ? evaluate_with(request.network.get(), {&pawn_tt, counts.pawn_counts()}, root) : 0;
 }
 
 void calc_manager::shared_state::run_job(stop_conditions& stop) {
@@ -163,16 +164,15 @@ unsigned writers_for(std::uint64_t mib) {
 
 }  // namespace
 
-bool calc_manager::prepare_tables(const config& conf) {
+bool calc_manager::prepare_tables(std::uint32_t table_mib, std::uint64_t pawn_mib, unsigned threads) {
   shared_state& s = *state_;
-  const auto tt_mib = static_cast<std::uint32_t>(std::max(conf.memory, 1));
-  const auto pawn_mib = static_cast<std::uint64_t>(conf.effective_pawn_hash_size());
+  const std::uint32_t tt_mib = std::max<std::uint32_t>(table_mib, 1);
   const bool new_tt = tt_mib != s.prepared_tt_mib || !s.tt.has_memory();
   const bool new_pawns = pawn_mib != s.prepared_pawn_mib || (pawn_mib != 0 && !s.pawn_tt.has_entries());
   if (!new_tt && !new_pawns) return false;
   if (new_tt) s.tt.init(tt_mib);
   if (new_pawns) s.pawn_tt.set_size(pawn_mib, false);
-  s.pool.resize(std::clamp(conf.thread_count, 1u, build::thread_ceiling));
+  s.pool.resize(std::clamp(threads, 1u, build::thread_ceiling));
   // Every processor the size is worth, whatever the search's thread count: page faults are the
   // machine's work.
   const std::uint64_t new_mib = (new_tt ? s.tt.size_bytes() / bytes_per_mib : 0) + (new_pawns ? pawn_mib : 0);

@@ -53,12 +53,11 @@ class calc_manager {
   void abort();        // from another thread: stop the running search
   void clear_abort();  // before the next search after an abort
   node_statistics& stats();
-  // Sizes both tables as the configuration says (transposition table: memory MiB, pawn table:
-  // its effective size) and has every processor write every page that is new, so that no search
+  // Sizes both tables (in MiB) and the pool of threads, and has every processor write every page that is new, so that no search
   // pays for mapping it: a large table faults in page by page, and a search that does it on the
   // clock loses its time. Does nothing when the sizes are those prepared last. Returns whether
   // it prepared anything. Not while a search runs.
-  bool prepare_tables(const config& conf);
+  bool prepare_tables(std::uint32_t table_mib, std::uint64_t pawn_table_mib, unsigned threads);
   // Empties both tables (every processor writing its share) and every search thread's memory of
   // earlier searches, so that the next search runs as it would in a fresh process. Not while a
   // search runs.

@@ -7,6 +7,8 @@
 
 #include "chess/move.h"
 #include "chess/score_bounds.h"
+#include "eval/nnue_network.h"
+#include "eval/nnue_stack.h"
 #include "eval/pawn_shield_cache.h"
 #include "movegen/move_history.h"
 #include "movegen/move_stack.h"
@@ -28,6 +30,11 @@ struct context {
   context& operator=(const context&) = delete;
 
   void reset_move_stack() { move_stack.reset(); }
+  // The evaluation of the next search: by this network, or by the classical terms (null).
+  void use_network(const nnue_network* net) {
+    network = net;
+    if (net != nullptr) accumulators.prepare();
+  }
   void age_history() { history.age(); }
   // Killers, history and shields as a new thread has them; between searches.
   void forget_earlier_searches() {
@@ -47,6 +54,8 @@ struct context {
   pawn_structure_hash_table* pawn_table;  // none: the evaluation caches nothing
   pawn_shield_cache shield_cache;         // this thread's own
   node_statistics* stats;                 // this thread's own counts
+  const nnue_network* network = nullptr;  // shared, read-only; none: the classical evaluation
+  nnue_stack accumulators;                // the network's sums along this thread's line
   // The main search thread's limits, looked at every poll_interval nodes; none for a helper.
   stop_conditions* limits = nullptr;
   int poll_countdown = stop_conditions::poll_interval;

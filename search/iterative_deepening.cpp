@@ -162,6 +162,7 @@ void take_root_list(search_worker& w, const search_job& job) {
 
 void iterative_deepening(search_worker& w, search_job& job) {
   take_root_list(w, job);
+  w.ctx.use_network(job.network);
   w.completed_iteration = 0;
   int finished = 0;
   for (int iteration = std::min(2, job.depth_limit); !stopped(w);) {

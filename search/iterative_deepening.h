@@ -12,6 +12,7 @@
 namespace varnik {
 
 class new_best_move_callback_base;
+struct nnue_network;
 class search_threads;
 class stop_conditions;
 struct search_worker;
@@ -28,6 +29,7 @@ struct search_job {
   new_best_move_callback_base* callback = nullptr;
   stop_conditions* stop = nullptr;
   search_threads* threads = nullptr;
+  const nnue_network* network = nullptr;  // the evaluation's network; none: the classical terms
   std::atomic<int> main_iteration{0};
 };
 

@@ -49,6 +49,8 @@ constexpr int delta_margin = 50;                        // a capture whose value
 constexpr std::uint16_t first_quiescence_table_depth = 2;  // the first quiescence ply, which also tries checks
 constexpr std::uint16_t quiescence_table_depth = 1;
 
+static_assert(max_search_ply + quiescence_start_depth + 1 < nnue_stack::plies);
+
 // A pawn move to the first two or last two ranks, where a pawn of either side is about to promote.
 constexpr bool on_outer_two_ranks(square to) { return to < 16 || to >= 48; }
 
@@ -111,8 +113,14 @@ void prefetch_for_child(const context& ctx, const position& child) {
   if (ctx.pawn_table != nullptr) ctx.pawn_table->prefetch(child.pawn_hash);
 }
 
-int evaluate_for_search(context& ctx, const position& pos) {
-  return evaluate({ctx.pawn_table, ctx.stats->pawn_counts(), &ctx.shield_cache}, pos);
+int evaluate_for_search(context& ctx, int ply, const position& pos) {
+  if (ctx.network == nullptr) return evaluate({ctx.pawn_table, ctx.stats->pawn_counts(), &ctx.shield_cache}, pos);
+  return bounded_network_score(ctx.accumulators.evaluate(*ctx.network, ply, pos));
+}
+
+// The network's accumulator of a child follows from its parent's by the move's change.
+void record_child(context& ctx, int ply, const position& pos, move m, const position& child) {
+  if (ctx.network != nullptr) ctx.accumulators.record_move(*ctx.network, ply + 1, pos, m, child.hash);
 }
 
 // What the table holds for a node.
@@ -194,6 +202,7 @@ int search_move(context& ctx, int depth, int ply, const position& pos, const che
   const auto reversible_plies = static_cast<unsigned>(child.halfmove_clock);
   if (ctx.seen_positions.is_repetition(child.hash, static_cast<unsigned>(ply), reversible_plies)) return 0;
   ctx.seen_positions.set(child.hash, static_cast<unsigned>(ply));
+  record_child(ctx, ply, pos, m, child);
 
   const check_map child_checks = calculate_check_map(child);
   const bool gives_check = child_checks.in_check();
@@ -261,7 +270,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
   const int side = pos.side_to_move;
 
   if (!pv && !in_check && eval == score_unknown_eval) {
-    eval = evaluate_for_search(ctx, pos);
+    eval = evaluate_for_search(ctx, ply, pos);
     // Cache the evaluation for the next visit of this position.
     if (entry.bound == bound_none && table_move == no_move)
       store_in_table(ctx, pos, 0, table_ply, 0, 0, 0, no_move, eval);
@@ -280,6 +289,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
       pos.material[side].mg != 0) {
     position passed = pos;
     make_null_move(passed, 0);
+    if (ctx.network != nullptr) ctx.accumulators.record_null_move(*ctx.network, ply + 1, pos, passed.hash);
     const unsigned old_barrier = ctx.seen_positions.enter_null_window(passed.hash, static_cast<unsigned>(ply));
     const check_map passed_checks = calculate_check_map(passed);
     int v = -search(ctx, depth - null_move_reduction, ply + 1, passed, passed_checks, -beta, -beta + 1, true,
@@ -361,7 +371,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
 
   int best = -score_infinite;
   if (!in_check) {
-    if (eval == score_unknown_eval) eval = evaluate_for_search(ctx, pos);
+    if (eval == score_unknown_eval) eval = evaluate_for_search(ctx, ply, pos);
     if (eval > alpha) {
       if (eval >= beta) {
         if (!aborted(ctx) && entry.bound == bound_none && table_move == no_move)
@@ -395,6 +405,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
         }
       }
     }
+    record_child(ctx, ply, pos, m, child);
     const int v = -quiescence(ctx, ply + 1, qdepth - 1, child, child_checks, -beta, -alpha, score_unknown_eval);
     if (v <= best) continue;
     best = v;

@@ -17,11 +17,9 @@ bool search_request::allows(move m) const {
 
 search_request request_with_settings(const config& conf) {
   search_request request;
-  request.multipv = conf.multipv;
   request.threads = conf.thread_count;
   request.chess960 = conf.chess960;
-  request.max_depth = conf.effective_max_depth();
-  request.strength = {conf.limit_strength, conf.elo > 0 ? conf.elo : strength_max_elo};
+  if (conf.max_depth > 0) request.max_depth = std::min(conf.max_depth, max_search_ply);
   return request;
 }
 

@@ -3,6 +3,7 @@
 // search reads, and the time budget of the front-end's time keeper. A plain value, filled once
 // where the command is read and handed whole to the search driver.
 #include <cstdint>
+#include <memory>
 #include <set>
 
 #include "chess/move.h"
@@ -14,6 +15,7 @@
 namespace varnik {
 
 struct config;
+struct nnue_network;
 
 // A set of root moves; the order is the moves' encoding.
 using allowed_move_set = std::set<move>;
@@ -41,6 +43,8 @@ struct search_request {
   bool chess960 = false;
   int max_depth = max_search_ply;  // the engine's own depth limit in plies
   strength_limit strength;  // UCI_LimitStrength and UCI_Elo
+  // The evaluation's network, alive while the request is; none: the classical evaluation.
+  std::shared_ptr<const nnue_network> network;
 
   // The time budget, set by the front-end's time keeper: the time the move should take and the
   // time it must never exceed, both counted from start; infinite = no such limit.
@@ -55,8 +59,8 @@ struct search_request {
   bool allows(move m) const;
 };
 
-// A request that carries the run's settings (lines, threads, Chess960, depth limit, strength) and
-// no limit.
+// A request for the search tools that set up their own run (bench, self tests): the record's
+// threads, Chess960 and depth limit, and no limit of its own.
 search_request request_with_settings(const config& conf);
 
 }  // namespace varnik

@@ -33,21 +33,17 @@ std::uint64_t available_memory_mib() {
   return 0;
 }
 
-namespace {
-
-std::int32_t default_memory_mib() {
-  std::uint64_t mib = physical_memory_mib() / 3;
+std::uint64_t default_table_mib(std::uint64_t physical_mib, std::uint64_t available_mib) {
+  std::uint64_t mib = physical_mib / 3;
   if (build::caps_default_hash) mib = std::min<std::uint64_t>(mib, build::default_hash_cap_mib);
-  return static_cast<std::int32_t>(std::min<std::uint64_t>(mib, INT32_MAX));
+  if (available_mib != 0) mib = std::min(mib, available_mib / 3);
+  return mib;
 }
 
-}  // namespace
-
-config::config() : thread_count(max_thread_count()), memory(default_memory_mib()) {}
-
-void config::set_max_depth(std::int32_t depth) { max_depth = (depth < -1 || depth > depth_limit) ? -1 : depth; }
-
-std::int32_t config::effective_max_depth() const { return max_depth == -1 ? depth_limit : max_depth; }
+config::config()
+    : thread_count(max_thread_count()),
+      memory(static_cast<std::int32_t>(
+          std::min<std::uint64_t>(default_table_mib(physical_memory_mib(), available_memory_mib()), INT32_MAX))) {}
 
 std::int32_t config::effective_pawn_hash_size() const {
   if (pawn_hash_size != 0) return pawn_hash_size;

@@ -1,5 +1,6 @@
 #pragma once
-// The one configuration record of a run: command-line options and protocol settings.
+// The command line's record of a run: its options, over the machine's defaults. Read once where
+// the program starts; the engine's settings start from it (engine/settings.h).
 
 #include <cstdint>
 #include <string>
@@ -12,29 +13,28 @@ std::uint32_t max_thread_count();
 std::uint64_t physical_memory_mib();
 // Memory the system could give now without swapping (MiB); 0 when it does not say.
 std::uint64_t available_memory_mib();
+// The transposition table a run takes when it is not told a size: a third of the machine's memory
+// (at most the build's cap), and never more than a third of what is available now, so that engines
+// started side by side share what there is. available_mib 0: not known.
+std::uint64_t default_table_mib(std::uint64_t physical_mib, std::uint64_t available_mib);
 
 struct config {
   config();
 
   std::uint32_t thread_count;
   std::int32_t memory;  // MiB of the transposition table
+  bool memory_given = false;  // by the command line; else memory is the default of this moment
   std::int32_t max_moves = 0;  // self-play stops after this many full moves; 0 = no limit
   std::string logfile;
   bool ponder = false;
   bool use_book = true;
   std::string program_dir;  // with its trailing slash, or empty
   bool chess960 = false;
-  unsigned multipv = 1;  // principal variations a search reports
-  bool limit_strength = false;  // UCI_LimitStrength: play at the rating elo
-  std::int32_t elo = 0;         // UCI_Elo; 0: none set, the top of the range
-  std::int32_t max_depth = -1;  // -1 = the standard limit
+  std::int32_t max_depth = -1;  // plies; -1: the search's own limit
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
+  bool use_network = false;  // evaluate by the network instead of the classical terms
+  std::string network_file;  // the network's file; empty: the one built into the program
 
-  static constexpr std::int32_t depth_limit = 60;
-
-  // Values below -1 or above 60 store -1.
-  void set_max_depth(std::int32_t depth);
-  std::int32_t effective_max_depth() const;
   std::int32_t effective_pawn_hash_size() const;
 };
 

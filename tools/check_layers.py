@@ -5,7 +5,7 @@ Usage: check_layers.py [ROOT]    (ROOT: the repository, by default the one holdi
 
 Layers, lowest first: platform and shell (configuration, logger, build constants, version and the
 self-test harness, which every layer may read), chess, movegen, eval, search, engine (the object
-both protocols drive), the two front-ends uci and xboard (which do not include each other), and app on top. A file includes only its own
+both protocols drive), the front-ends uci, xboard and selfplay (which do not include each other), and app on top. A file includes only its own
 folder and the folders below it. The book tool stands beside them over the chess model and its
 move generation; bench, fuzz and tests may include anything.
 
@@ -39,6 +39,7 @@ MAY_INCLUDE = {
     "engine": ENGINE,
     "uci": ENGINE | {"uci"},
     "xboard": ENGINE | {"xboard"},
+    "selfplay": ENGINE | {"selfplay"},
     "app": EVERYTHING,
     # The book tool reads and checks moves, so it needs the legal moves too.
     "book": MOVEGEN | {"book"},

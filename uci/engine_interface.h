@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chess/move.h"
+#include "engine/settings.h"
 #include "search/search_request.h"
 
 namespace varnik::uci {
@@ -11,8 +12,9 @@ namespace varnik::uci {
 class engine_interface {
  public:
   virtual void new_game() = 0;
-  // An empty text means the standard starting position.
-  virtual void set_position(const std::string& fen) = 0;
+  // An empty text means the standard starting position. False, and the game unchanged, when the
+  // text is no position.
+  virtual bool set_position(const std::string& fen) = 0;
   // Blank-separated moves in coordinate notation, played from the current position.
   virtual void make_moves(const std::string& moves) = 0;
   // A request that carries the engine's settings; "go" adds what its text gives.
@@ -29,25 +31,10 @@ class engine_interface {
   virtual move to_move(const std::string& token) = 0;
   virtual std::string name() = 0;
   virtual std::string author() = 0;
-  virtual std::uint64_t get_hash_size() = 0;  // MiB
-  virtual std::uint64_t get_min_hash_size() = 0;
-  virtual void set_hash_size(std::uint64_t mib) = 0;
-  virtual unsigned get_threads() = 0;
-  virtual unsigned get_max_threads() = 0;
-  virtual void set_threads(unsigned count) = 0;
-  virtual bool use_book() = 0;
-  virtual void set_use_book(bool use) = 0;
-  virtual void set_multipv(unsigned count) = 0;
-  // The overhead a move is assumed to cost beyond its search until slower moves teach more.
-  virtual void set_move_overhead(std::uint64_t ms) = 0;
-  virtual void set_chess960(bool enabled) = 0;
-  // UCI_ShowWDL: info lines with a score carry its win, draw and loss chances.
-  virtual void set_show_wdl(bool show) = 0;
-  // "Clear Hash": the tables are emptied, as in a fresh process.
-  virtual void clear_hash() = 0;
-  // UCI_LimitStrength and UCI_Elo (within the range): the strength of the next search.
-  virtual void set_limit_strength(bool limited) = 0;
-  virtual void set_elo(int elo) = 0;
+  // The settings (engine/settings.h): their values now, for the option lines, and a change by
+  // the row's name.
+  virtual setting_values settings() = 0;
+  virtual setting_outcome set_option(const std::string& name, const std::string& value) = 0;
   virtual ~engine_interface() = default;
 };
 

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <vector>
 
-#include "search/calc_manager.h"
-#include "search/strength.h"
-#include "search/time_management.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 
@@ -18,7 +13,6 @@ namespace varnik::uci {
 
 namespace {
 
-constexpr std::uint64_t max_hash_mib = 1048576;
 // Clock values are capped at about thirty years so that no time arithmetic can overflow.
 constexpr std::int64_t max_clock_ms = 1000000000000;
 
@@ -56,12 +50,6 @@ int clamp_to_int(std::int64_t value) {
   return static_cast<int>(value);
 }
 
-std::uint64_t clamp_option(std::int64_t value, std::uint64_t low, std::uint64_t high) {
-  if (value < 0 || static_cast<std::uint64_t>(value) < low) return low;
-  if (static_cast<std::uint64_t>(value) > high) return high;
-  return static_cast<std::uint64_t>(value);
-}
-
 bool is_separator(char c) { return c == ' ' || c == '\t'; }
 
 // The text after the first token, from its first character that is no separator.
@@ -82,16 +70,39 @@ std::string joined(const std::vector<std::string>& tokens, std::size_t begin, st
 // The name of "setoption name NAME" without a value: every token after "name".
 std::string name_of_button(const std::vector<std::string>& tokens) { return joined(tokens, 1, tokens.size()); }
 
-}  // namespace
-
-std::optional<std::int64_t> parse_option_number(const std::string& token) {
-  const char* begin = token.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(begin, &end, 0);
-  if (end == begin) return std::nullopt;
-  return static_cast<std::int64_t>(value);  // out of range saturates, and is clamped later
+const char* kind_word(setting_kind kind) {
+  switch (kind) {
+    case setting_kind::check: return "check";
+    case setting_kind::spin: return "spin";
+    case setting_kind::combo: return "combo";
+    case setting_kind::button: return "button";
+    case setting_kind::string: return "string";
+  }
+  return "";
 }
+
+// The "option" line of a row, with the value it has now as its default.
+std::string option_line(const setting_row& row, const setting_values& values) {
+  std::string line = "option name " + std::string(row.name) + " type " + kind_word(row.kind);
+  const std::string value = setting_text(row, values);
+  switch (row.kind) {
+    case setting_kind::spin:
+      return line + " default " + value + " min " + std::to_string(row.low) + " max " + std::to_string(row.high);
+    case setting_kind::check:
+      return line + " default " + value;
+    case setting_kind::combo:
+      line += " default " + value;
+      for (const std::string_view choice : row.choices) line += " var " + std::string(choice);
+      return line;
+    case setting_kind::string:
+      return line + " default " + (value.empty() ? "<empty>" : value);
+    case setting_kind::button:
+      break;
+  }
+  return line;
+}
+
+}  // namespace
 
 std::vector<std::string> split_uci_tokens(const std::string& line) {
   std::vector<std::string> tokens;
@@ -103,14 +114,6 @@ std::vector<std::string> split_uci_tokens(const std::string& line) {
     if (i > begin) tokens.push_back(line.substr(begin, i - begin));
   }
   return tokens;
-}
-
-std::optional<bool> parse_option_bool(const std::string& token) {
-  for (const char* yes : {"true", "TRUE", "True", "1", "yes", "YES", "Yes"})
-    if (token == yes) return true;
-  for (const char* no : {"false", "FALSE", "False", "0", "no", "NO", "No"})
-    if (token == no) return false;
-  return std::nullopt;
 }
 
 minimalistic_uci_protocol::minimalistic_uci_protocol() : minimalistic_uci_protocol(std::cin, std::cout, std::cerr) {}
@@ -149,21 +152,9 @@ void minimalistic_uci_protocol::tell_info(const info_list& info) {
 void minimalistic_uci_protocol::init() {
   assert(callbacks_ && "callbacks not set");
   write_line("id name " + callbacks_->name() + "\nid author " + callbacks_->author());
-  write_line("option name Hash type spin default " + std::to_string(callbacks_->get_hash_size()) + " min " +
-             std::to_string(callbacks_->get_min_hash_size()) + " max " + std::to_string(max_hash_mib));
-  write_line("option name Threads type spin default " + std::to_string(callbacks_->get_threads()) +
-             " min 1 max " + std::to_string(callbacks_->get_max_threads()));
-  write_line(std::string("option name OwnBook type check default ") + (callbacks_->use_book() ? "true" : "false"));
-  write_line("option name Ponder type check default true");
-  write_line("option name MultiPV type spin default 1 min 1 max " + std::to_string(max_multipv));
-  write_line("option name UCI_Chess960 type check default false");
-  write_line("option name UCI_ShowWDL type check default false");
-  write_line("option name UCI_LimitStrength type check default false");
-  write_line("option name UCI_Elo type spin default " + std::to_string(strength_max_elo) + " min " +
-             std::to_string(strength_min_elo) + " max " + std::to_string(strength_max_elo));
-  write_line("option name Move Overhead type spin default " + std::to_string(default_move_overhead_ms) +
-             " min 0 max " + std::to_string(max_move_overhead_ms));
-  write_line("option name Clear Hash type button");
+  const setting_values values = callbacks_->settings();
+  for (const setting_row& row : setting_rows())
+    if (row.uci) write_line(option_line(row, values));
   write_line("uciok");
   connected_ = true;
 }
@@ -228,19 +219,18 @@ void minimalistic_uci_protocol::handle_position(const std::vector<std::string>& 
   const auto moves_at = std::find(tokens.begin(), tokens.end(), "moves");
   const std::size_t moves_index = static_cast<std::size_t>(moves_at - tokens.begin());
   const std::string kind = tokens.empty() ? std::string() : tokens[0];
+  // A position that is refused changes nothing: its moves belong to it, not to the game held.
+  const std::string moves_dropped = moves_at == tokens.end() ? "" : " (its moves are not played)";
 
   if (kind == "fen") {
     // The FEN's fields, single blanks between them. An empty text would mean the starting
     // position, so a missing FEN is refused here.
     const std::string fen = moves_index > 1 ? joined(tokens, 1, moves_index) : std::string();
-    if (fen.empty())
-      complain("failed to set position");
-    else
-      callbacks_->set_position(fen);
+    if (fen.empty() || !callbacks_->set_position(fen)) return complain("failed to set position" + moves_dropped);
   } else if (kind == "startpos") {
     callbacks_->set_position("");
   } else {
-    complain("unknown parameter with position command: " + text);
+    return complain("unknown parameter with position command: " + text + moves_dropped);
   }
 
   if (moves_at != tokens.end()) callbacks_->make_moves(joined(tokens, moves_index + 1, tokens.size()));
@@ -312,49 +302,15 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
   const bool complete = value_keyword && value_index + 1 < tokens.size();
   const std::string malformed = "malformed setoption: " + text;
   // A button has a name and no value.
-  if (token(0) == "name" && !value_keyword && name_of_button(tokens) == "Clear Hash") {
-    callbacks_->clear_hash();
+  const setting_row* button = find_setting(name_of_button(tokens));
+  if (token(0) == "name" && !value_keyword && button != nullptr && button->kind == setting_kind::button) {
+    callbacks_->set_option(std::string(button->name), "");
     return;
   }
   if (!complete || token(0) != "name") complain(malformed);
-
-  auto number = [&](std::uint64_t low, std::uint64_t high) -> std::optional<std::uint64_t> {
-    const std::optional<std::int64_t> read = parse_option_number(value);
-    if (!read) {
-      complain(malformed);
-      return std::nullopt;
-    }
-    return clamp_option(*read, low, high);
-  };
-  auto boolean = [&]() -> std::optional<bool> {
-    const std::optional<bool> read = parse_option_bool(value);
-    if (!read) complain(malformed);
-    return read;
-  };
-
-  if (name == "Hash") {
-    if (auto mib = number(callbacks_->get_min_hash_size(), max_hash_mib)) callbacks_->set_hash_size(*mib);
-  } else if (name == "Threads") {
-    if (auto count = number(1, callbacks_->get_max_threads())) callbacks_->set_threads(static_cast<unsigned>(*count));
-  } else if (name == "OwnBook") {
-    if (auto use = boolean()) callbacks_->set_use_book(*use);
-  } else if (name == "MultiPV") {
-    if (auto lines = number(1, max_multipv)) callbacks_->set_multipv(static_cast<unsigned>(*lines));
-  } else if (name == "Ponder") {
-    boolean();
-  } else if (name == "UCI_Chess960") {
-    if (auto enabled = boolean()) callbacks_->set_chess960(*enabled);
-  } else if (name == "UCI_ShowWDL") {
-    if (auto show = boolean()) callbacks_->set_show_wdl(*show);
-  } else if (name == "UCI_LimitStrength") {
-    if (auto limited = boolean()) callbacks_->set_limit_strength(*limited);
-  } else if (name == "UCI_Elo") {
-    if (auto elo = number(strength_min_elo, strength_max_elo)) callbacks_->set_elo(static_cast<int>(*elo));
-  } else if (name == "Move Overhead") {
-    if (auto ms = number(0, max_move_overhead_ms)) callbacks_->set_move_overhead(*ms);
-  } else {
-    complain("Unknown option: " + text);
-  }
+  const setting_row* row = find_setting(name);
+  if (row == nullptr || !row->uci) return complain("Unknown option: " + text);
+  if (callbacks_->set_option(name, value) == setting_outcome::malformed) complain(malformed);
 }
 
 }  // namespace varnik::uci

@@ -53,10 +53,4 @@ class minimalistic_uci_protocol : public gui_interface {
 
 // The tokens of a command line: any run of blanks and tabs separates two.
 std::vector<std::string> split_uci_tokens(const std::string& line);
-// Number of an option value: "0x" hexadecimal, leading "0" octal, else decimal; leading blanks
-// skipped, trailing characters ignored. Empty when the token starts with no number.
-std::optional<std::int64_t> parse_option_number(const std::string& token);
-// "true"/"TRUE"/"True"/"1"/"yes"/"YES"/"Yes" and their false counterparts; empty otherwise.
-std::optional<bool> parse_option_bool(const std::string& token);
-
 }  // namespace varnik::uci

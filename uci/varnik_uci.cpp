@@ -8,7 +8,6 @@
 #include "chess/position.h"
 #include "engine/engine.h"
 #include "movegen/move_parser.h"
-#include "search/transposition_table.h"
 #include "shell/config.h"
 #include "shell/version.h"
 #include "uci/info_line.h"
@@ -34,8 +33,8 @@ void feed_clock(engine& eng, const search_request& request, bool white_to_move) 
 
 class varnik_uci::impl : public engine_listener {
  public:
-  impl(config& conf, std::shared_ptr<gui_interface> gui)
-      : conf_(conf), gui_(std::move(gui)), engine_(conf, *this, engine_options{}) {}
+  impl(const config& conf, std::shared_ptr<gui_interface> gui)
+      : gui_(std::move(gui)), engine_(conf, *this, engine_options{}) {}
 
   void on_thought(const thought& t) override {
     gui_->tell_info(build_info(t.chess960, t.multipv, *t.root, t.depth, t.seldepth, t.score, t.nodes, t.elapsed,
@@ -66,16 +65,17 @@ class varnik_uci::impl : public engine_listener {
     gui_->tell_info({{"currmove", move_to_coordinates(chess960, root, m)}, {"currmovenumber", std::to_string(number)}});
   }
 
-  void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated, engine_.shows_wdl())); }
+  void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated, engine_.settings().show_wdl)); }
 
   void on_diagnostic(const std::string& line) override { gui_->complain(line); }
 
-  config& conf_;
+  void on_message(const std::string& line) override { gui_->tell_info(info_text(line)); }
+
   std::shared_ptr<gui_interface> gui_;
   engine engine_;  // declared last: its thinking thread ends before the rest goes
 };
 
-varnik_uci::varnik_uci(config& conf, std::shared_ptr<gui_interface> gui)
+varnik_uci::varnik_uci(const config& conf, std::shared_ptr<gui_interface> gui)
     : impl_(std::make_unique<impl>(conf, std::move(gui))) {
   impl_->gui_->set_engine_interface(this);
   // Preparing the tables takes a while, so it waits for "ucinewgame", "isready" or "go" instead
@@ -91,28 +91,20 @@ void varnik_uci::new_game() {
   impl_->engine_.clear_tables();
 }
 
-void varnik_uci::clear_hash() { impl_->engine_.clear_tables(); }
-
-void varnik_uci::set_limit_strength(bool limited) { impl_->engine_.set_limit_strength(limited); }
-
-void varnik_uci::set_elo(int elo) { impl_->engine_.set_elo(elo); }
-
-void varnik_uci::set_show_wdl(bool show) { impl_->engine_.set_show_wdl(show); }
-
-void varnik_uci::set_position(const std::string& fen) {
+bool varnik_uci::set_position(const std::string& fen) {
   impl& d = *impl_;
   if (fen.empty()) {
     d.engine_.set_position(position(), true);
-    return;
+    return true;
   }
   // A rejected FEN leaves the game as it was, so no half-read position is ever kept.
   position parsed;
-  if (!parse_fen(d.conf_.chess960, fen, parsed)) {
+  if (!parse_fen(d.engine_.settings().chess960, fen, parsed)) {
     d.engine_.end_search();
-    d.gui_->complain("failed to set position");
-    return;
+    return false;
   }
   d.engine_.set_position(parsed, false);
+  return true;
 }
 
 void varnik_uci::make_moves(const std::string& moves) { make_moves(split_uci_tokens(moves)); }
@@ -159,31 +151,13 @@ std::string varnik_uci::name() { return name_and_version(); }
 
 std::string varnik_uci::author() { return "Quelmor"; }
 
-std::uint64_t varnik_uci::get_hash_size() { return static_cast<std::uint64_t>(impl_->conf_.memory); }
+setting_values varnik_uci::settings() { return impl_->engine_.settings(); }
 
-std::uint64_t varnik_uci::get_min_hash_size() { return transposition_table::min_size_mb; }
-
-void varnik_uci::set_hash_size(std::uint64_t mib) { impl_->engine_.set_table_size(mib); }
-
-unsigned varnik_uci::get_threads() { return impl_->conf_.thread_count; }
-
-unsigned varnik_uci::get_max_threads() { return max_thread_count(); }
-
-void varnik_uci::set_threads(unsigned count) { impl_->engine_.set_threads(count); }
-
-bool varnik_uci::use_book() { return impl_->engine_.uses_book(); }
-
-void varnik_uci::set_use_book(bool use) { impl_->engine_.set_use_book(use); }
-
-void varnik_uci::set_multipv(unsigned count) { impl_->engine_.set_lines(count); }
-
-void varnik_uci::set_chess960(bool enabled) { impl_->engine_.set_chess960(enabled); }
-
-void varnik_uci::set_move_overhead(std::uint64_t ms) {
-  impl_->engine_.set_move_overhead(duration::milliseconds(std::min<std::uint64_t>(ms, max_move_overhead_ms)));
+setting_outcome varnik_uci::set_option(const std::string& name, const std::string& value) {
+  return impl_->engine_.set_option(name, value);
 }
 
-void run_uci_mode(config& conf, bool from_stdin) {
+void run_uci_mode(const config& conf, bool from_stdin) {
   auto protocol = std::make_shared<minimalistic_uci_protocol>();
   {
     varnik_uci engine(conf, protocol);

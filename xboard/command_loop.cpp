@@ -12,7 +12,6 @@
 #include "movegen/perft.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "shell/config.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
 #include "xboard/console_commands.h"
@@ -30,33 +29,42 @@ constexpr std::int64_t longest_wait_ms = 24LL * 3600 * 1000;
 
 }  // namespace
 
-// Tested in this order; any other word falls through to the move-or-position rule.
+// Tested in this order; any other word falls through to the move-or-position rule. Each of these
+// may change the game, the clock or the search's settings, so the running search ends first.
 const command_loop::dispatch_entry command_loop::main_commands[] = {
-    {"xboard", &command_loop::cmd_xboard},     {"quit", &command_loop::cmd_quit},
-    {"protover", &command_loop::cmd_protover},
-    {"result", &command_loop::cmd_result},     {"new", &command_loop::cmd_new},
-    {"force", &command_loop::cmd_force},       {"random", &command_loop::cmd_ignored},
-    {"post", &command_loop::cmd_post},         {"nopost", &command_loop::cmd_nopost},
-    {"accepted", &command_loop::cmd_ignored},  {"rejected", &command_loop::cmd_ignored},
-    {"computer", &command_loop::cmd_ignored},  {"white", &command_loop::cmd_white},
-    {"black", &command_loop::cmd_black},       {"undo", &command_loop::cmd_undo},
-    {"remove", &command_loop::cmd_remove},     {"otim", &command_loop::cmd_ignored},
-    {"time", &command_loop::cmd_time},         {"level", &command_loop::cmd_level},
-    {"go", &command_loop::cmd_go},             {"analyze", &command_loop::cmd_analyze},
-    {"exit", &command_loop::cmd_exit},         {"setboard", &command_loop::cmd_setboard},
-    {"st", &command_loop::cmd_st},             {"sd", &command_loop::cmd_sd},
-    {"memory", &command_loop::cmd_memory},     {"cores", &command_loop::cmd_cores},
-    {"edit", &command_loop::cmd_edit},         {"usermove", &command_loop::cmd_usermove},
-    {"variant", &command_loop::cmd_variant},   {"option", &command_loop::cmd_option},
-    {"exclude", &command_loop::cmd_exclude},   {"include", &command_loop::cmd_include},
-    {"moves", &command_loop::cmd_moves},       {"fen", &command_loop::cmd_fen},
-    {"score", &command_loop::cmd_eval},        {"eval", &command_loop::cmd_eval},
-    {"hash", &command_loop::cmd_hash},         {"see", &command_loop::cmd_see},
-    {"board", &command_loop::cmd_board},       {"perft", &command_loop::cmd_perft},
-    {"bench", &command_loop::cmd_bench},
+    {"quit", &command_loop::cmd_quit},         {"result", &command_loop::cmd_result},
+    {"new", &command_loop::cmd_new},           {"force", &command_loop::cmd_force},
+    {"white", &command_loop::cmd_white},       {"black", &command_loop::cmd_black},
+    {"undo", &command_loop::cmd_undo},         {"remove", &command_loop::cmd_remove},
+    {"level", &command_loop::cmd_level},       {"go", &command_loop::cmd_go},
+    {"analyze", &command_loop::cmd_analyze},   {"exit", &command_loop::cmd_exit},
+    {"setboard", &command_loop::cmd_setboard}, {"st", &command_loop::cmd_st},
+    {"sd", &command_loop::cmd_sd},             {"memory", &command_loop::cmd_memory},
+    {"cores", &command_loop::cmd_cores},       {"edit", &command_loop::cmd_edit},
+    {"usermove", &command_loop::cmd_usermove}, {"variant", &command_loop::cmd_variant},
+    {"option", &command_loop::cmd_option},     {"exclude", &command_loop::cmd_exclude},
+    {"include", &command_loop::cmd_include},   {"moves", &command_loop::cmd_moves},
+    {"fen", &command_loop::cmd_fen},           {"score", &command_loop::cmd_eval},
+    {"eval", &command_loop::cmd_eval},         {"hash", &command_loop::cmd_hash},
+    {"see", &command_loop::cmd_see},           {"board", &command_loop::cmd_board},
+    {"perft", &command_loop::cmd_perft},       {"bench", &command_loop::cmd_bench},
 };
 
-void run_command_loop(config& conf, const std::string& first_command) {
+// Commands that change none of that: a running search goes on, on the clock it started with.
+const command_loop::dispatch_entry command_loop::quiet_commands[] = {
+    {"xboard", &command_loop::cmd_xboard},     {"protover", &command_loop::cmd_protover},
+    {"post", &command_loop::cmd_post},         {"nopost", &command_loop::cmd_nopost},
+    {"time", &command_loop::cmd_time},         {"otim", &command_loop::cmd_ignored},
+    {"random", &command_loop::cmd_ignored},    {"computer", &command_loop::cmd_ignored},
+    {"accepted", &command_loop::cmd_ignored},  {"rejected", &command_loop::cmd_ignored},
+    {"name", &command_loop::cmd_ignored},      {"rating", &command_loop::cmd_ignored},
+    {"ics", &command_loop::cmd_ignored},       {"hard", &command_loop::cmd_hard},
+    {"easy", &command_loop::cmd_easy},         {".", &command_loop::cmd_status},
+    {"help", &command_loop::cmd_help},         {"hint", &command_loop::cmd_hint},
+    {"?", &command_loop::cmd_move_now},
+};
+
+void run_command_loop(const config& conf, const std::string& first_command) {
   exit_without_needed_popcount(std::cout);
   command_loop loop(conf, std::cout);
   loop.run(std::cin, first_command);
@@ -76,10 +84,8 @@ engine_options xboard_engine_options() {
 }  // namespace
 
 // The tables wait for the first search or "memory": console commands never need them.
-command_loop::command_loop(config& conf, std::ostream& out)
-    : game_(conf, out), listener_(game_), engine_(conf, listener_, xboard_engine_options()) {
-  game_.eng = &engine_;
-  engine_.set_ponder(conf.ponder);
+command_loop::command_loop(const config& conf, std::ostream& out)
+    : output_(out), listener_(output_), engine_(conf, listener_, xboard_engine_options()), game_(engine_, output_) {
   // An XBoard GUI always sets a clock; a person who set none gets an answer all the same.
   engine_.clock().set_unbounded_move_time(duration::seconds(console_move_seconds));
 }
@@ -93,7 +99,10 @@ void command_loop::stop() {
 
 void command_loop::stop_thinking() {
   engine_.cancel();
-  search_answered(game_);
+  search_answered(output_);
+  // The clock may change now that no search reads it.
+  if (const std::optional<duration> reported = take_reported_clock(output_))
+    engine_.report_clock(*reported, duration::milliseconds(clock_report_tolerance_ms));
 }
 
 void command_loop::run(std::istream& in, const std::string& first_command) {
@@ -118,7 +127,7 @@ bool command_loop::handle_line(const std::string& line) {
   c.args = blank == std::string_view::npos ? std::string_view() : c.line.substr(blank + 1);
   game_.receive_time = received;
   if (c.word == "ping") {
-    answer_ping(game_, trim_blanks(c.args));
+    answer_ping(output_, trim_blanks(c.args));
     return true;
   }
   if (game_.mode == game_mode::edit) return handle_edit_line(game_, line);
@@ -139,30 +148,49 @@ bool command_loop::handle_line(const std::string& line) {
   return true;
 }
 
-// "hard", "easy", "." (a status line while analysing, else nothing), "help", "hint" and "?"
-// leave a running search alone; "?" makes it answer now.
 bool command_loop::handle_without_stopping(const command& c) {
-  if (c.word == "hard") {
-    engine_.set_ponder(true);
-  } else if (c.word == "easy") {
-    engine_.set_ponder(false);
-  } else if (c.word == ".") {
-    if (game_.mode == game_mode::analyze) game_.say(analysis_status(game_, last_report()));
-  } else if (c.word == "help") {
-    game_.say(console_help());
-  } else if (c.word == "hint") {
-    print_hint(game_, engine_.hint());
-  } else if (c.word == "?") {
-    if (!engine_.move_now()) game_.say("Error (command not legal now): ?\n");
-  } else {
-    return false;
-  }
+  const auto entry = std::find_if(std::begin(quiet_commands), std::end(quiet_commands),
+                                  [&](const dispatch_entry& e) { return e.word == c.word; });
+  if (entry == std::end(quiet_commands)) return false;
+  (this->*(entry->run))(c);
+  return true;
+}
+
+bool command_loop::cmd_hard(const command&) {
+  engine_.set_option(setting_name::ponder, "true");
+  return true;
+}
+
+bool command_loop::cmd_easy(const command&) {
+  engine_.set_option(setting_name::ponder, "false");
+  return true;
+}
+
+// A status line while analysing, else nothing.
+bool command_loop::cmd_status(const command&) {
+  if (game_.mode == game_mode::analyze) game_.say(analysis_status(game_, last_report()));
+  return true;
+}
+
+bool command_loop::cmd_help(const command&) {
+  game_.say(console_help());
+  return true;
+}
+
+bool command_loop::cmd_hint(const command&) {
+  print_hint(game_, engine_.hint());
+  return true;
+}
+
+// The running search for a move answers now.
+bool command_loop::cmd_move_now(const command&) {
+  if (!engine_.move_now()) game_.say("Error (command not legal now): ?\n");
   return true;
 }
 
 thinking_report command_loop::last_report() {
-  scoped_lock lock(game_.output_mutex);
-  return game_.last_report;
+  scoped_lock lock(game_.output.lock);
+  return game_.output.last_report;
 }
 
 void command_loop::decide_to_think() {
@@ -172,12 +200,12 @@ void command_loop::decide_to_think() {
   request.start = game_.receive_time;
   request.infinite = analysing;
   {
-    scoped_lock lock(game_.output_mutex);
-    request.excluded_moves = game_.excluded_moves;
-    game_.awaiting_move = !analysing;
-    game_.last_report = {};
+    scoped_lock lock(game_.output.lock);
+    request.excluded_moves = game_.output.excluded_moves;
+    game_.output.awaiting_move = !analysing;
+    game_.output.last_report = {};
   }
-  const bool depth_limited = engine_.depth_limit() > 0 || game_.conf.max_depth > 0;
+  const bool depth_limited = engine_.settings().depth_limit < max_search_ply;
   const bool unlimited = !analysing && engine_.clock().bounds_unlimited_search(depth_limited);
   engine_.think(request);
   // Only a search takes that time: a book move or a prepared recapture has answered already.
@@ -185,8 +213,8 @@ void command_loop::decide_to_think() {
 }
 
 bool command_loop::still_awaiting_move() {
-  scoped_lock lock(game_.output_mutex);
-  return game_.awaiting_move;
+  scoped_lock lock(game_.output.lock);
+  return game_.output.awaiting_move;
 }
 
 bool command_loop::cmd_moves(const command& c) {
@@ -195,7 +223,7 @@ bool command_loop::cmd_moves(const command& c) {
 }
 
 bool command_loop::cmd_fen(const command&) {
-  game_.say(position_to_fen(game_.conf.chess960, game_.pos()) + "\n");
+  game_.say(position_to_fen(game_.chess960(), game_.pos()) + "\n");
   return true;
 }
 
@@ -231,7 +259,7 @@ bool command_loop::cmd_perft(const command& c) {
 }
 
 bool command_loop::cmd_bench(const command&) {
-  run_console_bench(game_);
+  run_console_bench(game_, engine_.network());
   return true;
 }
 
@@ -244,7 +272,7 @@ bool command_loop::move_or_position(const command& c) {
   }
   position p;
   std::string fen_error;
-  if (parse_fen(game_.conf.chess960, c.line, p, &fen_error)) {
+  if (parse_fen(game_.chess960(), c.line, p, &fen_error)) {
     set_up_position(game_, p);
     return true;
   }

@@ -16,12 +16,12 @@ namespace varnik {
 struct config;
 
 // Processes first_command, then every line of standard input, until "quit" or end of input.
-void run_command_loop(config& conf, const std::string& first_command);
+void run_command_loop(const config& conf, const std::string& first_command);
 
 // The loop over any pair of streams (the tests drive it through string streams).
 class command_loop {
  public:
-  command_loop(config& conf, std::ostream& out);
+  command_loop(const config& conf, std::ostream& out);
   ~command_loop();
   command_loop(const command_loop&) = delete;
   command_loop& operator=(const command_loop&) = delete;
@@ -49,7 +49,9 @@ class command_loop {
     handler run;
   };
   static const dispatch_entry main_commands[];
+  static const dispatch_entry quiet_commands[];
 
+  // A command of quiet_commands, run beside the search; false for any other.
   bool handle_without_stopping(const command& c);
   // Ends the engine's search and drops what it found; pongs that waited for it go out.
   void stop_thinking();
@@ -89,6 +91,12 @@ class command_loop {
   bool cmd_exclude(const command& c);
   bool cmd_include(const command& c);
   bool cmd_result(const command& c);
+  bool cmd_hard(const command& c);
+  bool cmd_easy(const command& c);
+  bool cmd_status(const command& c);
+  bool cmd_help(const command& c);
+  bool cmd_hint(const command& c);
+  bool cmd_move_now(const command& c);
   // Console commands.
   bool cmd_moves(const command& c);
   bool cmd_fen(const command& c);
@@ -103,11 +111,15 @@ class command_loop {
   bool move_or_position(const command& c);
 
   void set_side_to_move(color side, const char* command_word);
+  // A spin or check of the settings from a command's number, read as XBoard's numbers are and
+  // clamped to the row's range; false when the text starts with no number.
+  bool set_number(std::string_view name, std::string_view text);
 
-  game_state game_;
-  bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"
+  shared_output output_;
   xboard_listener listener_;
   engine engine_;  // declared after what its events reach: stopped and destroyed first
+  game_state game_;
+  bool told_how_to_move_now_ = false;  // a person thinking without a clock has been told about "?"
   console_perft perft_;
 };
 

@@ -12,7 +12,6 @@
 #include "movegen/san.h"
 #include "movegen/see.h"
 #include "search/bench.h"
-#include "shell/config.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
 #include "xboard/thinking_line.h"
@@ -26,7 +25,7 @@ void print_moves(game_state& game, std::string_view form) {
     if (form == "full")
       text += move_to_long(game.pos(), m, true);
     else if (form == "long")
-      text += move_to_output(game.conf, game.pos(), m);
+      text += move_to_output(game.chess960(), game.pos(), m);
     else
       text += move_to_san(game.pos(), m);
     text += '\n';
@@ -49,7 +48,7 @@ void print_board(game_state& game) {
 }
 
 void print_hint(game_state& game, move hint) {
-  if (hint != no_move) game.say("Hint: " + move_to_output(game.conf, game.pos(), hint) + "\n");
+  if (hint != no_move) game.say("Hint: " + move_to_output(game.chess960(), game.pos(), hint) + "\n");
 }
 
 void console_perft::start(const position& root, unsigned last_depth) {
@@ -83,20 +82,20 @@ bool looks_like_fen(std::string_view line) {
 
 std::string analysis_status(const game_state& game, const thinking_report& last) {
   int root_moves = 0;
-  for (const move m : calculate_moves(game.pos())) root_moves += game.excluded_moves.contains(m) ? 0 : 1;
+  for (const move m : calculate_moves(game.pos())) root_moves += game.output.excluded_moves.contains(m) ? 0 : 1;
   thinking_report named = last;
   // Only a move of this position is named: the line or the move searched may still be those of
   // the search before.
   auto of_this_position = [&](move m) { return m != no_move && is_legal_by_generation(game.pos(), m) ? m : no_move; };
   named.first_move = of_this_position(named.first_move);
-  engine::root_move_searched searched = game.eng->searched_root_move();
+  engine::root_move_searched searched = game.eng.searched_root_move();
   searched.m = of_this_position(searched.m);
   return status_line(game.pos(), named, root_moves, searched.m, searched.number);
 }
 
-void run_console_bench(game_state& game) {
+void run_console_bench(game_state& game, std::shared_ptr<const nnue_network> network) {
   std::ostringstream total;
-  run_bench(std::cerr, total);
+  run_bench(std::cerr, total, bench_default_depth, std::move(network));
   game.say(total.str());
 }
 

@@ -2,6 +2,7 @@
 // The console commands of the command loop that only look at the game: move lists, exchange
 // values, the board, perft, bench, the hint and the analysis status. Each writes its reply whole.
 #include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@ namespace varnik {
 
 struct game_state;
 struct thinking_report;
+struct nnue_network;
 
 // "moves" (SAN), "moves full" (padded long form), "moves long" (the XBoard notation).
 void print_moves(game_state& game, std::string_view form);
@@ -47,6 +49,6 @@ bool looks_like_fen(std::string_view line);
 // search may choose; empty before the first line.
 std::string analysis_status(const game_state& game, const thinking_report& last);
 // The fixed search benchmark: lines per position on standard error, the total on `out`.
-void run_console_bench(game_state& game);
+void run_console_bench(game_state& game, std::shared_ptr<const nnue_network> network);
 
 }  // namespace varnik

@@ -3,7 +3,6 @@
 #include "chess/bitboard.h"
 #include "chess/fen.h"
 #include "chess/position.h"
-#include "shell/config.h"
 #include "xboard/game_state.h"
 
 namespace varnik {
@@ -77,7 +76,7 @@ void leave_edit_mode(game_state& game) {
   position p = game.edit_board;
   p.side_to_move = game.edit_saved_side;
   p.enpassant_square = 0;
-  derive_castling_rights(p, game.conf.chess960);
+  derive_castling_rights(p, game.chess960());
   update_derived(p);
   p.hash = compute_hash(p);
   if (!verify_position_and_report(p)) {

@@ -1,45 +1,54 @@
 #include "xboard/game_state.h"
 
+#include <utility>
+
 #include "search/draw_rules.h"
-#include "shell/config.h"
 
 namespace varnik {
 
-game_state::game_state(config& conf_, std::ostream& out_) : conf(conf_), out(out_) {}
-
-void game_state::say(const std::string& text) {
-  scoped_lock lock(output_mutex);
+void shared_output::say(const std::string& text) {
+  scoped_lock hold(lock);
   out << text;
 }
 
 void game_state::forget_excluded_moves() {
-  scoped_lock lock(output_mutex);
-  excluded_moves.clear();
+  scoped_lock hold(output.lock);
+  output.excluded_moves.clear();
+}
+
+void record_reported_clock(shared_output& output, duration own) {
+  scoped_lock hold(output.lock);
+  output.reported_clock = own;
+}
+
+std::optional<duration> take_reported_clock(shared_output& output) {
+  scoped_lock hold(output.lock);
+  return std::exchange(output.reported_clock, std::nullopt);
 }
 
 bool draw_may_be_claimed(const game_session& game) { return game.reversible_positions() > xboard_draw_line_positions; }
 
 void make_game_move(game_state& game, move m) {
-  game.eng->play(m);
+  game.eng.play(m);
   if (draw_may_be_claimed(game.session())) game.say(draw_line);
   game.forget_excluded_moves();
 }
 
 bool take_back(game_state& game, unsigned plies) {
-  if (!game.eng->take_back(plies)) return false;
+  if (!game.eng.take_back(plies)) return false;
   game.forget_excluded_moves();
   return true;
 }
 
 void replace_position(game_state& game, const position& p, bool from_start) {
-  game.eng->set_position(p, from_start);
+  game.eng.set_position(p, from_start);
   game.forget_excluded_moves();
 }
 
 void start_new_game(game_state& game) {
-  game.eng->new_game();
+  game.eng.new_game();
   game.forget_excluded_moves();
-  game.eng->set_depth_limit(0);
+  game.eng.restore_option(setting_name::depth_limit);  // "sd" holds for one game
   if (game.mode != game_mode::analyze) game.mode = game_mode::play;
   game.engine_colour = black;
 }

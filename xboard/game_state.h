@@ -1,8 +1,9 @@
 #pragma once
-// What the command loop keeps beside the engine: the modes, the side the engine plays, the
-// moves a search may not choose, edit mode's board, and the protocol's own output. The game
-// itself is the engine's.
+// What the XBoard front-end keeps beside the engine: the output it shares with the engine's
+// thread, under one lock, and the loop's own state (the modes, the side the engine plays, edit
+// mode's board). The game itself is the engine's.
 #include <atomic>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,8 +19,6 @@
 
 namespace varnik {
 
-struct config;
-
 enum class game_mode { force = 0, play = 1, analyze = 2, edit = 3 };
 
 // Result lines as CECP reads them: the result, then its comment in braces.
@@ -27,32 +26,55 @@ inline constexpr const char* white_wins_line = "1-0 {White wins}\n";
 inline constexpr const char* black_wins_line = "0-1 {Black wins}\n";
 inline constexpr const char* draw_line = "1/2-1/2 {Draw}\n";
 
-struct game_state {
-  game_state(config& conf, std::ostream& out);
-
-  const position& pos() const { return eng->game().current(); }
-  const game_session& session() const { return eng->game(); }
+// What the loop's thread and the engine's thread share: the protocol's output and what the
+// engine's events change.
+class shared_output {
+ public:
+  explicit shared_output(std::ostream& out_) : out(out_) {}
   // One whole piece of output; the engine's thread writes between them.
   void say(const std::string& text);
+
+  // The XBoard front-end's one lock: held while one piece of output is written and while the
+  // fields below are read or changed; never while the engine is called, since the engine's events
+  // take it under the engine's own lock.
+  mutex lock;
+  std::ostream& out;                    // protocol replies, thinking lines and moves
+  allowed_move_set excluded_moves;      // "exclude": root moves the next search may not choose
+  bool awaiting_move = false;           // the engine searches for its move
+  std::vector<std::string> held_pongs;  // until that search has answered
+  thinking_report last_report;          // of the running search's last line
+  // "time": the clock as the GUI last reported it, until no search reads the engine's clock; the
+  // engine's own move makes it stale.
+  std::optional<duration> reported_clock;
+  std::atomic<bool> post{true};  // thinking lines go to the output (else to the diagnostics); no lock
+};
+
+// The loop's side of the game, on the loop's thread: the modes, the side the engine plays and edit
+// mode's board. The game itself is the engine's.
+class game_state {
+ public:
+  game_state(engine& engine_, shared_output& output_) : eng(engine_), output(output_) {}
+
+  const position& pos() const { return eng.game().current(); }
+  const game_session& session() const { return eng.game(); }
+  bool chess960() const { return eng.settings().chess960; }
+  void say(const std::string& text) { output.say(text); }
   // The game changed: "exclude" no longer holds.
   void forget_excluded_moves();
 
-  config& conf;
-  std::ostream& out;  // protocol replies, thinking lines and moves; written under output_mutex
-  mutex output_mutex;  // the output and what the engine's events change below
-  engine* eng = nullptr;
-
+  engine& eng;
+  shared_output& output;
   game_mode mode = game_mode::play;
   color engine_colour = black;
-  std::atomic<bool> post{true};
   timestamp receive_time;
-  allowed_move_set excluded_moves;  // "exclude": root moves the next search may not choose; under output_mutex
-  bool awaiting_move = false;       // the engine searches for its move; under output_mutex
-  std::vector<std::string> held_pongs;  // until that search has answered; under output_mutex
-  thinking_report last_report;          // of the running search's last line; under output_mutex
-  position edit_board;              // edit mode: the board being set up
-  color edit_saved_side = white;    // edit mode: the side to move on entering it
+  position edit_board;            // edit mode: the board being set up
+  color edit_saved_side = white;  // edit mode: the side to move on entering it
 };
+
+// "time": the report waits for the end of the running search, if one runs.
+void record_reported_clock(shared_output& output, duration own);
+// The report still to feed to the engine, if any; it is then no longer kept.
+std::optional<duration> take_reported_clock(shared_output& output);
 
 // Every move of the game but the engine's own. Prints the draw line when the game has gone on
 // too long without a capture or pawn move.

@@ -7,10 +7,8 @@
 
 namespace varnik {
 
-struct config;
-
 // Coordinates ("e2e4", "e7e8q"); in Chess960 castling is "O-O" (king to the g-file) or "O-O-O".
 // No line end.
-std::string move_to_output(const config& conf, const position& p, move m);
+std::string move_to_output(bool chess960, const position& p, move m);
 
 }  // namespace varnik

@@ -7,10 +7,6 @@
 #include "chess/notation.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
-#include "search/calc_manager.h"
-#include "engine/clock_keeper.h"
-#include "search/strength.h"
-#include "shell/config.h"
 #include "shell/version.h"
 #include "xboard/command_loop.h"
 #include "xboard/edit_mode.h"
@@ -23,6 +19,31 @@ namespace varnik {
 namespace {
 
 // The move named by "exclude" or "include"; no_move, after the error line, when it names none.
+// The feature's text of a row, with the value it has now as its default (CECP marks a combo's
+// default with a star).
+std::string option_feature(const setting_row& row, const setting_values& values) {
+  const std::string name(row.name);
+  const std::string value = setting_text(row, values);
+  switch (row.kind) {
+    case setting_kind::spin:
+      return name + " -spin " + value + " " + std::to_string(row.low) + " " + std::to_string(row.high);
+    case setting_kind::check:
+      return name + " -check " + (values.*row.flag ? "1" : "0");
+    case setting_kind::button:
+      return name + " -button";
+    case setting_kind::string:
+      return name + " -string " + value;
+    case setting_kind::combo: {
+      std::string line = name + " -combo";
+      for (const std::string_view choice : row.choices)
+        line += std::string(choice == row.choices.front() ? " " : " /// ") + (choice == value ? "*" : "") +
+                std::string(choice);
+      return line;
+    }
+  }
+  return name;
+}
+
 move listed_move(game_state& game, std::string_view text) {
   move m = no_move;
   std::string error;
@@ -43,26 +64,17 @@ bool command_loop::cmd_xboard(const command&) {
 bool command_loop::cmd_quit(const command&) { return false; }
 
 bool command_loop::cmd_protover(const command&) {
-  game_.say(std::string("feature analyze=1\n"
-               "feature myname=\"" +
-                   name_and_version() +
-                   "\"\n"
-                   "feature setboard=1\n"
-                   "feature sigint=0\n"
-                   "feature variants=\"normal,fischerandom\"\n"
-                   "feature memory=1\n"
-                   "feature smp=1\n"
-                   "feature option=\"MultiPV -spin 1 1 " +
-                   std::to_string(max_multipv) +
-                   "\"\n"
-                   "feature option=\"UCI_LimitStrength -check 0\"\n"
-                   "feature option=\"UCI_Elo -spin " +
-                   std::to_string(strength_max_elo) + " " + std::to_string(strength_min_elo) + " " +
-                   std::to_string(strength_max_elo) +
-                   "\"\n"
-                   "feature exclude=1\n"
-                   "feature ping=1\n"
-                   "feature done=1\n"));
+  std::string features = "feature analyze=1\n"
+                         "feature myname=\"" + name_and_version() + "\"\n"
+                         "feature setboard=1\n"
+                         "feature sigint=0\n"
+                         "feature variants=\"normal,fischerandom\"\n"
+                         "feature memory=1\n"
+                         "feature smp=1\n";
+  const setting_values& values = engine_.settings();
+  for (const setting_row& row : setting_rows())
+    if (row.xboard) features += "feature option=\"" + option_feature(row, values) + "\"\n";
+  game_.say(features + "feature exclude=1\nfeature ping=1\nfeature done=1\n");
   return true;
 }
 
@@ -85,12 +97,12 @@ bool command_loop::cmd_force(const command&) {
 }
 
 bool command_loop::cmd_post(const command&) {
-  game_.post = true;
+  game_.output.post = true;
   return true;
 }
 
 bool command_loop::cmd_nopost(const command&) {
-  game_.post = false;
+  game_.output.post = false;
   return true;
 }
 
@@ -138,8 +150,8 @@ bool command_loop::cmd_time(const command& c) {
     game_.say("Error (bad command): Not a valid time command\n");
     return true;
   }
-  const duration reported = duration::microseconds(*centiseconds * 10000);
-  engine_.report_clock(reported, duration::milliseconds(clock_report_tolerance_ms));
+  // Kept until no search reads the clock (see stop_thinking).
+  record_reported_clock(output_, duration::microseconds(*centiseconds * 10000));
   return true;
 }
 
@@ -177,7 +189,7 @@ bool command_loop::cmd_exit(const command&) {
 bool command_loop::cmd_setboard(const command& c) {
   position p;
   std::string error;
-  if (!parse_fen(game_.conf.chess960, c.args, p, &error)) {
+  if (!parse_fen(game_.chess960(), c.args, p, &error)) {
     game_.say("Error (bad command): Not a valid FEN position: " + error + "\n");
     return true;
   }
@@ -195,35 +207,32 @@ bool command_loop::cmd_st(const command& c) {
   return true;
 }
 
+bool command_loop::set_number(std::string_view name, std::string_view text) {
+  const setting_row& row = *find_setting(name);
+  const auto number = read_clamped(text, row.kind == setting_kind::check ? 0 : row.low,
+                                   row.kind == setting_kind::check ? 1 : row.high);
+  if (!number) return false;
+  engine_.set_option(name, row.kind == setting_kind::check ? (*number != 0 ? "true" : "false") : std::to_string(*number));
+  return true;
+}
+
 bool command_loop::cmd_sd(const command& c) {
-  const auto depth = read_clamped(c.args, 1, config::depth_limit);
-  if (!depth) {
-    game_.say("Error (bad command): Not a valid sd command\n");
-    return true;
-  }
-  engine_.set_depth_limit(static_cast<int>(*depth));
+  if (!set_number(setting_name::depth_limit, c.args)) game_.say("Error (bad command): Not a valid sd command\n");
   return true;
 }
 
 bool command_loop::cmd_memory(const command& c) {
-  const auto mib = read_clamped(c.args, 4, INT32_MAX);
-  if (!mib) {
+  if (!set_number(setting_name::hash, c.args)) {
     game_.say("Error (bad command): Not a valid memory command\n");
     return true;
   }
-  engine_.set_table_size(static_cast<std::uint64_t>(*mib));
   // Paid for now, while the GUI is setting up, not on the clock of the first search.
   engine_.get_ready();
   return true;
 }
 
 bool command_loop::cmd_cores(const command& c) {
-  const auto cores = read_clamped(c.args, 1, max_thread_count());
-  if (!cores) {
-    game_.say("Error (bad command): Not a valid cores command\n");
-    return true;
-  }
-  engine_.set_threads(static_cast<unsigned>(*cores));
+  if (!set_number(setting_name::threads, c.args)) game_.say("Error (bad command): Not a valid cores command\n");
   return true;
 }
 
@@ -246,49 +255,37 @@ bool command_loop::cmd_usermove(const command& c) {
 bool command_loop::cmd_variant(const command& c) {
   const std::string_view name = c.args;
   if (name == "normal") {
-    engine_.set_chess960(false);
+    engine_.set_option(setting_name::chess960, "false");
   } else if (name == "fischerrandom" || name == "fischerandom" || name == "fisherandom" ||
              name == "fisherrandom" || name == "frc") {
-    engine_.set_chess960(true);
+    engine_.set_option(setting_name::chess960, "true");
   } else {
     game_.say("Error (bad command): Not a valid variant\n");
   }
   return true;
 }
 
+// "option NAME=VALUE", or "option NAME" for a button: the rows offered as features.
 bool command_loop::cmd_option(const command& c) {
   const std::size_t equals = c.args.find('=');
   const std::string_view name = trim_blanks(c.args.substr(0, equals));
   const std::string_view value = equals == std::string_view::npos ? std::string_view() : c.args.substr(equals + 1);
-  // The lowest and highest value of each option; a value outside reads as the nearer one.
-  std::int64_t low = 1;
-  std::int64_t high = max_multipv;
-  if (name == "UCI_LimitStrength") {
-    low = 0;
-    high = 1;
-  } else if (name == "UCI_Elo") {
-    low = strength_min_elo;
-    high = strength_max_elo;
-  } else if (name != "MultiPV") {
+  const setting_row* row = find_setting(name);
+  if (row == nullptr || !row->xboard) {
     game_.say("Error (bad command): Not a known option\n");
     return true;
   }
-  const auto number = equals == std::string_view::npos ? std::nullopt : read_clamped(value, low, high);
-  if (!number) {
-    game_.say("Error (bad command): Not a valid value\n");
-    return true;
-  }
-  if (name == "UCI_LimitStrength")
-    engine_.set_limit_strength(*number != 0);
-  else if (name == "UCI_Elo")
-    engine_.set_elo(static_cast<int>(*number));
-  else
-    engine_.set_lines(static_cast<unsigned>(*number));
+  bool valid = row->kind == setting_kind::button || equals != std::string_view::npos;
+  if (valid && (row->kind == setting_kind::spin || row->kind == setting_kind::check))
+    valid = set_number(row->name, value);
+  else if (valid)
+    valid = engine_.set_option(row->name, value) == setting_outcome::set;
+  if (!valid) game_.say("Error (bad command): Not a valid value\n");
   return true;
 }
 
 bool command_loop::cmd_exclude(const command& c) {
-  allowed_move_set& excluded = game_.excluded_moves;
+  allowed_move_set& excluded = game_.output.excluded_moves;
   if (c.args == "all") {
     for (const move legal : calculate_moves(game_.pos())) excluded.insert(legal);
     return true;
@@ -299,7 +296,7 @@ bool command_loop::cmd_exclude(const command& c) {
 }
 
 bool command_loop::cmd_include(const command& c) {
-  allowed_move_set& excluded = game_.excluded_moves;
+  allowed_move_set& excluded = game_.output.excluded_moves;
   if (c.args == "all") {
     excluded.clear();
     return true;

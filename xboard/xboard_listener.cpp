@@ -13,11 +13,11 @@ namespace varnik {
 
 namespace {
 
-// Under the output mutex.
-void release_pongs(game_state& game) {
-  game.awaiting_move = false;
-  for (const std::string& pong : game.held_pongs) game.out << pong;
-  game.held_pongs.clear();
+// Under the output lock.
+void release_pongs(shared_output& output) {
+  output.awaiting_move = false;
+  for (const std::string& pong : output.held_pongs) output.out << pong;
+  output.held_pongs.clear();
 }
 
 const char* result_line(std::int16_t white_score) {
@@ -35,45 +35,46 @@ void xboard_listener::on_thought(const thought& t) {
   const std::string moves = line_in_san(*t.root, t.pv);
   const std::string mate =
       is_mate_score(t.score) ? std::to_string(t.root->hash) + ' ' + std::to_string(t.score) + ' ' + moves : "";
-  scoped_lock lock(game_.output_mutex);
-  const bool repeats = !mate.empty() && mate == game_.last_report.shown_mate;
-  game_.last_report = {t.depth, t.elapsed, t.nodes, t.pv[0], mate};
+  scoped_lock lock(output_.lock);
+  const bool repeats = !mate.empty() && mate == output_.last_report.shown_mate;
+  output_.last_report = {t.depth, t.elapsed, t.nodes, t.pv[0], mate};
   if (repeats) return;
   const std::string line = thinking_line(t.depth, t.score, t.elapsed, t.nodes, moves);
-  if (game_.post)
-    game_.out << line;
+  if (output_.post)
+    output_.out << line;
   else
     logger::debug_stream() << line;
 }
 
 void xboard_listener::on_move(const chosen_move& chosen) {
-  scoped_lock lock(game_.output_mutex);
+  scoped_lock lock(output_.lock);
   if (chosen.best == no_move) {
-    game_.out << result_line(chosen.score);
+    output_.out << result_line(chosen.score);
   } else {
-    game_.out << "move " + move_to_output(game_.conf, *chosen.root, chosen.best) + "\n";
-    if (chosen.game_after != nullptr && draw_may_be_claimed(*chosen.game_after)) game_.out << draw_line;
-    game_.excluded_moves.clear();
+    output_.out << "move " + move_to_output(chosen.chess960, *chosen.root, chosen.best) + "\n";
+    if (chosen.game_after != nullptr && draw_may_be_claimed(*chosen.game_after)) output_.out << draw_line;
+    output_.excluded_moves.clear();
+    output_.reported_clock.reset();  // a clock reported during the search no longer counts this move
   }
-  release_pongs(game_);
+  release_pongs(output_);
 }
 
 void xboard_listener::on_diagnostic(const std::string& line) {
-  scoped_lock lock(game_.output_mutex);
+  scoped_lock lock(output_.lock);
   logger::debug_stream() << line << '\n';
 }
 
-void answer_ping(game_state& game, std::string_view text) {
+void answer_ping(shared_output& output, std::string_view text) {
   std::string pong = "pong";
   if (!text.empty()) pong += " " + std::string(text);
-  scoped_lock lock(game.output_mutex);
-  game.held_pongs.push_back(pong + "\n");
-  if (!game.awaiting_move) release_pongs(game);
+  scoped_lock lock(output.lock);
+  output.held_pongs.push_back(pong + "\n");
+  if (!output.awaiting_move) release_pongs(output);
 }
 
-void search_answered(game_state& game) {
-  scoped_lock lock(game.output_mutex);
-  release_pongs(game);
+void search_answered(shared_output& output) {
+  scoped_lock lock(output.lock);
+  release_pongs(output);
 }
 
 }  // namespace varnik

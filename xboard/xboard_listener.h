@@ -5,11 +5,11 @@
 
 namespace varnik {
 
-struct game_state;
+class shared_output;
 
 class xboard_listener : public engine_listener {
  public:
-  explicit xboard_listener(game_state& game) : game_(game) {}
+  explicit xboard_listener(shared_output& output) : output_(output) {}
 
   void on_thought(const thought& line) override;
   void on_move(const chosen_move& chosen) override;
@@ -18,14 +18,14 @@ class xboard_listener : public engine_listener {
   void on_diagnostic(const std::string& line) override;
 
  private:
-  game_state& game_;
+  shared_output& output_;
 };
 
 // "ping", from the loop: "pong" and the text, once everything before it is done. A search for the
 // engine's move is part of that, so the answer then follows its move (or the end of that search);
 // pondering and analysis are not, and it comes at once.
-void answer_ping(game_state& game, std::string_view text);
+void answer_ping(shared_output& output, std::string_view text);
 // After the loop has ended the engine's search: whatever pongs waited for it go out.
-void search_answered(game_state& game);
+void search_answered(shared_output& output);
 
 }  // namespace varnik

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "engine/settings.h"
 #include "shell/build_constants.h"
 #include "shell/config.h"
 
@@ -38,6 +39,7 @@ TEST(CommandLine, BadArgumentsGiveTheirMessage) {
       {{"--moves", "99999999999999999999999"}, "Invalid argument to --moves"},
       {{"--memory", "0"}, "Invalid argument to --memory"},
       {{"--memory", "4294967297"}, "Invalid argument to --memory"},
+      {{"--memory", "2147483647"}, "Invalid argument to --memory"},  // beyond the largest table
       {{"--memory", "-4294967295"}, "Invalid argument to --memory"},
       {{"--hash"}, "Unknown argument --hash"},
       {{"-"}, "Unknown argument -"},
@@ -82,6 +84,7 @@ TEST(CommandLine, EveryOptionTakesEffect) {
   EXPECT_EQ(conf.thread_count, 1u);
   EXPECT_EQ(conf.max_depth, 60);
   EXPECT_EQ(conf.memory, 64);
+  EXPECT_TRUE(conf.memory_given);  // not shared out by what is available
   EXPECT_EQ(conf.logfile, "run.log");
   EXPECT_TRUE(conf.ponder);
   EXPECT_FALSE(conf.use_book);
@@ -113,8 +116,8 @@ TEST(CommandLine, NumbersReadLikeStrtol) {
   EXPECT_EQ(conf.max_depth, 12);
   EXPECT_EQ(conf.memory, 7);
   EXPECT_EQ(conf.max_moves, 0);
-  ASSERT_FALSE(read(conf, {"--memory", "2147483647", "--moves", "2147483647"}).error);
-  EXPECT_EQ(conf.memory, 2147483647);
+  ASSERT_FALSE(read(conf, {"--memory", "1048576", "--moves", "2147483647"}).error);
+  EXPECT_EQ(conf.memory, max_table_mib);
   EXPECT_EQ(conf.max_moves, 2147483647);
 }
 

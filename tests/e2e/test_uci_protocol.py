@@ -29,7 +29,7 @@ def test_uci_answer_with_identity_and_options():
         check_equal(lines[2], "option name Hash type spin default 8 min 4 max 1048576", "Hash line")
         check(re.fullmatch(r"option name Threads type spin default 1 min 1 max \d+", lines[3]), lines[3])
         check(re.fullmatch(r"option name OwnBook type check default (true|false)", lines[4]), lines[4])
-        check_equal(lines[5:], ["option name Ponder type check default true",
+        check_equal(lines[5:], ["option name Ponder type check default false",
                                 "option name MultiPV type spin default 1 min 1 max 256",
                                 "option name UCI_Chess960 type check default false",
                                 "option name UCI_ShowWDL type check default false",
@@ -119,10 +119,11 @@ def best_move_after(s, commands):
 def test_position_commands():
     with Session(binary(), ENGINE_ARGS) as s:
         connect(s)
-        # The unknown parameter is reported, and the moves are still played (here from the start).
+        # The unknown parameter is reported, and its moves are not played: the game stays as it was.
         move = best_move_after(s, ["position foo moves e2e4", "go depth 1"])
-        s.expect(r"^unknown parameter with position command: foo moves e2e4$", stream="stderr")
-        check(move[1] in "78", "a black move after e2e4: " + move)
+        s.expect(r"^unknown parameter with position command: foo moves e2e4 \(its moves are not played\)$",
+                 stream="stderr")
+        check(move[1] in "12", "a white move from the start: " + move)
         # The second e2e4 fails and is reported; the first stays played.
         move = best_move_after(s, ["position startpos moves e2e4 e2e4", "go depth 1"])
         s.expect(r": e2e4$", stream="stderr")
@@ -132,11 +133,18 @@ def test_position_commands():
                     "position fen moves e2e4"]:
             s.send("position startpos moves e2e4 e7e5")
             s.send(bad)
-            s.expect(r"^failed to set position$", stream="stderr")
+            moves_dropped = r" \(its moves are not played\)" if " moves " in bad else ""
+            s.expect(r"^failed to set position%s$" % moves_dropped, stream="stderr")
             move = best_move_after(s, ["go depth 1"])
             check(move[1] in "12", "%r: a white move expected, got %s" % (bad, move))
         move = best_move_after(s, ["position fen 4k3/8/8/8/8/8/8/4K2R b K - 0 1 moves e8d8", "go depth 1"])
         check(move[1] in "12", "a white move after the FEN and e8d8: " + move)
+        # A refused FEN's moves are not played on the game held before it: the search is of 1.e4,
+        # where f1c4 is no move of Black's.
+        move = best_move_after(s, ["position startpos moves e2e4", "position fen 8/8/8/8/8/8/8/8 w - - 0 1 moves e7e5",
+                                   "go depth 4 searchmoves f1c4 d7d5"])
+        s.expect(r"^failed to set position \(its moves are not played\)$", stream="stderr")
+        check(move[1] in "78", "a black move after 1.e4 alone: " + move)
         s.send("quit")
         check_equal(s.wait(), 0, "exit status")
 

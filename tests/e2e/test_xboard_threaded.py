@@ -36,12 +36,14 @@ def test_protover_lists_the_features():
         check(re.fullmatch(r'feature myname="Varnik revision 5190( 32-bit)?"', lines[1]), lines[1])
         check_equal(lines[:1] + lines[2:], ["feature analyze=1", "feature setboard=1",
                             "feature sigint=0", 'feature variants="normal,fischerandom"', "feature memory=1",
-                            "feature smp=1", 'feature option="MultiPV -spin 1 1 256"',
-                            'feature option="UCI_LimitStrength -check 0"', lines[9], "feature exclude=1",
-                            "feature ping=1", "feature done=1"], "protover replies")
+                            "feature smp=1", 'feature option="OwnBook -check 0"',  # --nobook
+                            'feature option="MultiPV -spin 1 1 256"',
+                            'feature option="UCI_LimitStrength -check 0"', lines[10],
+                            'feature option="Move Overhead -spin 50 0 5000"', 'feature option="Clear Hash -button"',
+                            "feature exclude=1", "feature ping=1", "feature done=1"], "protover replies")
         # The rating's range: from 1500 up to the top, which is also the default.
-        elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[9])
-        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[9])
+        elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[10])
+        check(elo and elo.group(1) == elo.group(2) and int(elo.group(2)) > 1500, lines[10])
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 
@@ -190,6 +192,37 @@ def test_level_and_time_feed_the_clock():
         s.expect(r"Time limit is 7488 ms with deadline of 290565 ms", stream="stderr", timeout=30)
         s.send("?")
         expect_move(s)
+        s.send("quit")
+        check_equal(s.wait(), 0, "status")
+
+
+def test_lines_that_change_nothing_leave_the_search_running():
+    # Sent while the engine thinks on its move, lines that change neither the game, the clock nor
+    # the settings neither restart its search nor move its clock: one budget is set, and the move
+    # comes when the engine's own account of its search (Elapsed, from usermove) says it does.
+    with session() as s:
+        for line in ("new", "memory 16", "level 0 1 0", "time 6000", "otim 6000", "post"):
+            s.send(line)
+        sent = time.monotonic()
+        s.send("usermove e2e4")
+        limit_ms = int(s.expect(r"^Time limit is (\d+) ms", stream="stderr", timeout=30).group(1))
+        harmless = ["nopost", "otim 5000", "computer", "random", "post", "time 5900", "accepted ping",
+                    "rejected nps", "rating 2100 1900", "name Someone", "ics -", ".", "hard", "easy", "post"]
+        # Spread over twice the budget: searches restarted by them would move only after the last.
+        moved = None
+        for line in harmless:
+            time.sleep(2 * limit_ms / 1000 / len(harmless))
+            if moved is None and re.search(r"^move ", s.stdout, re.MULTILINE):
+                moved = time.monotonic() - sent
+            s.send(line)
+        expect_move(s)
+        moved = moved or time.monotonic() - sent
+        elapsed_ms = int(s.expect(r"^Elapsed: (\d+) ms$", stream="stderr", timeout=30).group(1))
+        check_equal(len(re.findall(r"^Time limit is ", s.stderr, re.MULTILINE)), 1, "budgets set")
+        check_equal(len(re.findall(r"^ 1 ", s.stdout, re.MULTILINE)), 1, "searches begun")
+        check(moved * 1000 < elapsed_ms + limit_ms,
+              "the move came %d ms after usermove; the engine counts %d ms of search" % (moved * 1000, elapsed_ms))
+        check("Error" not in s.stdout, s.stdout)
         s.send("quit")
         check_equal(s.wait(), 0, "status")
 

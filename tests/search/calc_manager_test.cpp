@@ -342,25 +342,29 @@ TEST(calc_manager, tables_are_prepared_once_per_size) {
   conf.memory = 4;
   conf.pawn_hash_size = 1;
   calc_manager manager(conf);
+  auto prepare = [&] {
+    return manager.prepare_tables(static_cast<std::uint32_t>(conf.memory), static_cast<std::uint64_t>(conf.pawn_hash_size),
+                                  conf.thread_count);
+  };
   EXPECT_FALSE(manager.table().has_memory());
   EXPECT_FALSE(manager.pawn_table().has_entries());
-  EXPECT_TRUE(manager.prepare_tables(conf));
+  EXPECT_TRUE(prepare());
   EXPECT_EQ(manager.table().size_bytes(), 4u << 20);
   EXPECT_EQ(manager.pawn_table().size_mib(), 1u);
   manager.table().store(42, 6, 0, 1, 0, 2, 321, 0, 0);
-  EXPECT_FALSE(manager.prepare_tables(conf));
+  EXPECT_FALSE(prepare());
   std::int16_t score = 0, eval = 0;
   move m = no_move;
   manager.table().lookup(42, 0, 0, 0, 2, score, m, eval);
   EXPECT_EQ(m, 321);
   conf.memory = 8;
-  EXPECT_TRUE(manager.prepare_tables(conf));
+  EXPECT_TRUE(prepare());
   EXPECT_EQ(manager.table().size_bytes(), 8u << 20);
   m = no_move;
   manager.table().lookup(42, 0, 0, 0, 2, score, m, eval);
   EXPECT_EQ(m, no_move);
   conf.pawn_hash_size = 2;
-  EXPECT_TRUE(manager.prepare_tables(conf));
+  EXPECT_TRUE(prepare());
   EXPECT_EQ(manager.pawn_table().size_mib(), 2u);
 }
 

@@ -119,28 +119,21 @@ TEST_F(uci_adapter, attaches_itself_and_reports_its_settings) {
   EXPECT_EQ(gui_->engine(), engine_.get());
   EXPECT_EQ(engine_->author(), "Quelmor");
   EXPECT_EQ(engine_->name().rfind("Varnik", 0), 0u);
-  EXPECT_EQ(engine_->get_min_hash_size(), 4u);
-  engine_->set_hash_size(2);
-  EXPECT_EQ(engine_->get_hash_size(), 4u);
-  engine_->set_hash_size(64);
-  EXPECT_EQ(conf_.memory, 64);
-  engine_->set_threads(0);
-  EXPECT_EQ(engine_->get_threads(), 1u);
-  engine_->set_threads(100000);
-  EXPECT_EQ(engine_->get_threads(), engine_->get_max_threads());
-  EXPECT_FALSE(engine_->use_book());  // no book file in that directory
-  engine_->set_chess960(true);
-  EXPECT_TRUE(conf_.chess960);
+  EXPECT_EQ(engine_->settings().table_mib, 4);  // the command line's record
+  engine_->set_option("Hash", "64");
+  EXPECT_EQ(engine_->settings().table_mib, 64);
+  EXPECT_FALSE(engine_->settings().own_book);  // no book file in that directory
+  engine_->set_option("OwnBook", "true");
+  EXPECT_FALSE(engine_->settings().own_book);
 }
 
 TEST_F(uci_adapter, settings_changed_during_a_search_apply_to_the_next_one) {
   go_depth(0, true);
-  engine_->set_threads(2);
-  engine_->set_chess960(true);
-  engine_->set_multipv(2);
-  EXPECT_EQ(engine_->get_threads(), std::min(2u, engine_->get_max_threads()));
-  EXPECT_EQ(conf_.thread_count, std::min(2u, engine_->get_max_threads()));
-  EXPECT_TRUE(conf_.chess960);
+  engine_->set_option("Threads", "2");
+  engine_->set_option("UCI_Chess960", "true");
+  engine_->set_option("MultiPV", "2");
+  EXPECT_EQ(engine_->settings().threads, std::min<std::int64_t>(2, max_thread_count()));
+  EXPECT_TRUE(engine_->settings().chess960);
   engine_->stop();
   for (const info_list& info : gui_->infos()) EXPECT_EQ(value_of(info, "multipv"), "1");
   go_depth(2);
@@ -164,11 +157,11 @@ TEST_F(uci_adapter, rejected_fen_keeps_the_previous_game) {
   engine_->set_position("");
   engine_->make_moves("e2e4");
   for (const char* fen : {"garbage", "8/8/8/8 w - - 0 1", " ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
-    engine_->set_position(fen);
-    EXPECT_EQ(gui_->take_complaints(), "failed to set position\n") << fen;
+    EXPECT_FALSE(engine_->set_position(fen)) << fen;  // the protocol layer says so
+    EXPECT_EQ(gui_->take_complaints(), "") << fen;
     EXPECT_NE(engine_->to_move("e7e5"), no_move) << fen;
   }
-  engine_->set_position("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  EXPECT_TRUE(engine_->set_position("4k3/8/8/8/8/8/8/4K2R w K - 0 1"));
   EXPECT_NE(engine_->to_move("h1h8"), no_move);
 }
 
@@ -397,7 +390,8 @@ class uci_adapter_with_book : public uci_adapter {
     std::ofstream(dir_ + "varnik.book", std::ios::binary) << bytes;
     conf_.use_book = true;
     conf_.program_dir = dir_;
-    engine_->set_use_book(true);
+    engine_.reset();  // the book is looked for where the program starts
+    engine_ = std::make_unique<varnik_uci>(conf_, gui_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -407,7 +401,7 @@ class uci_adapter_with_book : public uci_adapter {
 };
 
 TEST_F(uci_adapter_with_book, start_position_answers_from_the_book) {
-  ASSERT_TRUE(engine_->use_book());
+  ASSERT_TRUE(engine_->settings().own_book);
   engine_->new_game();
   timed_go();
   const auto best = gui_->best_moves();  // written before go returns
@@ -455,8 +449,8 @@ TEST_F(uci_adapter_with_book, book_only_early_in_a_game_from_the_start) {
   engine_->stop();
   EXPECT_GT(search_reports(), reports_before);  // a FEN never uses the book
 
-  engine_->set_use_book(false);
-  EXPECT_FALSE(engine_->use_book());
+  engine_->set_option("OwnBook", "false");
+  EXPECT_FALSE(engine_->settings().own_book);
 }
 
 }  // namespace

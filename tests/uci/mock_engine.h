@@ -3,20 +3,31 @@
 #include <string>
 #include <vector>
 
+#include "shell/config.h"
 #include "uci/engine_interface.h"
 
 namespace varnik::uci::testing {
 
+// The settings of an engine with 16 MiB of table, 8 threads (or fewer on a smaller machine) and a book.
+inline setting_values mock_settings() {
+  config conf;
+  conf.memory = 16;
+  conf.thread_count = 8;
+  setting_values values = starting_settings(conf);
+  return values;
+}
+
 class mock_engine : public engine_interface {
  public:
   std::vector<std::string> calls;
-  std::uint64_t hash_mib = 16;
-  unsigned threads = 8;
-  unsigned max_threads = 8;
-  bool book = true;
+  setting_values values = mock_settings();
 
   void new_game() override { calls.push_back("new_game"); }
-  void set_position(const std::string& fen) override { calls.push_back("set_position '" + fen + "'"); }
+  // A text with "bad" in it is no position.
+  bool set_position(const std::string& fen) override {
+    calls.push_back("set_position '" + fen + "'");
+    return fen.find("bad") == std::string::npos;
+  }
   void make_moves(const std::string& moves) override { calls.push_back("make_moves '" + moves + "'"); }
   search_request new_request() override {
     calls.push_back("new_request");
@@ -46,23 +57,16 @@ class mock_engine : public engine_interface {
   }
   std::string name() override { return "Mock 1"; }
   std::string author() override { return "Nobody"; }
-  std::uint64_t get_hash_size() override { return hash_mib; }
-  std::uint64_t get_min_hash_size() override { return 4; }
-  void set_hash_size(std::uint64_t mib) override { calls.push_back("set_hash_size " + std::to_string(mib)); }
-  unsigned get_threads() override { return threads; }
-  unsigned get_max_threads() override { return max_threads; }
-  void set_threads(unsigned count) override { calls.push_back("set_threads " + std::to_string(count)); }
-  bool use_book() override { return book; }
-  void set_use_book(bool use) override { calls.push_back(std::string("set_use_book ") + (use ? "1" : "0")); }
-  void set_multipv(unsigned count) override { calls.push_back("set_multipv " + std::to_string(count)); }
-  void set_move_overhead(std::uint64_t ms) override { calls.push_back("set_move_overhead " + std::to_string(ms)); }
-  void set_chess960(bool enabled) override { calls.push_back(std::string("set_chess960 ") + (enabled ? "1" : "0")); }
-  void clear_hash() override { calls.push_back("clear_hash"); }
-  void set_show_wdl(bool show) override { calls.push_back(std::string("set_show_wdl ") + (show ? "1" : "0")); }
-  void set_limit_strength(bool limited) override {
-    calls.push_back(std::string("set_limit_strength ") + (limited ? "1" : "0"));
+  setting_values settings() override { return values; }
+  // The real rows read the value; the call records the value kept ("Hash 64"), or the button.
+  setting_outcome set_option(const std::string& name, const std::string& value) override {
+    const setting_row* row = find_setting(name);
+    if (row == nullptr) return setting_outcome::unknown;
+    const setting_outcome outcome = read_setting(*row, value, values);
+    if (outcome == setting_outcome::set)
+      calls.push_back(std::string(row->name) + (row->kind == setting_kind::button ? "" : " " + setting_text(*row, values)));
+    return outcome;
   }
-  void set_elo(int elo) override { calls.push_back("set_elo " + std::to_string(elo)); }
 
  private:
   static std::string ms(const duration& d) { return d.is_infinity() ? "inf" : std::to_string(d.milliseconds()); }

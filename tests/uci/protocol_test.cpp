@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/strength.h"
+#include "shell/config.h"
 #include "tests/uci/mock_engine.h"
 #include "uci/minimalistic_uci_protocol.h"
 
@@ -42,9 +43,10 @@ const std::vector<std::string> uci_answer = {
     "id name Mock 1",
     "id author Nobody",
     "option name Hash type spin default 16 min 4 max 1048576",
-    "option name Threads type spin default 8 min 1 max 8",
+    "option name Threads type spin default " + std::to_string(std::min(8u, max_thread_count())) + " min 1 max " +
+        std::to_string(max_thread_count()),
     "option name OwnBook type check default true",
-    "option name Ponder type check default true",
+    "option name Ponder type check default false",
     "option name MultiPV type spin default 1 min 1 max 256",
     "option name UCI_Chess960 type check default false",
     "option name UCI_ShowWDL type check default false",
@@ -73,18 +75,19 @@ TEST(uci_protocol, option_lines_follow_the_engine) {
   std::istringstream in("uci\n");
   std::ostringstream out, err;
   mock_engine engine;
-  engine.hash_mib = 4;
-  engine.threads = 1;
-  engine.max_threads = 1;
-  engine.book = false;
+  engine.values.table_mib = 4;
+  engine.values.threads = 1;
+  engine.values.own_book = false;
+  engine.values.ponder = true;
   minimalistic_uci_protocol protocol(in, out, err);
   protocol.set_engine_interface(&engine);
   protocol.run(false);
   const auto lines = lines_of(out.str());
   ASSERT_EQ(lines.size(), uci_answer.size());
   EXPECT_EQ(lines[2], "option name Hash type spin default 4 min 4 max 1048576");
-  EXPECT_EQ(lines[3], "option name Threads type spin default 1 min 1 max 1");
+  EXPECT_EQ(lines[3], "option name Threads type spin default 1 min 1 max " + std::to_string(max_thread_count()));
   EXPECT_EQ(lines[4], "option name OwnBook type check default false");
+  EXPECT_EQ(lines[5], "option name Ponder type check default true");
 }
 
 TEST(uci_protocol, commands_before_uci_are_refused) {
@@ -122,7 +125,7 @@ TEST(uci_protocol, tolerant_input) {
   EXPECT_EQ(t.engine.calls[2], "set_position ''");
   EXPECT_EQ(t.engine.calls[3], "make_moves 'e2e4 e7e5'");
   EXPECT_NE(t.engine.calls[5].find(" depth 3 "), std::string::npos) << t.engine.calls[5];
-  EXPECT_EQ(t.engine.calls[6], "set_hash_size 64");
+  EXPECT_EQ(t.engine.calls[6], "Hash 64");
 }
 
 TEST(uci_protocol, simple_commands_reach_the_engine) {
@@ -159,11 +162,15 @@ TEST(uci_protocol, position_commands) {
       {"position fen \t8/8/8/8/8/8/8/K1k5  w - -\t0 1\tmoves  a1a2\t",
        {"set_position '" + fen + "'", "make_moves 'a1a2'"}, {}},
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1", {"set_position '" + fen + "'"}, {}},
-      {"position foo moves e2e4", {"make_moves 'e2e4'"}, {"unknown parameter with position command: foo moves e2e4"}},
+      {"position foo moves e2e4", {},
+       {"unknown parameter with position command: foo moves e2e4 (its moves are not played)"}},
       {"position", {}, {"unknown parameter with position command: "}},
       {"position fen", {}, {"failed to set position"}},
       {"position fen ", {}, {"failed to set position"}},
-      {"position fen moves e2e4", {"make_moves 'e2e4'"}, {"failed to set position"}},
+      {"position fen moves e2e4", {}, {"failed to set position (its moves are not played)"}},
+      {"position fen bad w - - 0 1 moves e2e4", {"set_position 'bad w - - 0 1'"},
+       {"failed to set position (its moves are not played)"}},
+      {"position fen bad w - - 0 1", {"set_position 'bad w - - 0 1'"}, {"failed to set position"}},
       {"position fenmoves e2e4", {}, {"unknown parameter with position command: fenmoves e2e4"}},
       {"position startposmoves e2e4", {}, {"unknown parameter with position command: startposmoves e2e4"}},
       {"position startpos moves ", {"set_position ''", "make_moves ''"}, {}},
@@ -220,45 +227,48 @@ TEST(uci_protocol, go_token_reading) {
 
 struct option_case {
   const char* arguments;
-  std::vector<std::string> calls;
+  std::vector<std::string> calls;  // the settings as kept afterwards
   bool malformed;        // "malformed setoption: " with the arguments
   bool unknown = false;  // "Unknown option: " with the arguments
 };
 
 TEST(uci_protocol, setoption_values) {
   const std::vector<option_case> cases = {
-      {"name Hash value 64", {"set_hash_size 64"}, false},
-      {"name Hash value 0", {"set_hash_size 4"}, false},
-      {"name Hash value 2000000", {"set_hash_size 1048576"}, false},
-      {"name Hash value 0x40", {"set_hash_size 64"}, false},
-      {"name Hash value 010", {"set_hash_size 8"}, false},
-      {"name Hash value 32MB", {"set_hash_size 32"}, false},
-      {"name Hash value -5", {"set_hash_size 4"}, false},
-      {"name Hash value 99999999999999999999999", {"set_hash_size 1048576"}, false},
+      {"name Hash value 64", {"Hash 64"}, false},
+      {"name Hash value 0", {"Hash 4"}, false},
+      {"name Hash value 2000000", {"Hash 1048576"}, false},
+      {"name Hash value 0x40", {"Hash 64"}, false},
+      {"name Hash value 010", {"Hash 8"}, false},
+      {"name Hash value 32MB", {"Hash 32"}, false},
+      {"name Hash value -5", {"Hash 4"}, false},
+      {"name Hash value 99999999999999999999999", {"Hash 1048576"}, false},
       {"name Hash value abc", {}, true},
-      {"name Hash valu 64", {"set_hash_size 64"}, true},
-      {"name Threads value 0", {"set_threads 1"}, false},
-      {"name Threads value 100", {"set_threads 8"}, false},
-      {"name MultiPV value 500", {"set_multipv 256"}, false},
-      {"name MultiPV value 3", {"set_multipv 3"}, false},
-      {"name OwnBook value false", {"set_use_book 0"}, false},
-      {"name OwnBook value Yes", {"set_use_book 1"}, false},
+      {"name Hash valu 64", {"Hash 64"}, true},
+      {"name hash value 64", {"Hash 64"}, false},  // UCI's names have no case
+      {"name Threads value 0", {"Threads 1"}, false},
+      {"name Threads value 100", {"Threads " + std::to_string(max_thread_count())}, false},
+      {"name MultiPV value 500", {"MultiPV 256"}, false},
+      {"name MultiPV value 3", {"MultiPV 3"}, false},
+      {"name OwnBook value false", {"OwnBook false"}, false},
+      {"name OwnBook value Yes", {"OwnBook true"}, false},
       {"name OwnBook value Maybe", {}, true},
-      {"name Ponder value false", {}, false},
+      {"name Ponder value false", {"Ponder false"}, false},
       {"name Ponder value perhaps", {}, true},
-      {"name UCI_Chess960 value true", {"set_chess960 1"}, false},
-      {"name UCI_Chess960 value 0", {"set_chess960 0"}, false},
-      {"name UCI_ShowWDL value true", {"set_show_wdl 1"}, false},
-      {"name UCI_LimitStrength value true", {"set_limit_strength 1"}, false},
-      {"name UCI_Elo value 1800", {"set_elo 1800"}, false},
-      {"name UCI_Elo value 100", {"set_elo 1500"}, false},
-      {"name Move Overhead value 30", {"set_move_overhead 30"}, false},
-      {"name Move Overhead value 9000", {"set_move_overhead 5000"}, false},
-      {"name Move Overhead value -1", {"set_move_overhead 0"}, false},
+      {"name UCI_Chess960 value true", {"UCI_Chess960 true"}, false},
+      {"name UCI_Chess960 value 0", {"UCI_Chess960 false"}, false},
+      {"name UCI_ShowWDL value true", {"UCI_ShowWDL true"}, false},
+      {"name UCI_LimitStrength value true", {"UCI_LimitStrength true"}, false},
+      {"name UCI_Elo value 1800", {"UCI_Elo 1800"}, false},
+      {"name UCI_Elo value 100", {"UCI_Elo 1500"}, false},
+      {"name Move Overhead value 30", {"Move Overhead 30"}, false},
+      {"name Move Overhead value 9000", {"Move Overhead 5000"}, false},
+      {"name Move Overhead value -1", {"Move Overhead 0"}, false},
       {"name Move Overhead 30", {}, true, true},
       {"name Style value Risky", {}, false, true},
-      {"name Clear Hash", {"clear_hash"}, false},
-      {"name Clear Hash value 1", {}, false, true},
+      {"name Clear Hash", {"Clear Hash"}, false},
+      {"name Clear Hash value 1", {"Clear Hash"}, false},
+      // Set by "go depth" under UCI, not offered as an option.
+      {"name Depth Limit value 5", {}, false, true},
       {"", {}, true, true},
   };
   for (const auto& c : cases) {

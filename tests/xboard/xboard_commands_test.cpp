@@ -27,11 +27,14 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
             "feature variants=\"normal,fischerandom\"\n"
             "feature memory=1\n"
             "feature smp=1\n"
+            "feature option=\"OwnBook -check 0\"\n"  // no book in the tests
             "feature option=\"MultiPV -spin 1 1 256\"\n"
             "feature option=\"UCI_LimitStrength -check 0\"\n"
             "feature option=\"UCI_Elo -spin " +
                 std::to_string(strength_max_elo) + " 1500 " + std::to_string(strength_max_elo) +
                 "\"\n"
+                "feature option=\"Move Overhead -spin 50 0 5000\"\n"
+                "feature option=\"Clear Hash -button\"\n"
                 "feature exclude=1\n"
                 "feature ping=1\n"
                 "feature done=1\n");
@@ -47,9 +50,9 @@ TEST(XboardCommands, ACarriageReturnBeforeTheLineFeedIsDropped) {
 TEST(XboardCommands, IgnoredCommandsPrintNothing) {
   transcript t;
   EXPECT_EQ(t.run("random\naccepted setboard\nrejected usermove\ncomputer\notim 100\nhard\neasy\n"), "");
-  EXPECT_FALSE(t.conf.ponder);
+  EXPECT_FALSE(t.settings().ponder);
   t.run("hard\n");
-  EXPECT_TRUE(t.conf.ponder);
+  EXPECT_TRUE(t.settings().ponder);
 }
 
 TEST(XboardCommands, TakeBacksNeedPlayedMoves) {
@@ -101,16 +104,16 @@ TEST(XboardCommands, SetboardStartsAGameWithoutBook) {
 TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
   transcript t;
   EXPECT_EQ(t.run("sd 100\noption MultiPV=0\n"), "");
-  EXPECT_EQ(t.conf.multipv, 1u);
+  EXPECT_EQ(t.settings().multipv, 1);
   EXPECT_EQ(t.run("option MultiPV=500\n"), "");
-  EXPECT_EQ(t.conf.multipv, 256u);
+  EXPECT_EQ(t.settings().multipv, 256);
   EXPECT_EQ(t.run("option UCI_LimitStrength=1\noption UCI_Elo=900\n"), "");
-  EXPECT_TRUE(t.conf.limit_strength);
-  EXPECT_EQ(t.conf.elo, 1500);
+  EXPECT_TRUE(t.settings().limit_strength);
+  EXPECT_EQ(t.settings().elo, 1500);
   EXPECT_EQ(t.run("option UCI_Elo=99999\noption UCI_LimitStrength=0\noption UCI_Elo=weak\n"),
             "Error (bad command): Not a valid value\n");
-  EXPECT_FALSE(t.conf.limit_strength);
-  EXPECT_EQ(t.conf.elo, strength_max_elo);
+  EXPECT_FALSE(t.settings().limit_strength);
+  EXPECT_EQ(t.settings().elo, strength_max_elo);
   EXPECT_EQ(t.run("sd abc\nst x\ntime abc\nlevel 40\nlevel x 5 0\nlevel 40 5:x 0\noption MultiPV=x\noption Hash=3\n"
                   "option MultiPV\nmemory lots\ncores many\n"),
             "Error (bad command): Not a valid sd command\n"
@@ -124,17 +127,17 @@ TEST(XboardCommands, NumbersAreClampedAndNonNumbersRefused) {
             "Error (bad command): Not a valid value\n"
             "Error (bad command): Not a valid memory command\n"
             "Error (bad command): Not a valid cores command\n");
-  EXPECT_EQ(t.conf.multipv, 256u);
+  EXPECT_EQ(t.settings().multipv, 256);
 }
 
 TEST(XboardCommands, DepthLimitIsClampedAndResetByNew) {
   transcript t;
   t.run("sd 100\n");
-  EXPECT_EQ(t.loop->thinker().depth_limit(), 60);
+  EXPECT_EQ(t.settings().depth_limit, 60);
   t.run("sd -3\n");
-  EXPECT_EQ(t.loop->thinker().depth_limit(), 1);
+  EXPECT_EQ(t.settings().depth_limit, 1);
   t.run("new\n");
-  EXPECT_EQ(t.loop->thinker().depth_limit(), 0);
+  EXPECT_EQ(t.settings().depth_limit, max_search_ply);  // the command line's, here none
 }
 
 TEST(XboardCommands, LevelAndTimeFeedTheClock) {
@@ -171,9 +174,9 @@ TEST(XboardCommands, ModesAndColours) {
   EXPECT_EQ(t.game().pos().side_to_move, white);
   EXPECT_EQ(t.game().engine_colour, black);
   t.run("post\n");
-  EXPECT_TRUE(t.game().post);
+  EXPECT_TRUE(t.game().output.post);
   t.run("nopost\n");
-  EXPECT_FALSE(t.game().post);
+  EXPECT_FALSE(t.game().output.post);
 }
 
 TEST(XboardCommands, PassingTheMoveIntoCheckIsRefused) {
@@ -189,12 +192,12 @@ TEST(XboardCommands, VariantSetsChessNineSixty) {
   transcript t;
   for (const char* name : {"fischerrandom", "fischerandom", "fisherandom", "fisherrandom", "frc"}) {
     t.run("variant normal\n");
-    EXPECT_FALSE(t.conf.chess960);
+    EXPECT_FALSE(t.settings().chess960);
     t.run(std::string("variant ") + name + "\n");
-    EXPECT_TRUE(t.conf.chess960) << name;
+    EXPECT_TRUE(t.settings().chess960) << name;
   }
   EXPECT_EQ(t.run("variant crazyhouse\n"), "Error (bad command): Not a valid variant\n");
-  EXPECT_TRUE(t.conf.chess960);
+  EXPECT_TRUE(t.settings().chess960);
 }
 
 TEST(XboardCommands, UsermoveRefusesWhatDoesNotParse) {
@@ -210,7 +213,7 @@ TEST(XboardCommands, UsermoveRefusesWhatDoesNotParse) {
 TEST(XboardCommands, ExcludeAndIncludeEditTheExcludedMoves) {
   transcript t;
   t.run("force\n");
-  const auto& excluded = t.game().excluded_moves;
+  const auto& excluded = t.game().output.excluded_moves;
   t.run("exclude e2e4\n");
   EXPECT_EQ(excluded.size(), 1u);
   t.run("include e2e4\n");
@@ -233,11 +236,11 @@ TEST(XboardCommands, ExcludeAndIncludeEditTheExcludedMoves) {
 TEST(XboardCommands, MemoryAndCoresChangeTheConfig) {
   transcript t;
   t.run("memory 1\ncores 0\n");
-  EXPECT_EQ(t.conf.memory, 4);
-  EXPECT_EQ(t.conf.thread_count, 1u);
+  EXPECT_EQ(t.settings().table_mib, 4);
+  EXPECT_EQ(t.settings().threads, 1);
   t.run("memory 8\ncores 100000\n");
-  EXPECT_EQ(t.conf.memory, 8);
-  EXPECT_EQ(t.conf.thread_count, max_thread_count());
+  EXPECT_EQ(t.settings().table_mib, 8);
+  EXPECT_EQ(t.settings().threads, max_thread_count());
   EXPECT_EQ(t.loop->thinker().table().size_bytes(), 8u << 20);
 }
 

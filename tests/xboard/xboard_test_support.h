@@ -114,7 +114,8 @@ class transcript {
   }
 
   const game_state& game() const { return loop->game(); }
-  std::string fen() const { return position_to_fen(conf.chess960, game().pos()); }
+  const setting_values& settings() const { return loop->thinker().settings(); }
+  std::string fen() const { return position_to_fen(settings().chess960, game().pos()); }
 
   config conf;
   std::ostringstream out;

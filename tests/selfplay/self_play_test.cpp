@@ -1,10 +1,10 @@
-#include "xboard/self_play.h"
+#include "selfplay/self_play.h"
 
 #include <gtest/gtest.h>
 
 #include "chess/make_move.h"
 #include "movegen/move_parser.h"
-#include "tests/xboard/xboard_test_support.h"
+#include "tests/chess/chess_tables.h"
 
 namespace varnik {
 namespace {
@@ -17,7 +17,7 @@ move parse(const position& p, const char* text) {
 }
 
 TEST(def_new_best_move_callback, one_line_per_report_in_san) {
-  xboard_testing::init_tables_once();
+  testing_support::init_chess_tables();
   const position p;
   position after = p;
   const move e4 = parse(p, "e2e4");

@@ -1,5 +1,6 @@
 #pragma once
-// "auto": the engine plays a whole game against itself from the start position.
+// "auto": the engine plays a whole game against itself from the start position; a front-end of its
+// own beside UCI and XBoard.
 #include <cstdint>
 
 #include "search/best_move_callback.h"
@@ -9,7 +10,7 @@ namespace varnik {
 struct config;
 
 // Plays the game and returns; exits with status 1 on an illegal move or a move-count draw.
-void run_self_play(config& conf);
+void run_self_play(const config& conf);
 
 // How self-play shows its search: one line per new best move on standard error, "Best: " with
 // depth, seldepth, score, nodes and the line in SAN.

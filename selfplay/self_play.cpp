@@ -1,4 +1,4 @@
-#include "xboard/self_play.h"
+#include "selfplay/self_play.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,7 +65,7 @@ engine_options self_play_options() {
   return options;
 }
 
-game_end play_game(config& conf, engine& eng, self_play_listener& listener, timestamp start) {
+game_end play_game(const config& conf, engine& eng, self_play_listener& listener, timestamp start) {
   game_end end = game_end::finished;
   for (int n = 1;;) {
     search_request request = eng.new_request();
@@ -122,7 +122,7 @@ void def_new_best_move_callback::on_new_best_move(unsigned, const position& pos,
   std::cerr << line.str() << std::flush;
 }
 
-void run_self_play(config& conf) {
+void run_self_play(const config& conf) {
   game_end end;
   {
     self_play_listener listener;
