@@ -76,13 +76,24 @@ def options(argv=None):
 
 
 class Log:
+    """Lines to standard error and to the run's log file, once where standard error is that file
+    (a run started with its output sent to the log: two writers at their own offsets would
+    overwrite each other's lines)."""
+
     def __init__(self, path):
         self.path = path
+        with open(path, "a"):
+            pass
+        try:
+            self.stderr_is_log = os.path.samefile(f"/proc/self/fd/{sys.stderr.fileno()}", path)
+        except (OSError, ValueError):
+            self.stderr_is_log = False
 
     def __call__(self, line):
         print(line, file=sys.stderr, flush=True)
-        with open(self.path, "a") as file:
-            print(line, file=file)
+        if not self.stderr_is_log:
+            with open(self.path, "a") as file:
+                print(line, file=file)
 
 
 class Progress:
