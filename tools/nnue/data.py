@@ -100,8 +100,8 @@ class Batch:
         slot = np.arange(rows.size) - starts[rows]
         codes = nibbles(records)[rows, slot].astype(np.int64)
         colours, kinds = codes >> 3, codes & 7
-        white = np.where(colours == vnn.WHITE, 0, 384) + kinds * 64 + squares
-        black = np.where(colours == vnn.BLACK, 0, 384) + kinds * 64 + (squares ^ 56)
+        white = vnn.feature_index(vnn.WHITE, colours, kinds, squares)
+        black = vnn.feature_index(vnn.BLACK, colours, kinds, squares)
         white_moves = records["side_to_move"][rows] == vnn.WHITE
         self.stm_place = 2 * starts[rows] + slot
         self.other_place = self.stm_place + counts[rows]
