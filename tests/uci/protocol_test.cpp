@@ -55,6 +55,8 @@ const std::vector<std::string> uci_answer = {
         std::to_string(strength_max_elo),
     "option name Move Overhead type spin default 50 min 0 max 5000",
     "option name Clear Hash type button",
+    "option name Use NNUE type check default false",
+    "option name EvalFile type string default <empty>",
     "uciok",
 };
 

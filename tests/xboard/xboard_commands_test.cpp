@@ -35,6 +35,8 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
                 "\"\n"
                 "feature option=\"Move Overhead -spin 50 0 5000\"\n"
                 "feature option=\"Clear Hash -button\"\n"
+                "feature option=\"Use NNUE -check 0\"\n"
+                "feature option=\"EvalFile -file \"\n"
                 "feature exclude=1\n"
                 "feature ping=1\n"
                 "feature done=1\n");
