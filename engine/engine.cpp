@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <sstream>
 
@@ -74,6 +76,13 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
     values_.use_network = network_ != nullptr;
     values_.own_book = open_book(values_.own_book);
     clock_.set_move_overhead(move_overhead());
+    // Temporary, until the settings table has its SyzygyPath row: the tables of the folders in
+    // VARNIK_SYZYGY_PATH, read once at start, each problem and the summary on standard error.
+    if (const char* folders = std::getenv("VARNIK_SYZYGY_PATH"); folders != nullptr && *folders != '\0') {
+      const tablebase_report report = load_tablebases(folders);
+      for (const std::string& line : report.problems) std::cerr << line << std::endl;
+      std::cerr << report.summary << std::endl;
+    }
   }
 
   ~impl() override { end_search(); }
@@ -94,8 +103,20 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   }
   // The first table made at the default size takes at most a third of the memory available then.
   void share_memory();
-  // A request that carries the settings and no limit.
+  // A request that carries the settings, the tables, and no limit.
   search_request request_with_settings() const;
+  // Not while a search runs.
+  tablebase_report load_tablebases(const std::string& folders) {
+    tablebase_report report;
+    const tb::load_summary summary =
+        tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
+    tablebase_use_.tables = summary.wdl_tables > 0 ? &tablebases_ : nullptr;
+    report.tables = summary.wdl_tables;
+    report.dtz_tables = summary.dtz_tables;
+    report.max_pieces = summary.max_pieces;
+    report.summary = tb::describe(summary);
+    return report;
+  }
   duration move_overhead() const {
     return duration::milliseconds(static_cast<std::uint64_t>(values_.move_overhead_ms));
   }
@@ -127,13 +148,14 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   void search_over();
   // A line of this search, with its notation and, when they are shown, its chances.
   thought thought_of(const position& root, int depth, int seldepth, std::int16_t score, std::uint64_t nodes,
-                     duration elapsed, const move* pv, unsigned table_fill) const {
+                     std::uint64_t tbhits, duration elapsed, const move* pv, unsigned table_fill) const {
     thought line;
     line.root = &root;
     line.depth = depth;
     line.seldepth = seldepth;
     line.score = score;
     line.nodes = nodes;
+    line.tbhits = tbhits;
     line.elapsed = elapsed;
     line.pv = pv;
     line.hashfull = table_fill;
@@ -163,6 +185,9 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   game_session game_;
   calc_manager calc_;
   clock_keeper clock_;
+  tb::tablebases tablebases_;
+  // Its tables are tablebases_ once it holds any; written under mutex_ like values_.
+  tablebase_use tablebase_use_;
 
   mutex mutex_;  // the state below, shared with the thinking thread
   search_request request_;  // of the running search, or the last one
@@ -322,8 +347,8 @@ void engine::impl::report_move(const calc_result& result) {
 // records for the move.
 void engine::impl::report_totals(const calc_result& result) {
   if (result.best_move == no_move) return;
-  thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.elapsed,
-                            result.pv, calc_.hashfull());
+  thought line = thought_of(root_, result.depth, result.seldepth, result.score, result.nodes, result.tbhits,
+                            result.elapsed, result.pv, calc_.hashfull());
   show_mate_or_score(line);
   listener_.on_thought(line);
 }
@@ -403,7 +428,8 @@ void engine::impl::on_new_best_move(unsigned multipv, const position& root, int 
   if (discarding_) return;
   // The plan follows the best line only, as the search gave it.
   if (multipv == 1) game_.plan_recapture(root, pv, depth, seldepth, score);
-  thought line = thought_of(root, depth, seldepth, score, nodes, elapsed, pv, hashfull(depth));
+  const std::uint64_t tbhits = request_.tablebases.tables != nullptr ? calc_.tablebase_hits() : 0;
+  thought line = thought_of(root, depth, seldepth, score, nodes, tbhits, elapsed, pv, hashfull(depth));
   line.multipv = multipv;
   // A mate the line does not show yet waits for a line that does.
   if (shows_its_mate(line)) listener_.on_thought(line);
@@ -477,6 +503,7 @@ search_request engine::impl::request_with_settings() const {
   request.chess960 = values_.chess960;
   request.max_depth = static_cast<int>(values_.depth_limit);
   request.strength = {values_.limit_strength, static_cast<int>(values_.elo)};
+  request.tablebases = tablebase_use_;
   return request;
 }
 
@@ -594,6 +621,29 @@ setting_outcome engine::set_option(std::string_view name, std::string_view value
 void engine::restore_option(std::string_view name) {
   if (const setting_row* row = find_setting(name)) set_option(name, setting_text(*row, impl_->start_values_));
 }
+
+tablebase_report engine::load_tablebases(const std::string& folders) {
+  impl_->end_search();
+  return impl_->load_tablebases(folders);
+}
+
+// Under the lock: the thinking thread reads the settings when it starts pondering on its own.
+void engine::set_tablebase_probe_depth(int plies) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->tablebase_use_.probe_depth = std::clamp(plies, 1, 100);
+}
+
+void engine::set_tablebase_probe_limit(int pieces) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->tablebase_use_.probe_limit = std::clamp(pieces, 0, tb::max_table_pieces);
+}
+
+void engine::set_tablebase_fifty_move_rule(bool counts) {
+  scoped_lock lock(impl_->mutex_);
+  impl_->tablebase_use_.fifty_move_rule = counts;
+}
+
+const tb::tablebases& engine::tablebases() const { return impl_->tablebases_; }
 
 // "--nobook" switches the book off even when the file is there, and the setting can switch it on again.
 bool engine::impl::open_book(bool open) {

@@ -27,6 +27,7 @@ struct thought {
   duration elapsed;
   const move* pv = nullptr;  // ended by a 0 move
   unsigned hashfull = 0;     // permille of the table holding entries of this search
+  std::uint64_t tbhits = 0;  // nodes the endgame tables answered so far (0 without tables)
   bool chess960 = false;     // the search's notation for castling
   // The chances the score stands for, when they are asked for.
   std::optional<win_draw_loss> wdl;

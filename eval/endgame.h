@@ -16,6 +16,8 @@ inline constexpr int unstoppable_pawn_value = 24000;  // plus the pawn's rank fr
 inline constexpr int lone_king_value = 26000;         // plus the piece's endgame value and the mating drive
 inline constexpr int largest_won_ending_value = 27500;
 static_assert(largest_won_ending_value < window_guard);
+// A win the tables prove ranks above every won ending the evaluation finds.
+static_assert(largest_won_ending_value < tablebase_win_floor);
 
 // True when the ending is known; value is then white's view. Otherwise value is unspecified.
 bool endgame_evaluation(const position& p, std::int16_t& value);

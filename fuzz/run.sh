@@ -10,7 +10,7 @@ seconds="${2:-180}"
 jobs="${3:-1}"
 shift 3 2>/dev/null || shift $#
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fen move xboard uci simple_book pgn polyglot)
+[ ${#targets[@]} -gt 0 ] || targets=(fen move xboard uci simple_book pgn polyglot tablebase)
 
 run_one() {
   local name="$1" program="$build/fuzz/fuzz_$1"

@@ -83,6 +83,7 @@ void calc_manager::shared_state::prepare_threads(const search_request& request) 
   pool.for_each_worker([&](search_worker& w) {
     w.ctx.age_history();
     w.ctx.age = age;
+    w.ctx.tablebases = request.tablebases;
   });
 }
 
@@ -201,6 +202,11 @@ const transposition_table& calc_manager::table() const { return state_->tt; }
 
 pawn_structure_hash_table& calc_manager::pawn_table() { return state_->pawn_tt; }
 
+std::uint64_t calc_manager::tablebase_hits() const {
+  // After the search the threads' counts have gone into the driver's record.
+  return state_->pool.tablebase_hits() + state_->stats.tablebase_hits();
+}
+
 unsigned calc_manager::hashfull() const { return state_->tt.permille_in_use(state_->age); }
 
 calc_result calc_manager::calc(const search_request& request, const position& root, const seen_positions& seen,
@@ -233,6 +239,7 @@ calc_result calc_manager::calc(const search_request& request, const position& ro
   result.seldepth = std::max(best.seldepth, best.depth);
   std::copy(std::begin(best.pv), std::end(best.pv), std::begin(result.pv));
   result.nodes = s.stats.nodes();
+  result.tbhits = s.stats.tablebase_hits();
 
   const duration elapsed = timestamp::now() - s.job.start;
   result.elapsed = elapsed;

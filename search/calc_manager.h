@@ -31,6 +31,7 @@ struct calc_result {
   int depth = 1;
   int seldepth = 1;
   std::uint64_t nodes = 0;
+  std::uint64_t tbhits = 0;  // nodes the endgame tables answered
   duration elapsed;
   move pv[max_pv_length] = {};  // starting with the best move, ended by a 0 move
 };
@@ -68,6 +69,9 @@ class calc_manager {
   pawn_structure_hash_table& pawn_table();
   // Permille of the table holding entries of the running (or last) search, from a small sample.
   unsigned hashfull() const;
+  // The nodes the endgame tables answered in the running search, over every thread (the counts
+  // are read while the threads write them).
+  std::uint64_t tablebase_hits() const;
 
   struct shared_state;
 

@@ -14,6 +14,7 @@
 #include "movegen/move_stack.h"
 #include "search/seen_positions.h"
 #include "search/stop_conditions.h"
+#include "search/tablebase_use.h"
 
 namespace varnik {
 
@@ -59,6 +60,8 @@ struct context {
   // The main search thread's limits, looked at every poll_interval nodes; none for a helper.
   stop_conditions* limits = nullptr;
   int poll_countdown = stop_conditions::poll_interval;
+  // The request's, set by the driver before the search starts; read-only while it runs.
+  tablebase_use tablebases;
 };
 
 }  // namespace varnik

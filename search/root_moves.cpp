@@ -8,8 +8,31 @@
 #include "movegen/check_map.h"
 #include "movegen/movegen.h"
 #include "search/search_request.h"
+#include "tablebase/root_ranking.h"
 
 namespace varnik {
+
+namespace {
+
+// A root in the tables keeps only the moves that hold its best value, ordered by the tables'
+// distances, and the search chooses among them: a won ending goes on to its win within the
+// 50-move rule, and no win or draw the tables show is given away. Returns whether it did.
+bool narrow_by_tablebases(root_list& roots, const position& root, const tablebase_use& use) {
+  const int pieces = static_cast<int>(popcount(root.bitboards[white][all_pieces] | root.bitboards[black][all_pieces]));
+  if (roots.count == 0 || pieces > use.piece_limit()) return false;
+  move moves[move_list_capacity];
+  for (unsigned i = 0; i < roots.count; ++i) moves[i] = roots.records[i].m;
+  tb::root_ranking ranking;
+  if (!tb::rank_root_moves(*use.tables, root, use.fifty_move_rule, moves, roots.count, ranking)) return false;
+  roots.count = ranking.kept;
+  for (unsigned i = 0; i < roots.count; ++i) {
+    roots.records[i] = root_record{};
+    roots.records[i].m = roots.records[i].pv[0] = moves[i];
+  }
+  return true;
+}
+
+}  // namespace
 
 root_list make_root_list(const position& root, const search_request& request, move table_move,
                          bool& table_move_first) {
@@ -24,6 +47,11 @@ root_list make_root_list(const position& root, const search_request& request, mo
     root_record& r = roots.records[roots.count++];
     r.m = g->m;
     r.pv[0] = g->m;
+  }
+  // The tables' order stands: the table's move may be a slower way to the same result.
+  if (request.tablebases.tables != nullptr && narrow_by_tablebases(roots, root, request.tablebases)) {
+    table_move_first = false;
+    return roots;
   }
   const auto end = roots.records.begin() + roots.count;
   const auto found = std::find_if(roots.records.begin(), end, [&](const root_record& r) { return r.m == table_move; });

@@ -21,6 +21,7 @@
 #include "search/statistics.h"
 #include "search/stop_conditions.h"
 #include "search/transposition_table.h"
+#include "tablebase/probe.h"
 
 namespace varnik {
 
@@ -175,6 +176,24 @@ void count_history(context& ctx, const position& pos, const move_info* quiet_lis
   }
 }
 
+// The tables' score for a node right after a capture or pawn move (the half-move clock at zero,
+// where a win the tables show is a win within the 50-move rule), with no castling right and no
+// more pieces than the probe allows, at the probe depth or deeper; false when they are not asked
+// or have no answer. A win is a lower bound (a mate found may rank above it), a loss an upper one.
+bool probe_tablebases(context& ctx, const position& pos, int ply, int plies_left, int& score, int& bound) {
+  const tablebase_use& use = ctx.tablebases;
+  if (pos.halfmove_clock != 0 || plies_left + 1 < use.probe_depth || (pos.castle[white] | pos.castle[black]) != 0)
+    return false;
+  const auto pieces = popcount(pos.bitboards[white][all_pieces] | pos.bitboards[black][all_pieces]);
+  if (static_cast<int>(pieces) > use.piece_limit()) return false;
+  const auto wdl = tb::probe_wdl(*use.tables, pos);
+  if (!wdl) return false;
+  ctx.stats->count_tablebase_hit();
+  score = tablebase_score(*wdl, use.fifty_move_rule, ply);
+  bound = is_tablebase_win(score) ? bound_lower : is_tablebase_win(-score) ? bound_upper : bound_exact;
+  return true;
+}
+
 // Where the full-width search hands over to the quiescence search.
 bool at_horizon(int depth, int ply) { return ply >= max_search_ply || depth <= quiescence_switch_depth; }
 
@@ -268,6 +287,16 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
 
   const int plies_left = (depth - plies_left_base) / depth_per_ply;
   const int side = pos.side_to_move;
+
+  int tablebase_value = 0;
+  int tablebase_bound = bound_none;
+  if (ctx.tablebases.tables != nullptr && probe_tablebases(ctx, pos, ply, plies_left, tablebase_value, tablebase_bound) &&
+      (tablebase_bound == bound_exact || (tablebase_bound == bound_lower && tablebase_value >= beta) ||
+       (tablebase_bound == bound_upper && tablebase_value <= alpha))) {
+    // The window makes the stored bound: a value outside it is still a true bound.
+    store_in_table(ctx, pos, table_depth, table_ply, tablebase_value, alpha, beta, no_move, score_unknown_eval);
+    return tablebase_value;
+  }
 
   if (!pv && !in_check && eval == score_unknown_eval) {
     eval = evaluate_for_search(ctx, ply, pos);

@@ -11,6 +11,7 @@
 #include "platform/duration.h"
 #include "platform/timestamp.h"
 #include "search/strength.h"
+#include "search/tablebase_use.h"
 
 namespace varnik {
 
@@ -43,6 +44,7 @@ struct search_request {
   bool chess960 = false;
   int max_depth = max_search_ply;  // the engine's own depth limit in plies
   strength_limit strength;  // UCI_LimitStrength and UCI_Elo
+  tablebase_use tablebases;  // the endgame tables and where they are probed
   // The evaluation's network, alive while the request is; none: the classical evaluation.
   std::shared_ptr<const nnue_network> network;
 

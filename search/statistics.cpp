@@ -54,6 +54,7 @@ void node_statistics::add_counts(const node_statistics& other) {
   for (int ply = 0; ply < ply_count; ++ply)
     full_width_by_ply_[static_cast<unsigned>(ply)] += other.full_width_at(ply);
   quiescence_nodes_ += other.quiescence_nodes();
+  tablebase_hits_ += other.tablebase_hits();
   table_.entries += other.table_.entries;
   table_.hits += other.table_.hits;
   table_.best_moves += other.table_.best_moves;
@@ -115,18 +116,21 @@ void node_statistics::accumulate(duration elapsed) {
   total_entries_ += table_.entries;
   total_full_width_ += full_width();
   total_quiescence_ += quiescence_nodes_;
+  total_tablebase_hits_ += tablebase_hits_;
   total_time_ += elapsed;
 }
 
 void node_statistics::reset(bool all) {
   full_width_by_ply_.fill(0);
   quiescence_nodes_ = 0;
+  tablebase_hits_ = 0;
   table_ = {};
   pawns_ = {};
   if (all) {
     total_entries_ = 0;
     total_full_width_ = 0;
     total_quiescence_ = 0;
+    total_tablebase_hits_ = 0;
     total_time_ = duration();
   }
 }

@@ -40,6 +40,9 @@ class node_statistics {
     if (result == tt_store_result::empty_slot) ++table_.entries;
     if (result == tt_store_result::other_position) ++table_.index_collisions;
   }
+  // A node answered by the endgame tables.
+  void count_tablebase_hit() { bump(tablebase_hits_); }
+  std::uint64_t tablebase_hits() const { return read(tablebase_hits_); }
   // Where the evaluation counts its pawn table hits and misses.
   pawn_structure_hash_table_stats& pawn_counts() { return pawns_; }
   const transposition_table_stats& table_counts() const { return table_; }
@@ -54,6 +57,7 @@ class node_statistics {
 
   std::uint64_t total_full_width() const { return total_full_width_; }
   std::uint64_t total_quiescence() const { return total_quiescence_; }
+  std::uint64_t total_tablebase_hits() const { return total_tablebase_hits_; }
   duration total_time() const { return total_time_; }
 
   // Writes the report of the search that just ended to the diagnostics stream; the entries are
@@ -76,11 +80,13 @@ class node_statistics {
   static void bump(std::uint64_t& counter) { relaxed_increment(counter); }
 
   std::uint64_t quiescence_nodes_ = 0;
+  std::uint64_t tablebase_hits_ = 0;
   transposition_table_stats table_;
   pawn_structure_hash_table_stats pawns_;
   std::uint64_t total_entries_ = 0;
   std::uint64_t total_full_width_ = 0;
   std::uint64_t total_quiescence_ = 0;
+  std::uint64_t total_tablebase_hits_ = 0;
   duration total_time_;
   std::array<std::uint64_t, ply_count> full_width_by_ply_{};
   std::ostringstream text_;

@@ -103,4 +103,10 @@ std::uint64_t thread_pool::nodes() const {
   return sum;
 }
 
+std::uint64_t thread_pool::tablebase_hits() const {
+  std::uint64_t sum = main_->counters.tablebase_hits();
+  for (const auto& helper : helpers_) sum += helper->worker.counters.tablebase_hits();
+  return sum;
+}
+
 }  // namespace varnik

@@ -54,6 +54,8 @@ class thread_pool final : public search_threads {
   void clear_abort();
   bool aborted() const override { return aborted_.load(std::memory_order_relaxed); }
   std::uint64_t nodes() const override;
+  // Every thread's nodes answered by the endgame tables, read like nodes().
+  std::uint64_t tablebase_hits() const;
 
  private:
   class helper_thread;

@@ -4,7 +4,7 @@
 Usage: check_layers.py [ROOT]    (ROOT: the repository, by default the one holding this script)
 
 Layers, lowest first: platform and shell (configuration, logger, build constants, version and the
-self-test harness, which every layer may read), chess, movegen, eval, search, engine (the object
+self-test harness, which every layer may read), chess, movegen, tablebase (the endgame tables), eval, search, engine (the object
 both protocols drive), the front-ends uci, xboard and selfplay (which do not include each other), and app on top. A file includes only its own
 folder and the folders below it. The book tool stands beside them over the chess model and its
 move generation; bench, fuzz and tests may include anything.
@@ -23,7 +23,9 @@ import sys
 BOTTOM = {"platform", "shell"}
 CHESS = BOTTOM | {"chess"}
 MOVEGEN = CHESS | {"movegen"}
-EVAL = MOVEGEN | {"eval"}
+# The tablebase reader needs positions and their legal moves; evaluation and search read it.
+TABLEBASE = MOVEGEN | {"tablebase"}
+EVAL = TABLEBASE | {"eval"}
 SEARCH = EVAL | {"search"}
 ENGINE = SEARCH | {"engine"}
 EVERYTHING = None  # no limit
@@ -34,6 +36,7 @@ MAY_INCLUDE = {
     "shell": BOTTOM,
     "chess": CHESS,
     "movegen": MOVEGEN,
+    "tablebase": TABLEBASE,
     "eval": EVAL,
     "search": SEARCH,
     "engine": ENGINE,
@@ -57,7 +60,7 @@ MAY_INCLUDE = {
 # that run them; the driver; and on top what drives the driver or measures it.
 SEARCH_RANKS = [
     {"best_move_callback", "draw_rules", "iteration_time_rules", "search_request", "search_threads",
-     "seen_positions", "simple_book", "strength", "transposition_table"},
+     "seen_positions", "simple_book", "strength", "tablebase_use", "transposition_table"},
     {"root_moves", "statistics", "stop_conditions", "transposition_table_self_test"},
     {"context", "mate_line", "principal_variation"},
     {"search", "search_worker"},

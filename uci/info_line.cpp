@@ -19,7 +19,7 @@ std::string chances(const win_draw_loss& wdl) {
 
 info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
                      std::int16_t score, std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull,
-                     const move* pv, std::optional<win_draw_loss> wdl) {
+                     const move* pv, std::optional<win_draw_loss> wdl, std::uint64_t tbhits) {
   info_list info;
   info.emplace_back("depth", std::to_string(depth));
   info.emplace_back("seldepth", std::to_string(seldepth));
@@ -35,6 +35,7 @@ info_list build_info(bool chess960, unsigned multipv, const position& root, int 
   // A wall clock set back gives a negative span, which has no meaningful rate either.
   if (elapsed.ticks() > 0) info.emplace_back("nps", std::to_string(elapsed.get_items_per_second(nodes)));
   if (hashfull) info.emplace_back("hashfull", std::to_string(*hashfull));
+  if (tbhits > 0) info.emplace_back("tbhits", std::to_string(tbhits));
   std::string line;
   position walk = root;
   for (const move* m = pv; *m != no_move; ++m) {

@@ -38,7 +38,7 @@ class varnik_uci::impl : public engine_listener {
 
   void on_thought(const thought& t) override {
     gui_->tell_info(build_info(t.chess960, t.multipv, *t.root, t.depth, t.seldepth, t.score, t.nodes, t.elapsed,
-                               t.hashfull, t.pv, t.wdl));
+                               t.hashfull, t.pv, t.wdl, t.tbhits));
   }
 
   void on_move(const chosen_move& chosen) override {

@@ -48,6 +48,7 @@ const command_loop::dispatch_entry command_loop::main_commands[] = {
     {"eval", &command_loop::cmd_eval},         {"hash", &command_loop::cmd_hash},
     {"see", &command_loop::cmd_see},           {"board", &command_loop::cmd_board},
     {"perft", &command_loop::cmd_perft},       {"bench", &command_loop::cmd_bench},
+    {"probe", &command_loop::cmd_probe},
 };
 
 // Commands that change none of that: a running search goes on, on the clock it started with.
@@ -244,6 +245,11 @@ bool command_loop::cmd_see(const command& c) {
 
 bool command_loop::cmd_board(const command&) {
   print_board(game_);
+  return true;
+}
+
+bool command_loop::cmd_probe(const command&) {
+  print_tablebase_probe(game_, engine_.tablebases());
   return true;
 }
 

@@ -104,6 +104,7 @@ class command_loop {
   bool cmd_hash(const command& c);
   bool cmd_see(const command& c);
   bool cmd_board(const command& c);
+  bool cmd_probe(const command& c);
   bool cmd_perft(const command& c);
   bool cmd_bench(const command& c);
   // Any other line: a move, else a FEN position, else the FEN reader's complaint when the line

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "chess/board_display.h"
 #include "chess/notation.h"
@@ -12,6 +13,8 @@
 #include "movegen/san.h"
 #include "movegen/see.h"
 #include "search/bench.h"
+#include "tablebase/probe.h"
+#include "tablebase/root_ranking.h"
 #include "xboard/game_state.h"
 #include "xboard/output_notation.h"
 #include "xboard/thinking_line.h"
@@ -45,6 +48,30 @@ void print_see(game_state& game, std::string_view move_text, std::string_view li
 
 void print_board(game_state& game) {
   game.say(board_to_string(game.pos()) + (game.pos().side_to_move == white ? "White" : "Black") + " to move\n");
+}
+
+void print_tablebase_probe(game_state& game, const tb::tablebases& tables) {
+  if (tables.max_pieces() == 0) {
+    game.say("Tablebases: none loaded\n");
+    return;
+  }
+  const position& p = game.pos();
+  const auto wdl = tb::probe_wdl(tables, p);
+  const auto dtz = tb::probe_dtz(tables, p);
+  if (!wdl || !dtz) {
+    game.say("Tablebases: the position is not in the tables\n");
+    return;
+  }
+  static const char* const names[] = {"loss", "loss saved by the 50-move rule", "draw",
+                                      "win spoilt by the 50-move rule", "win"};
+  std::string text = "Tablebases: WDL " + std::to_string(*wdl) + " (" + names[*wdl + 2] + "), DTZ " +
+                     std::to_string(*dtz) + " plies";
+  std::vector<move> moves = calculate_moves(p);
+  tb::root_ranking ranking;
+  if (!moves.empty() &&
+      tb::rank_root_moves(tables, p, true, moves.data(), static_cast<unsigned>(moves.size()), ranking))
+    text += ", best move " + move_to_output(game.chess960(), p, moves.front());
+  game.say(text + "\n");
 }
 
 void print_hint(game_state& game, move hint) {

@@ -9,6 +9,7 @@
 #include "chess/move.h"
 #include "chess/position.h"
 #include "platform/thread.h"
+#include "tablebase/tablebases.h"
 
 namespace varnik {
 
@@ -22,6 +23,9 @@ void print_moves(game_state& game, std::string_view form);
 void print_see(game_state& game, std::string_view move_text, std::string_view line);
 // "board": the diagram and the side to move.
 void print_board(game_state& game);
+// "probe": the endgame tables' value, distance to zero and best move for the position, or why
+// there is none.
+void print_tablebase_probe(game_state& game, const tb::tablebases& tables);
 // "hint": the table's move for the position, when it holds one.
 void print_hint(game_state& game, move hint);
 // "perft [N]": counts depth 1, 2, ... on standard error, on a thread of its own so that the loop

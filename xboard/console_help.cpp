@@ -38,6 +38,7 @@ std::string console_help() {
          "  fen, hash, board      the position as FEN, its hash key, a diagram\n"
          "  eval, score           the evaluation term by term\n"
          "  see MOVE              the exchange value of a capture\n"
+         "  probe                 what the endgame tables say: WDL, DTZ, the best move by them\n"
          "  perft [N]             move counts on standard error, to depth N or until the next command\n"
          "  bench                 the fixed search benchmark\n"
          "  wait MS               pause reading for MS milliseconds\n"

@@ -13,6 +13,7 @@
 #include "search/root_moves.h"
 #include "search/seen_positions.h"
 #include "search/statistics.h"
+#include "tablebase/tablebases.h"
 #include "tests/search/search_support.h"
 
 namespace {
@@ -113,6 +114,37 @@ TEST(search_memory, helper_threads_allocate_nothing_during_a_search) {
   counting_others.store(false);
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(other_allocations.load(), 0);
+}
+
+// With endgame tables: once a search has opened the files it needs (the first probe of a file maps
+// it), probing allocates nothing either.
+TEST(search_memory, probing_the_tables_allocates_nothing) {
+  testing_support::init_tables_once();
+  tb::tablebases tables;
+  ASSERT_GT(tables.load(VARNIK_SOURCE_DIR "/testdata/syzygy", nullptr).wdl_tables, 0);
+  config conf;
+  conf.thread_count = 1;
+  const position p = testing_support::from_fen("8/8/8/4k3/8/2R5/8/K6r w - - 0 1");
+  seen_positions seen;
+  seen.reset(p.hash);
+  calc_manager manager(conf);
+  manager.table().init(4);
+  manager.pawn_table().set_size(1, true);
+  ::testing::internal::CaptureStderr();
+  search_request request = request_with_settings(conf);
+  request.tablebases.tables = &tables;
+  request.depth = 8;
+  null_new_best_move_callback warm_up;
+  manager.calc(request, p, seen, warm_up);
+  manager.clear_tables();
+  allocations.store(0);  // what the earlier searches' reports allocated after their last line
+  arming_callback callback;
+  const calc_result result = manager.calc(request, p, seen, callback);
+  ::testing::internal::GetCapturedStderr();
+  counting.store(false);
+  EXPECT_GT(result.tbhits, 0u);
+  EXPECT_GT(callback.reports, 2);
+  EXPECT_EQ(callback.at_last_report, 0);
 }
 
 // The engine completes a line with a mate score on the main search thread, while the search runs.

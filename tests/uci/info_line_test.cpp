@@ -48,12 +48,15 @@ TEST(uci_info_line, whole_line_with_keys_in_order) {
   minimalistic_uci_protocol protocol(in, out, err);
   protocol.tell_info(build_info(conf.chess960, 1, root, 3, 5, 150, 1000, duration::milliseconds(250), 12, pv));
   protocol.tell_info(build_info(conf.chess960, 2, root, 1, 0, -7, 0, duration(), std::nullopt, pv + 2));
+  protocol.tell_info(
+      build_info(conf.chess960, 1, root, 2, 2, 29000, 500, duration::milliseconds(100), 3, pv, std::nullopt, 40));
   protocol.tell_info(game_over_info(true));
   protocol.tell_info(game_over_info(false));
   protocol.tell_info(info_text("book move e2e4 from /x/varnik.book"));
   EXPECT_EQ(out.str(),
             "info depth 3 seldepth 5 nodes 1000 multipv 1 score cp 150 time 250 nps 4000 hashfull 12 pv e2e4 e7e5\n"
             "info depth 1 seldepth 0 nodes 0 multipv 2 score cp -7 time 0\n"
+            "info depth 2 seldepth 2 nodes 500 multipv 1 score cp 29000 time 100 nps 5000 hashfull 3 tbhits 40 pv e2e4 e7e5\n"
             "info depth 0 score mate 0\n"
             "info depth 0 score cp 0\n"
             "info string book move e2e4 from /x/varnik.book\n");
