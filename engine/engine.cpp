@@ -86,7 +86,9 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
         game_(start.program_dir),
         calc_(start),
         clock_(options.first_lag),
-        network_(network_for_settings(start.use_network, start.network_file).network) {
+        network_(network_for_settings(values_.use_network, values_.network_file).network) {
+    // The command line checked its file; one that went bad since leaves the classical evaluation.
+    values_.use_network = network_ != nullptr;
     values_.own_book = open_book(values_.own_book);
     clock_.set_move_overhead(move_overhead());
     // Tables named on the command line load now, and are told as a GUI's setting would be.
@@ -126,7 +128,9 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
   void clear_tables() override;
   void set_move_overhead(duration overhead) override;
   tablebase_report load_tablebases(const std::string& folders) override;
+  void set_network(std::shared_ptr<const nnue_network> network) override;
   void tell(const std::string& line) override;
+  void refuse(const std::string& why) override;
   // The search of request_ from root_, in state_, starts on the pool's thread 0 (not under
   // mutex_). Without that thread it answers from one iteration on the calling thread instead.
   void start_search();
@@ -690,9 +694,15 @@ void engine::impl::tell(const std::string& line) {
   listener_.on_message(line);
 }
 
-void engine::set_network(std::shared_ptr<const nnue_network> network) {
-  scoped_lock lock(impl_->mutex_);
-  impl_->network_ = std::move(network);
+void engine::impl::refuse(const std::string& why) {
+  scoped_lock lock(mutex_);
+  listener_.on_setting_refused(why);
+}
+
+// A running search keeps the network its request holds.
+void engine::impl::set_network(std::shared_ptr<const nnue_network> network) {
+  scoped_lock lock(mutex_);
+  network_ = std::move(network);
 }
 
 std::shared_ptr<const nnue_network> engine::network() const {

@@ -70,6 +70,8 @@ class engine_listener {
   virtual void on_error(const std::string& line) { on_diagnostic(line); }
   // One line for the GUI or person that changed a setting (a file that did not load, tables found).
   virtual void on_message(const std::string& line) { on_diagnostic(line); }
+  // A setting's change was refused (a file that did not load): the one line that says why.
+  virtual void on_setting_refused(const std::string& why) { on_message(why); }
 };
 
 }  // namespace varnik
