@@ -64,6 +64,8 @@ struct option_reader {
       ++index;
     } else if (option == "--logfile") {
       if (const char* value = take_value(option)) conf.logfile = value;
+    } else if (option == "--syzygy") {
+      if (const char* value = take_value(option)) conf.syzygy_path = value;
     } else if (option == "--moves" || option == "--threads" || option == "--depth" || option == "--memory") {
       if (const char* value = take_value(option)) apply_number(option, read_number(value));
     } else {
@@ -122,6 +124,7 @@ std::string usage_text() {
          "  --depth N       deepest search in plies, 1 to " + std::to_string(find_setting(setting_name::depth_limit)->high) + "\n"
          "  --moves N       self-play stops after N full moves (0: no limit)\n"
          "  --logfile PATH  append a transcript of the run to PATH\n"
+         "  --syzygy PATHS  Syzygy endgame tables from these folders, joined by ':'\n"
          "  --ponder        think on the opponent's time (XBoard)\n"
          "  --nobook        do not use the opening book\n"
          "  -h, --help      print this and exit\n"

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <iostream>
 #include <limits>
 #include <sstream>
 
@@ -74,13 +72,8 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
         network_(network_for_settings(start.use_network, start.network_file).network) {
     values_.own_book = open_book(values_.own_book);
     clock_.set_move_overhead(move_overhead());
-    // Temporary, until the settings table has its SyzygyPath row: the tables of the folders in
-    // VARNIK_SYZYGY_PATH, read once at start, each problem and the summary on standard error.
-    if (const char* folders = std::getenv("VARNIK_SYZYGY_PATH"); folders != nullptr && *folders != '\0') {
-      const tablebase_report report = load_tablebases(folders);
-      for (const std::string& line : report.problems) std::cerr << line << std::endl;
-      std::cerr << report.summary << std::endl;
-    }
+    // Tables named on the command line load now, and are told as a GUI's setting would be.
+    if (!values_.syzygy_path.empty()) find_setting(setting_name::syzygy_path)->on_change(values_, values_, *this);
   }
 
   ~impl() override { end_search(); }
@@ -103,18 +96,6 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   void share_memory();
   // A request that carries the settings, the tables, and no limit.
   search_request request_with_settings() const;
-  // Not while a search runs.
-  tablebase_report load_tablebases(const std::string& folders) {
-    tablebase_report report;
-    const tb::load_summary summary =
-        tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
-    tablebase_use_.tables = summary.wdl_tables > 0 ? &tablebases_ : nullptr;
-    report.tables = summary.wdl_tables;
-    report.dtz_tables = summary.dtz_tables;
-    report.max_pieces = summary.max_pieces;
-    report.summary = tb::describe(summary);
-    return report;
-  }
   duration move_overhead() const {
     return duration::milliseconds(static_cast<std::uint64_t>(values_.move_overhead_ms));
   }
@@ -122,6 +103,7 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   bool open_book(bool open) override;
   void clear_tables() override;
   void set_move_overhead(duration overhead) override;
+  tablebase_report load_tablebases(const std::string& folders) override;
   void tell(const std::string& line) override;
   // Under mutex_: the search of request_ starts on the thinking thread.
   void start_search();
@@ -181,9 +163,8 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   game_session game_;
   calc_manager calc_;
   clock_keeper clock_;
+  // Replaced only while no search runs: every search thread probes it without a lock.
   tb::tablebases tablebases_;
-  // Its tables are tablebases_ once it holds any; written under mutex_ like values_.
-  tablebase_use tablebase_use_;
 
   mutex mutex_;  // the state below, shared with the thinking thread
   search_request request_;  // of the running search, or the last one
@@ -499,7 +480,10 @@ search_request engine::impl::request_with_settings() const {
   request.chess960 = values_.chess960;
   request.max_depth = static_cast<int>(values_.depth_limit);
   request.strength = {values_.limit_strength, static_cast<int>(values_.elo)};
-  request.tablebases = tablebase_use_;
+  request.tablebases = {.tables = tablebases_.summary().wdl_tables > 0 ? &tablebases_ : nullptr,
+                        .probe_depth = static_cast<int>(values_.syzygy_probe_depth),
+                        .probe_limit = static_cast<int>(values_.syzygy_probe_limit),
+                        .fifty_move_rule = values_.syzygy_fifty_move_rule};
   return request;
 }
 
@@ -618,27 +602,6 @@ void engine::restore_option(std::string_view name) {
   if (const setting_row* row = find_setting(name)) set_option(name, setting_text(*row, impl_->start_values_));
 }
 
-tablebase_report engine::load_tablebases(const std::string& folders) {
-  impl_->end_search();
-  return impl_->load_tablebases(folders);
-}
-
-// Under the lock: the thinking thread reads the settings when it starts pondering on its own.
-void engine::set_tablebase_probe_depth(int plies) {
-  scoped_lock lock(impl_->mutex_);
-  impl_->tablebase_use_.probe_depth = std::clamp(plies, 1, 100);
-}
-
-void engine::set_tablebase_probe_limit(int pieces) {
-  scoped_lock lock(impl_->mutex_);
-  impl_->tablebase_use_.probe_limit = std::clamp(pieces, 0, tb::max_table_pieces);
-}
-
-void engine::set_tablebase_fifty_move_rule(bool counts) {
-  scoped_lock lock(impl_->mutex_);
-  impl_->tablebase_use_.fifty_move_rule = counts;
-}
-
 const tb::tablebases& engine::tablebases() const { return impl_->tablebases_; }
 
 // "--nobook" switches the book off even when the file is there, and the setting can switch it on again.
@@ -659,6 +622,20 @@ void engine::impl::clear_tables() {
 void engine::impl::set_move_overhead(duration overhead) {
   scoped_lock lock(mutex_);
   clock_.set_move_overhead(overhead);
+}
+
+// Ended first: the search threads probe the tables without a lock, and a search's request points
+// at them.
+tablebase_report engine::impl::load_tablebases(const std::string& folders) {
+  end_search();
+  tablebase_report report;
+  const tb::load_summary summary =
+      tablebases_.load(folders, [&](const std::string& line) { report.problems.push_back(line); });
+  report.tables = summary.wdl_tables;
+  report.dtz_tables = summary.dtz_tables;
+  report.max_pieces = summary.max_pieces;
+  report.summary = tb::describe(summary);
+  return report;
 }
 
 // Between the search's events, as every event is.

@@ -42,16 +42,6 @@ struct engine_options {
   duration first_lag;
 };
 
-// What loading endgame tables found: the numbers for the line a front-end shows, and each
-// problem (a folder that is not there, a damaged file) as a line of its own.
-struct tablebase_report {
-  int tables = 0;      // usable win/draw/loss tables
-  int dtz_tables = 0;  // usable distance-to-zero tables among them
-  int max_pieces = 0;  // the most pieces a usable table holds; 0 for none
-  std::vector<std::string> problems;
-  std::string summary;  // "found 35 WDL and 35 DTZ tables, up to 5 pieces"
-};
-
 class engine {
  public:
   // The settings start from the command line's record, which is read here only.
@@ -108,15 +98,6 @@ class engine {
   // search keeps the one it started with, which its request holds.
   void set_network(std::shared_ptr<const nnue_network> network);
   std::shared_ptr<const nnue_network> network() const;
-  // Endgame (Syzygy) tables from the folders of a ':'-joined list; empty: none. Ends the running
-  // search first; the tables loaded before go.
-  tablebase_report load_tablebases(const std::string& folders);
-  // Where the search probes them: at nodes with at least this many plies left (1..100), with at
-  // most this many pieces (0..7; 0: never in the search), and whether the 50-move rule turns the
-  // wins and losses it spoils into draws. From the next search on.
-  void set_tablebase_probe_depth(int plies);
-  void set_tablebase_probe_limit(int pieces);
-  void set_tablebase_fifty_move_rule(bool counts);
   // The tables loaded (none: an empty set); for the console's questions, between searches.
   const tb::tablebases& tablebases() const;
   // The clock commands of the protocols; not while a search runs.

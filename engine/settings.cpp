@@ -7,6 +7,7 @@
 #include "chess/score_bounds.h"
 #include "search/calc_manager.h"
 #include "search/strength.h"
+#include "search/tablebase_use.h"
 #include "search/time_management.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
@@ -53,6 +54,22 @@ std::vector<setting_row> make_rows() {
        }},
       {.name = "Clear Hash", .kind = setting_kind::button,
        .on_change = [](v&, const v&, setting_effects& effects) { effects.clear_tables(); }},
+      // XBoard gives the folders with "egtpath syzygy".
+      {.name = setting_name::syzygy_path, .kind = setting_kind::string, .text = &v::syzygy_path,
+       .default_text = [](const config& c) { return c.syzygy_path; }, .xboard = false,
+       .on_change = [](v& values, const v&, setting_effects& effects) {
+         const tablebase_report report = effects.load_tablebases(values.syzygy_path);
+         for (const std::string& line : report.problems) effects.tell(line);
+         if (!values.syzygy_path.empty()) effects.tell(report.summary);
+       }},
+      {.name = "SyzygyProbeDepth", .kind = spin, .number = &v::syzygy_probe_depth, .low = 1,
+       .high = max_tablebase_probe_depth,
+       .default_text = [](const config&) { return text_of(std::int64_t{tablebase_use{}.probe_depth}); }},
+      {.name = "Syzygy50MoveRule", .kind = check, .flag = &v::syzygy_fifty_move_rule,
+       .default_text = [](const config&) { return text_of(tablebase_use{}.fifty_move_rule); }},
+      {.name = "SyzygyProbeLimit", .kind = spin, .number = &v::syzygy_probe_limit, .low = 0,
+       .high = tb::max_table_pieces,
+       .default_text = [](const config&) { return text_of(std::int64_t{tablebase_use{}.probe_limit}); }},
       // Set by the command line and XBoard's "sd"; a UCI "go" gives a depth of its own.
       {.name = setting_name::depth_limit, .kind = spin, .number = &v::depth_limit, .low = 1, .high = max_search_ply,
        .default_text = [](const config& c) { return text_of(std::int64_t{c.max_depth > 0 ? c.max_depth : max_search_ply}); },

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/tablebase_report.h"
 #include "platform/duration.h"
 
 namespace varnik {
@@ -31,6 +32,7 @@ inline constexpr std::string_view ponder = "Ponder";
 inline constexpr std::string_view multipv = "MultiPV";
 inline constexpr std::string_view chess960 = "UCI_Chess960";
 inline constexpr std::string_view depth_limit = "Depth Limit";
+inline constexpr std::string_view syzygy_path = "SyzygyPath";  // XBoard's "egtpath syzygy"
 }  // namespace setting_name
 
 // The largest transposition table a GUI may ask for, in MiB.
@@ -49,6 +51,11 @@ struct setting_values {
   std::int64_t elo = 0;
   std::int64_t move_overhead_ms = 0;  // what a move is first assumed to cost beyond its search
   std::int64_t depth_limit = 0;       // the deepest any search goes, in plies
+  // The endgame tables: their folders joined by ':' (empty: none), and where the search probes them.
+  std::string syzygy_path;
+  std::int64_t syzygy_probe_depth = 0;  // plies left at a node, at least
+  std::int64_t syzygy_probe_limit = 0;  // pieces on the board, at most (0: not in the search)
+  bool syzygy_fifty_move_rule = true;   // wins and losses it spoils count as (almost) draws
 };
 
 // What a change may do beyond keeping the value; the engine does it between searches.
@@ -60,6 +67,9 @@ class setting_effects {
   // Both tables empty, as in a fresh process.
   virtual void clear_tables() = 0;
   virtual void set_move_overhead(duration overhead) = 0;
+  // The endgame tables of these folders from the next search on, in place of those loaded before
+  // (empty: none); a running search ends first.
+  virtual tablebase_report load_tablebases(const std::string& folders) = 0;
   // One line for the person or GUI that made the change (a file that did not load, ...).
   virtual void tell(const std::string& line) = 0;
 };

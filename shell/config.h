@@ -34,6 +34,7 @@ struct config {
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
   bool use_network = false;  // evaluate by the network instead of the classical terms
   std::string network_file;  // the network's file; empty: the one built into the program
+  std::string syzygy_path;   // the endgame tables' folders, joined by ':'; empty: none
 
   std::int32_t effective_pawn_hash_size() const;
 };

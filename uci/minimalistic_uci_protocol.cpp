@@ -298,7 +298,6 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
   const std::size_t value_index = value_keyword ? static_cast<std::size_t>(value_at - tokens.begin()) : 2;
   std::string name = token(1);
   for (std::size_t i = 2; i < value_index; ++i) name += ' ' + tokens[i];
-  const std::string value = token(value_index + 1);
   const bool complete = value_keyword && value_index + 1 < tokens.size();
   const std::string malformed = "malformed setoption: " + text;
   // A button has a name and no value.
@@ -310,6 +309,10 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
   if (!complete || token(0) != "name") complain(malformed);
   const setting_row* row = find_setting(name);
   if (row == nullptr || !row->uci) return complain("Unknown option: " + text);
+  // A text runs to the end of the line (a folder may have blanks); GUIs send "<empty>" for none.
+  std::string value = token(value_index + 1);
+  if (row->kind == setting_kind::string) value = joined(tokens, value_index + 1, tokens.size());
+  if (value == "<empty>") value.clear();
   if (callbacks_->set_option(name, value) == setting_outcome::malformed) complain(malformed);
 }
 

@@ -48,7 +48,7 @@ const command_loop::dispatch_entry command_loop::main_commands[] = {
     {"eval", &command_loop::cmd_eval},         {"hash", &command_loop::cmd_hash},
     {"see", &command_loop::cmd_see},           {"board", &command_loop::cmd_board},
     {"perft", &command_loop::cmd_perft},       {"bench", &command_loop::cmd_bench},
-    {"probe", &command_loop::cmd_probe},
+    {"probe", &command_loop::cmd_probe},       {"egtpath", &command_loop::cmd_egtpath},
 };
 
 // Commands that change none of that: a running search goes on, on the clock it started with.

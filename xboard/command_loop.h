@@ -88,6 +88,7 @@ class command_loop {
   bool cmd_usermove(const command& c);
   bool cmd_variant(const command& c);
   bool cmd_option(const command& c);
+  bool cmd_egtpath(const command& c);
   bool cmd_exclude(const command& c);
   bool cmd_include(const command& c);
   bool cmd_result(const command& c);

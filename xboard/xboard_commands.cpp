@@ -74,7 +74,7 @@ bool command_loop::cmd_protover(const command&) {
   const setting_values& values = engine_.settings();
   for (const setting_row& row : setting_rows())
     if (row.xboard) features += "feature option=\"" + option_feature(row, values) + "\"\n";
-  game_.say(features + "feature exclude=1\nfeature ping=1\nfeature done=1\n");
+  game_.say(features + "feature egt=\"syzygy\"\nfeature exclude=1\nfeature ping=1\nfeature done=1\n");
   return true;
 }
 
@@ -281,6 +281,19 @@ bool command_loop::cmd_option(const command& c) {
   else if (valid)
     valid = engine_.set_option(row->name, value) == setting_outcome::set;
   if (!valid) game_.say("Error (bad command): Not a valid value\n");
+  return true;
+}
+
+// "egtpath syzygy FOLDERS": the folders, joined by ':', may hold blanks.
+bool command_loop::cmd_egtpath(const command& c) {
+  const std::size_t blank = c.args.find(' ');
+  const std::string_view kind = c.args.substr(0, blank);
+  if (kind != "syzygy") {
+    game_.say("Error (bad command): Not a known kind of tablebase\n");
+    return true;
+  }
+  const std::string_view folders = blank == std::string_view::npos ? std::string_view() : c.args.substr(blank + 1);
+  engine_.set_option(setting_name::syzygy_path, trim_blanks(folders));
   return true;
 }
 

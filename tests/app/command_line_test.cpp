@@ -26,6 +26,7 @@ TEST(CommandLine, BadArgumentsGiveTheirMessage) {
       {{"--memory"}, "Missing argument to --memory"},
       {{"--threads"}, "Missing argument to --threads"},
       {{"--depth"}, "Missing argument to --depth"},
+      {{"--syzygy"}, "Missing argument to --syzygy"},
       {{"--moves"}, "Missing argument to --moves"},
       {{"--ponder", "--logfile"}, "Missing argument to --logfile"},
       {{"--threads", "0"}, "Invalid argument to --threads"},
@@ -77,7 +78,7 @@ TEST(CommandLine, EveryOptionTakesEffect) {
   config conf;
   const command_line_result result =
       read(conf, {"--moves", "40", "--threads", "1", "--depth", "60", "--memory", "64MB", "--logfile", "run.log",
-                  "--ponder", "--nobook", "go depth 3"});
+                  "--ponder", "--nobook", "--syzygy", "/tb/a:/tb/b", "go depth 3"});
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.command, "go depth 3");
   EXPECT_EQ(conf.max_moves, 40);
@@ -88,6 +89,7 @@ TEST(CommandLine, EveryOptionTakesEffect) {
   EXPECT_EQ(conf.logfile, "run.log");
   EXPECT_TRUE(conf.ponder);
   EXPECT_FALSE(conf.use_book);
+  EXPECT_EQ(conf.syzygy_path, "/tb/a:/tb/b");
 }
 
 TEST(CommandLine, HelpAsksForTheUsageWhereverItStandsAmongTheOptions) {
@@ -105,7 +107,7 @@ TEST(CommandLine, HelpAsksForTheUsageWhereverItStandsAmongTheOptions) {
   EXPECT_EQ(bad_first.error, "Unknown argument --bogus");
   EXPECT_FALSE(read(conf, {"help"}).help) << "a command, for the console";
   const std::string usage = usage_text();
-  for (const char* word : {"--threads N", "--memory N", "--depth N", "--moves N", "--logfile PATH", "--ponder",
+  for (const char* word : {"--threads N", "--memory N", "--depth N", "--moves N", "--logfile PATH", "--syzygy PATHS", "--ponder",
                            "--nobook", "--help", "uci", "xboard", "auto", "test"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }

@@ -55,7 +55,7 @@ struct option_case {
   std::string xboard_set;      // the whole XBoard line that sets it; empty: none
   std::string kept;            // the setting's text afterwards
   std::string uci_beyond, xboard_beyond, clamped;  // out of the range, and where it lands
-  std::string uci_malformed;                       // a value no row reads
+  std::string uci_malformed;                       // a value the row does not read; empty: a text reads all
   std::string xboard_bad, xboard_error;            // such a line under XBoard, and its error
   // What the engine shows of the change, after xboard_set.
   std::function<void(const engine&)> effect = nullptr;
@@ -64,6 +64,7 @@ struct option_case {
 const std::string max_threads = std::to_string(max_thread_count());
 const std::string two_threads = std::to_string(std::min(2u, max_thread_count()));
 const std::string top_elo = std::to_string(strength_max_elo);
+const std::string committed_tables = VARNIK_SOURCE_DIR "/testdata/syzygy";
 
 std::vector<option_case> cases() {
   return {
@@ -103,6 +104,22 @@ std::vector<option_case> cases() {
        [](const engine& e) { EXPECT_EQ(e.clock().overhead(), duration::milliseconds(30)); }},
       {"Clear Hash", "option name Clear Hash type button", "Clear Hash -button", "", "option Clear Hash", "", "", "",
        "", "", "", ""},
+      {"SyzygyPath", "option name SyzygyPath type string default <empty>", "", committed_tables,
+       "egtpath syzygy " + committed_tables, committed_tables, "", "", "", "", "egtpath gaviota " + committed_tables,
+       "Error (bad command): Not a known kind of tablebase",
+       [](const engine& e) { EXPECT_EQ(e.tablebases().max_pieces(), 4); }},
+      {"SyzygyProbeDepth", "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+       "SyzygyProbeDepth -spin 1 1 100", "5", "option SyzygyProbeDepth=5", "5", "200", "option SyzygyProbeDepth=200",
+       "100", "deep", "option SyzygyProbeDepth=deep", "Error (bad command): Not a valid value",
+       [](const engine& e) { EXPECT_EQ(e.new_request().tablebases.probe_depth, 5); }},
+      {"Syzygy50MoveRule", "option name Syzygy50MoveRule type check default true", "Syzygy50MoveRule -check 1",
+       "false", "option Syzygy50MoveRule=0", "false", "", "", "", "never", "option Syzygy50MoveRule=never",
+       "Error (bad command): Not a valid value",
+       [](const engine& e) { EXPECT_FALSE(e.new_request().tablebases.fifty_move_rule); }},
+      {"SyzygyProbeLimit", "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+       "SyzygyProbeLimit -spin 7 0 7", "5", "option SyzygyProbeLimit=5", "5", "9", "option SyzygyProbeLimit=9", "7",
+       "few", "option SyzygyProbeLimit=few", "Error (bad command): Not a valid value",
+       [](const engine& e) { EXPECT_EQ(e.new_request().tablebases.probe_limit, 5); }},
       {"Depth Limit", "", "", "", "sd 7", "7", "", "sd 100", "60", "", "sd deep",
        "Error (bad command): Not a valid sd command",
        [](const engine& e) { EXPECT_EQ(e.new_request().max_depth, 7); }},
@@ -137,6 +154,7 @@ TEST(OptionTable, EveryRowUnderUci) {
       const uci_run beyond("setoption name " + name + " value " + c.uci_beyond + "\n");
       EXPECT_EQ(setting_text(row, beyond.settings), c.clamped) << name;
     }
+    if (c.uci_malformed.empty()) continue;
     const std::string bad = "name " + name + " value " + c.uci_malformed;
     const uci_run refused("setoption " + bad + "\n");
     EXPECT_EQ(refused.err, "malformed setoption: " + bad + "\n") << name;
@@ -174,6 +192,19 @@ TEST(OptionTable, EveryRowUnderXboard) {
   }
 }
 
+// A text runs to the end of the line, and "<empty>" is none; the tables' folders are told
+// how they went.
+TEST(OptionTable, AUciTextRunsToTheEndOfTheLine) {
+  const uci_run blanks("setoption name SyzygyPath value /no such/folder\n");
+  EXPECT_EQ(blanks.settings.syzygy_path, "/no such/folder");
+  EXPECT_NE(blanks.out.find("info string tablebase folder /no such/folder not found\ninfo string found no tablebases\n"),
+            std::string::npos)
+      << blanks.out;
+  const uci_run none("setoption name SyzygyPath value " + committed_tables + "\nsetoption name SyzygyPath value <empty>\n");
+  EXPECT_EQ(none.settings.syzygy_path, "");
+  EXPECT_NE(none.out.find("info string found 35 WDL and 35 DTZ tables, up to 4 pieces\n"), std::string::npos);
+}
+
 // The command line sets the rows' starting values; the rows' defaults stand for the rest.
 TEST(OptionTable, TheCommandLineGivesTheStartingValues) {
   config conf;
@@ -182,12 +213,14 @@ TEST(OptionTable, TheCommandLineGivesTheStartingValues) {
   conf.ponder = true;
   conf.use_book = false;
   conf.max_depth = 9;
+  conf.syzygy_path = "/tables";
   const setting_values start = starting_settings(conf);
   EXPECT_EQ(start.table_mib, 64);
   EXPECT_EQ(start.threads, 1);
   EXPECT_TRUE(start.ponder);
   EXPECT_FALSE(start.own_book);
   EXPECT_EQ(start.depth_limit, 9);
+  EXPECT_EQ(start.syzygy_path, "/tables");
   EXPECT_EQ(start.multipv, 1);
   EXPECT_EQ(start.elo, strength_max_elo);
   EXPECT_EQ(starting_settings(config()).depth_limit, 60);

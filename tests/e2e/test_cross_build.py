@@ -78,13 +78,31 @@ def test_thread_ceiling():
     check_equal(threads, ["option name Threads type spin default %d min 1 max %d" % (ceiling, ceiling)], "Threads option")
 
 
+def available_memory_mib():
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) >> 10
+    return None
+
+
 def test_default_hash_size():
-    expected = physical_memory_mib() // 3
-    if is_arm32(binary()):
-        expected = min(expected, 1024)
-    m = re.search(r"^option name Hash type spin default (\d+) ", uci_options().stdout, re.MULTILINE)
+    """A third of the machine, but never more than a third of what is available as it starts; what
+    is available moves while the engine starts, so the default lies between the readings before and
+    after."""
+    def expected(available):
+        mib = physical_memory_mib() // 3
+        if is_arm32(binary()):
+            mib = min(mib, 1024)
+        return mib if available is None else min(mib, available // 3)
+    before = expected(available_memory_mib())
+    options = uci_options().stdout
+    after = expected(available_memory_mib())
+    m = re.search(r"^option name Hash type spin default (\d+) ", options, re.MULTILINE)
     check(m, "no Hash option")
-    check_equal(int(m.group(1)), expected, "default hash MiB")
+    slack = 64  # MiB that other processes may take or give back within a reading's moment
+    low, high = min(before, after) - slack, max(before, after) + slack
+    check(low <= int(m.group(1)) <= high, "default hash %s MiB, expected %d..%d" % (m.group(1), low, high))
 
 
 def perft_counts(fen, depth):

@@ -35,7 +35,11 @@ def test_uci_answer_with_identity_and_options():
                                 "option name UCI_ShowWDL type check default false",
                                 "option name UCI_LimitStrength type check default false", lines[10],
                                 "option name Move Overhead type spin default 50 min 0 max 5000",
-                                "option name Clear Hash type button", "uciok"],
+                                "option name Clear Hash type button",
+                                "option name SyzygyPath type string default <empty>",
+                                "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                                "option name Syzygy50MoveRule type check default true",
+                                "option name SyzygyProbeLimit type spin default 7 min 0 max 7", "uciok"],
                     "option lines")
         # The rating's range: from 1500 up to the engine's full strength, which is also the default.
         elo = re.fullmatch(r"option name UCI_Elo type spin default (\d+) min 1500 max (\d+)", lines[10])

@@ -55,6 +55,10 @@ const std::vector<std::string> uci_answer = {
         std::to_string(strength_max_elo),
     "option name Move Overhead type spin default 50 min 0 max 5000",
     "option name Clear Hash type button",
+    "option name SyzygyPath type string default <empty>",
+    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+    "option name Syzygy50MoveRule type check default true",
+    "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
     "uciok",
 };
 

@@ -35,6 +35,10 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
                 "\"\n"
                 "feature option=\"Move Overhead -spin 50 0 5000\"\n"
                 "feature option=\"Clear Hash -button\"\n"
+                "feature option=\"SyzygyProbeDepth -spin 1 1 100\"\n"
+                "feature option=\"Syzygy50MoveRule -check 1\"\n"
+                "feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n"
+                "feature egt=\"syzygy\"\n"
                 "feature exclude=1\n"
                 "feature ping=1\n"
                 "feature done=1\n");
