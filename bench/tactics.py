@@ -14,7 +14,6 @@ import argparse
 import concurrent.futures
 import os
 import sys
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -46,22 +45,17 @@ def read_set(path):
 
 def run_set(command, options, positions, movetime, parallel):
     """[(id, expected, played)] of every position, in the set's order."""
-    local, engines, lock = threading.local(), [], threading.Lock()
+    engines = uci_client.Pool(command, BASE_OPTIONS + options)
 
     def solve(position):
-        if not hasattr(local, "engine"):
-            local.engine = uci_client.Engine(command, BASE_OPTIONS + options)
-            with lock:
-                engines.append(local.engine)
         name, fen, expected = position
-        return name, expected, local.engine.search(fen, f"movetime {movetime}")[0]
+        return name, expected, engines.engine().search(fen, f"movetime {movetime}")[0]
 
     try:
         with concurrent.futures.ThreadPoolExecutor(parallel) as workers:
             return list(workers.map(solve, positions))
     finally:
-        for engine in engines:
-            engine.close()
+        engines.close()
 
 
 def report(label, results, seconds, show_failures):

@@ -22,7 +22,6 @@ import concurrent.futures
 import os
 import random
 import sys
-import threading
 
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -116,31 +115,6 @@ def only_move(lines):
     return move
 
 
-class Pool:
-    """One engine per worker thread, started on first use."""
-
-    def __init__(self, command, options):
-        self.command, self.options = command, options
-        self.local = threading.local()
-        self.engines = []
-        self.lock = threading.Lock()
-
-    def engine(self):
-        if not hasattr(self.local, "engine"):
-            self.local.engine = uci_client.Engine(self.command, self.options)
-            with self.lock:
-                self.engines.append(self.local.engine)
-        return self.local.engine
-
-    def forget(self):
-        """Drops this thread's engine, if it has one (it died: an engine may refuse an odd position)."""
-        self.local.__dict__.pop("engine", None)
-
-    def close(self):
-        for engine in self.engines:
-            engine.close()
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("varnik", help="the engine's command, e.g. build/release/varnik")
@@ -158,8 +132,8 @@ def main():
     rng = random.Random(args.seed)
     pool = candidates(args.data, args.positions, rng)
     print(f"{len(pool)} candidates", file=sys.stderr)
-    reference = Pool(args.reference, [("Threads", "1"), ("Hash", "16"), ("MultiPV", "2")])
-    varnik = Pool(args.varnik, [("Threads", "1"), ("Hash", "16")])
+    reference = uci_client.Pool(args.reference, [("Threads", "1"), ("Hash", "16"), ("MultiPV", "2")])
+    varnik = uci_client.Pool(args.varnik, [("Threads", "1"), ("Hash", "16")])
 
     def judge(fen):
         """The set's move of the position, or None to leave it out."""

@@ -2,6 +2,7 @@
 runner. An engine is given as a command string, so that `env VARNIK_NNUE=1 /path/varnik` works."""
 import shlex
 import subprocess
+import threading
 
 MATE = 32000
 
@@ -85,3 +86,28 @@ def last_lines(info_lines):
         multipv = int(words[words.index("multipv") + 1]) if "multipv" in words else 1
         lines[multipv] = (score, words[words.index("pv") + 1])
     return lines
+
+
+class Pool:
+    """One engine per worker thread, started on first use."""
+
+    def __init__(self, command, options):
+        self.command, self.options = command, options
+        self.local = threading.local()
+        self.engines = []
+        self.lock = threading.Lock()
+
+    def engine(self):
+        if not hasattr(self.local, "engine"):
+            self.local.engine = Engine(self.command, self.options)
+            with self.lock:
+                self.engines.append(self.local.engine)
+        return self.local.engine
+
+    def forget(self):
+        """Drops this thread's engine, if it has one (it died: an engine may refuse an odd position)."""
+        self.local.__dict__.pop("engine", None)
+
+    def close(self):
+        for engine in self.engines:
+            engine.close()
