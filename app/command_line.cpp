@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/settings.h"
+#include "eval/nnue_network.h"
 
 namespace varnik {
 
@@ -62,16 +63,31 @@ struct option_reader {
     } else if (option == "--nobook") {
       conf.use_book = false;
       ++index;
+    } else if (option == "--classical") {
+      conf.classical_evaluation = true;
+      ++index;
     } else if (option == "--logfile") {
       if (const char* value = take_value(option)) conf.logfile = value;
     } else if (option == "--syzygy") {
       if (const char* value = take_value(option)) conf.syzygy_path = value;
+    } else if (option == "--evalfile") {
+      if (const char* value = take_value(option)) apply_network_file(option, value);
     } else if (option == "--moves" || option == "--threads" || option == "--depth" || option == "--memory") {
       if (const char* value = take_value(option)) apply_number(option, read_number(value));
     } else {
       error = "Unknown argument " + std::string(option);
     }
     return !error;
+  }
+
+  // The file is read now, so that a run never starts with a network it cannot load.
+  void apply_network_file(std::string_view option, const char* path) {
+    const network_load loaded = load_network_file(path);
+    if (!loaded.network) {
+      error = "Invalid argument to " + std::string(option) + ": " + loaded.error;
+      return;
+    }
+    conf.network_file = path;
   }
 
   void apply_number(std::string_view option, long long value) {
@@ -127,6 +143,8 @@ std::string usage_text() {
          "  --syzygy PATHS  Syzygy endgame tables from these folders, joined by ':'\n"
          "  --ponder        think on the opponent's time (XBoard)\n"
          "  --nobook        do not use the opening book\n"
+         "  --evalfile PATH evaluate by the network in PATH\n"
+         "  --classical     evaluate by the classical terms, not by a network\n"
          "  -h, --help      print this and exit\n"
          "\n"
          "The command (the last argument, or else the first line read) selects the mode:\n"

@@ -2,7 +2,6 @@
 // fills the global tables and hands control to the front-end the first command names.
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "chess/attacks.h"
 #include "chess/pst.h"
 #include "chess/zobrist.h"
+#include "engine/settings.h"
 #include "eval/eval_values.h"
 #include "eval/nnue_network.h"
 #include "search/bench.h"
@@ -35,21 +35,6 @@ void init_global_tables() {
   zobrist_init();
 }
 
-// For now the network is switched on from the environment, read once here: VARNIK_NNUE=1 uses
-// the built-in network, VARNIK_EVALFILE=path the file's. A file that is refused is said on the
-// error stream, and the classical evaluation stays.
-void read_network_environment(config& conf) {
-  const char* use = std::getenv("VARNIK_NNUE");
-  const char* file = std::getenv("VARNIK_EVALFILE");
-  conf.use_network = (use != nullptr && std::string(use) == "1") || (file != nullptr && *file != '\0');
-  conf.network_file = file != nullptr ? file : "";
-  if (!conf.use_network) return;
-  const network_load loaded = network_for_settings(conf.use_network, conf.network_file);
-  if (loaded.network) return;
-  std::cerr << loaded.error << std::endl;
-  conf.use_network = false;
-}
-
 void dispatch(config& conf, const std::string& command, bool from_stdin) {
   if (command == "auto") {
     run_self_play(conf);
@@ -62,8 +47,9 @@ void dispatch(config& conf, const std::string& command, bool from_stdin) {
   } else if (command == "bench" && !from_stdin) {
     // Test frameworks run `varnik bench` and wait for its end, with their own input left open.
     exit_without_needed_popcount(std::cout);
+    const setting_values start = starting_settings(conf);
     run_bench(std::cerr, std::cout, bench_default_depth,
-              network_for_settings(conf.use_network, conf.network_file).network);
+              network_for_settings(start.use_network, start.network_file).network);
   } else {
     run_command_loop(conf, command);
   }
@@ -86,7 +72,6 @@ int run(int argc, char** argv) {
   logger::init(conf.logfile);
   std::cerr << name_and_version() << std::endl << std::endl;
   init_global_tables();
-  read_network_environment(conf);
 
   bool from_stdin = false;
   if (command.empty()) {

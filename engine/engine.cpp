@@ -69,7 +69,9 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
         game_(start.program_dir),
         calc_(start),
         clock_(options.first_lag),
-        network_(network_for_settings(start.use_network, start.network_file).network) {
+        network_(network_for_settings(values_.use_network, values_.network_file).network) {
+    // The command line checked its file; one that went bad since leaves the classical evaluation.
+    values_.use_network = network_ != nullptr;
     values_.own_book = open_book(values_.own_book);
     clock_.set_move_overhead(move_overhead());
     // Tables named on the command line load now, and are told as a GUI's setting would be.
@@ -104,7 +106,9 @@ class engine::impl : public thread, public new_best_move_callback_base, public s
   void clear_tables() override;
   void set_move_overhead(duration overhead) override;
   tablebase_report load_tablebases(const std::string& folders) override;
+  void set_network(std::shared_ptr<const nnue_network> network) override;
   void tell(const std::string& line) override;
+  void refuse(const std::string& why) override;
   // Under mutex_: the search of request_ starts on the thinking thread.
   void start_search();
   // Under mutex_, on the calling thread: a book move or the prepared recapture; false if neither.
@@ -644,9 +648,15 @@ void engine::impl::tell(const std::string& line) {
   listener_.on_message(line);
 }
 
-void engine::set_network(std::shared_ptr<const nnue_network> network) {
-  scoped_lock lock(impl_->mutex_);
-  impl_->network_ = std::move(network);
+void engine::impl::refuse(const std::string& why) {
+  scoped_lock lock(mutex_);
+  listener_.on_setting_refused(why);
+}
+
+// A running search keeps the network its request holds.
+void engine::impl::set_network(std::shared_ptr<const nnue_network> network) {
+  scoped_lock lock(mutex_);
+  network_ = std::move(network);
 }
 
 std::shared_ptr<const nnue_network> engine::network() const {

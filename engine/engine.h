@@ -94,9 +94,8 @@ class engine {
   setting_outcome set_option(std::string_view name, std::string_view value);
   // The row's starting value again (XBoard's "new" forgets "sd").
   void restore_option(std::string_view name);
-  // The evaluation's network from the next search on (none: the classical evaluation); a running
-  // search keeps the one it started with, which its request holds.
-  void set_network(std::shared_ptr<const nnue_network> network);
+  // The evaluation's network of the next search (none: the classical evaluation), as the
+  // settings "Use NNUE" and "EvalFile" chose it.
   std::shared_ptr<const nnue_network> network() const;
   // The tables loaded (none: an empty set); for the console's questions, between searches.
   const tb::tablebases& tablebases() const;

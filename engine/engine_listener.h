@@ -66,6 +66,8 @@ class engine_listener {
   virtual void on_diagnostic(const std::string& line) = 0;
   // One line for the GUI or person that changed a setting (a file that did not load, tables found).
   virtual void on_message(const std::string& line) { on_diagnostic(line); }
+  // A setting's change was refused (a file that did not load): the one line that says why.
+  virtual void on_setting_refused(const std::string& why) { on_message(why); }
 };
 
 }  // namespace varnik

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "chess/score_bounds.h"
+#include "eval/nnue_network.h"
 #include "search/calc_manager.h"
 #include "search/strength.h"
 #include "search/tablebase_use.h"
@@ -18,6 +19,24 @@ namespace {
 
 std::string text_of(std::int64_t number) { return std::to_string(number); }
 std::string text_of(bool flag) { return flag ? "true" : "false"; }
+
+// Whether the engine evaluates by the network when nothing says otherwise. It becomes true once
+// a trained network plays stronger than the classical evaluation.
+constexpr bool network_by_default = false;
+
+// Either network row changed: the network asked for is loaded now, before any search needs it.
+// A file is read as soon as it is named, network on or off, so that a bad one is said at once; a
+// network that does not load leaves both rows, and the network in use, as they were.
+void change_network(setting_values& values, const setting_values& before, setting_effects& effects) {
+  network_load loaded = network_for_settings(values.use_network || !values.network_file.empty(), values.network_file);
+  if (!loaded.error.empty()) {
+    effects.refuse(loaded.error);
+    values.use_network = before.use_network;
+    values.network_file = before.network_file;
+    return;
+  }
+  effects.set_network(values.use_network ? std::move(loaded.network) : nullptr);
+}
 
 std::vector<setting_row> make_rows() {
   using v = setting_values;
@@ -75,6 +94,13 @@ std::vector<setting_row> make_rows() {
        .default_text = [](const config& c) { return text_of(std::int64_t{c.max_depth > 0 ? c.max_depth : max_search_ply}); },
        .uci = false,
        .xboard = false},
+      {.name = setting_name::use_network, .kind = check, .flag = &v::use_network,
+       .default_text = [](const config& c) {
+         return text_of(!c.classical_evaluation && (network_by_default || !c.network_file.empty()));
+       },
+       .on_change = change_network},
+      {.name = setting_name::network_file, .kind = setting_kind::string, .text = &v::network_file, .names_file = true,
+       .default_text = [](const config& c) { return c.network_file; }, .on_change = change_network},
   };
 }
 

@@ -10,6 +10,7 @@
 // it in on_change through setting_effects, tells the GUI how it went (tell) and keeps the value
 // before the change when the file is no good.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 namespace varnik {
 
 struct config;
+struct nnue_network;
 
 // The names by which the front-ends reach a row of their own commands (XBoard's "memory",
 // "cores", "sd", "hard"/"easy", "variant", the command line's options).
@@ -33,6 +35,8 @@ inline constexpr std::string_view multipv = "MultiPV";
 inline constexpr std::string_view chess960 = "UCI_Chess960";
 inline constexpr std::string_view depth_limit = "Depth Limit";
 inline constexpr std::string_view syzygy_path = "SyzygyPath";  // XBoard's "egtpath syzygy"
+inline constexpr std::string_view use_network = "Use NNUE";
+inline constexpr std::string_view network_file = "EvalFile";
 }  // namespace setting_name
 
 // The largest transposition table a GUI may ask for, in MiB.
@@ -56,6 +60,8 @@ struct setting_values {
   std::int64_t syzygy_probe_depth = 0;  // plies left at a node, at least
   std::int64_t syzygy_probe_limit = 0;  // pieces on the board, at most (0: not in the search)
   bool syzygy_fifty_move_rule = true;   // wins and losses it spoils count as (almost) draws
+  bool use_network = false;  // evaluate by the network instead of the classical terms
+  std::string network_file;  // the network's file; empty: the one built into the program
 };
 
 // What a change may do beyond keeping the value; the engine does it between searches.
@@ -70,8 +76,13 @@ class setting_effects {
   // The endgame tables of these folders from the next search on, in place of those loaded before
   // (empty: none); a running search ends first.
   virtual tablebase_report load_tablebases(const std::string& folders) = 0;
-  // One line for the person or GUI that made the change (a file that did not load, ...).
+  // The evaluation's network from the next search on; none: the classical evaluation.
+  virtual void set_network(std::shared_ptr<const nnue_network> network) = 0;
+  // One line for the person or GUI that made the change (tables found, ...).
   virtual void tell(const std::string& line) = 0;
+  // The change was refused, and the value before it stays: the one line that says why (a file
+  // that did not load).
+  virtual void refuse(const std::string& why) = 0;
 };
 
 enum class setting_kind { check, spin, combo, button, string };
@@ -87,6 +98,8 @@ struct setting_row {
   std::int64_t low = 0;
   std::int64_t high = 0;
   std::vector<std::string_view> choices = {};
+  // A string that names a file: XBoard offers a file chooser for it.
+  bool names_file = false;
   // The default as a value's text, given the command line's record (which holds the machine's
   // defaults where they depend on it); null for a button.
   std::string (*default_text)(const config& conf) = nullptr;

@@ -32,8 +32,8 @@ struct config {
   bool chess960 = false;
   std::int32_t max_depth = -1;  // plies; -1: the search's own limit
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
-  bool use_network = false;  // evaluate by the network instead of the classical terms
-  std::string network_file;  // the network's file; empty: the one built into the program
+  bool classical_evaluation = false;  // never the network at start, whatever else says so
+  std::string network_file;  // the network to evaluate by at start; empty: as the settings' default
   std::string syzygy_path;   // the endgame tables' folders, joined by ':'; empty: none
 
   std::int32_t effective_pawn_hash_size() const;

@@ -67,6 +67,20 @@ std::string joined(const std::vector<std::string>& tokens, std::size_t begin, st
   return text;
 }
 
+// The text from the token of that index (from 0) to the end of the line, without blanks at its
+// end: a string option's value, which may hold blanks of its own (a path).
+std::string text_from_token(const std::string& line, std::size_t index) {
+  std::size_t i = 0;
+  for (std::size_t skipped = 0; skipped <= index; ++skipped) {
+    if (skipped > 0)
+      while (i < line.size() && !is_separator(line[i])) ++i;
+    while (i < line.size() && is_separator(line[i])) ++i;
+  }
+  std::size_t end = line.size();
+  while (end > i && is_separator(line[end - 1])) --end;
+  return line.substr(i, end - i);
+}
+
 // The name of "setoption name NAME" without a value: every token after "name".
 std::string name_of_button(const std::vector<std::string>& tokens) { return joined(tokens, 1, tokens.size()); }
 
@@ -298,7 +312,12 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
   const std::size_t value_index = value_keyword ? static_cast<std::size_t>(value_at - tokens.begin()) : 2;
   std::string name = token(1);
   for (std::size_t i = 2; i < value_index; ++i) name += ' ' + tokens[i];
-  const bool complete = value_keyword && value_index + 1 < tokens.size();
+  const setting_row* row = find_setting(name);
+  // A string is the rest of the line, and may be empty (GUIs write it "<empty>").
+  const bool is_string = row != nullptr && row->kind == setting_kind::string;
+  std::string value = is_string ? text_from_token(text, value_index + 1) : token(value_index + 1);
+  if (is_string && value == "<empty>") value.clear();
+  const bool complete = value_keyword && (is_string || value_index + 1 < tokens.size());
   const std::string malformed = "malformed setoption: " + text;
   // A button has a name and no value.
   const setting_row* button = find_setting(name_of_button(tokens));
@@ -307,12 +326,7 @@ void minimalistic_uci_protocol::handle_setoption(const std::vector<std::string>&
     return;
   }
   if (!complete || token(0) != "name") complain(malformed);
-  const setting_row* row = find_setting(name);
   if (row == nullptr || !row->uci) return complain("Unknown option: " + text);
-  // A text runs to the end of the line (a folder may have blanks); GUIs send "<empty>" for none.
-  std::string value = token(value_index + 1);
-  if (row->kind == setting_kind::string) value = joined(tokens, value_index + 1, tokens.size());
-  if (value == "<empty>") value.clear();
   if (callbacks_->set_option(name, value) == setting_outcome::malformed) complain(malformed);
 }
 

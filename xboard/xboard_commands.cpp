@@ -32,7 +32,7 @@ std::string option_feature(const setting_row& row, const setting_values& values)
     case setting_kind::button:
       return name + " -button";
     case setting_kind::string:
-      return name + " -string " + value;
+      return name + (row.names_file ? " -file " : " -string ") + value;
     case setting_kind::combo: {
       std::string line = name + " -combo";
       for (const std::string_view choice : row.choices)

@@ -64,6 +64,8 @@ void xboard_listener::on_diagnostic(const std::string& line) {
   logger::debug_stream() << line << '\n';
 }
 
+void xboard_listener::on_setting_refused(const std::string& why) { output_.say("Error (bad option): " + why + "\n"); }
+
 void answer_ping(shared_output& output, std::string_view text) {
   std::string pong = "pong";
   if (!text.empty()) pong += " " + std::string(text);

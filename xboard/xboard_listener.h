@@ -16,6 +16,8 @@ class xboard_listener : public engine_listener {
   void on_current_move(const position&, move, unsigned, bool) override {}
   void on_game_over(bool) override {}  // the result line follows with the search's answer
   void on_diagnostic(const std::string& line) override;
+  // An "Error" line, which xboard shows to its user; other messages go to the diagnostics.
+  void on_setting_refused(const std::string& why) override;
 
  private:
   shared_output& output_;

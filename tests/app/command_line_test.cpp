@@ -7,6 +7,7 @@
 #include "engine/settings.h"
 #include "shell/build_constants.h"
 #include "shell/config.h"
+#include "tests/eval/nnue_test_network.h"
 
 namespace varnik {
 namespace {
@@ -42,6 +43,9 @@ TEST(CommandLine, BadArgumentsGiveTheirMessage) {
       {{"--memory", "4294967297"}, "Invalid argument to --memory"},
       {{"--memory", "2147483647"}, "Invalid argument to --memory"},  // beyond the largest table
       {{"--memory", "-4294967295"}, "Invalid argument to --memory"},
+      {{"--evalfile"}, "Missing argument to --evalfile"},
+      {{"--evalfile", "/nonexistent/net.vnn"},
+       "Invalid argument to --evalfile: cannot open the network file /nonexistent/net.vnn"},
       {{"--hash"}, "Unknown argument --hash"},
       {{"-"}, "Unknown argument -"},
       {{"--PONDER", "uci"}, "Unknown argument --PONDER"},
@@ -72,13 +76,17 @@ TEST(CommandLine, NoArgumentsKeepTheDefaults) {
   EXPECT_TRUE(conf.use_book);
   EXPECT_EQ(conf.max_depth, -1);
   EXPECT_EQ(conf.program_dir, "/usr/games/");
+  EXPECT_FALSE(conf.classical_evaluation);
+  EXPECT_EQ(conf.network_file, "");
 }
 
 TEST(CommandLine, EveryOptionTakesEffect) {
   config conf;
+  const std::string network = testing_support::write_test_network(::testing::TempDir() + "command_line.vnn");
   const command_line_result result =
       read(conf, {"--moves", "40", "--threads", "1", "--depth", "60", "--memory", "64MB", "--logfile", "run.log",
-                  "--ponder", "--nobook", "--syzygy", "/tb/a:/tb/b", "go depth 3"});
+                  "--ponder", "--nobook", "--syzygy", "/tb/a:/tb/b", "--evalfile", network.c_str(), "--classical",
+                  "go depth 3"});
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.command, "go depth 3");
   EXPECT_EQ(conf.max_moves, 40);
@@ -90,6 +98,8 @@ TEST(CommandLine, EveryOptionTakesEffect) {
   EXPECT_TRUE(conf.ponder);
   EXPECT_FALSE(conf.use_book);
   EXPECT_EQ(conf.syzygy_path, "/tb/a:/tb/b");
+  EXPECT_EQ(conf.network_file, network);
+  EXPECT_TRUE(conf.classical_evaluation);
 }
 
 TEST(CommandLine, HelpAsksForTheUsageWhereverItStandsAmongTheOptions) {
@@ -107,8 +117,9 @@ TEST(CommandLine, HelpAsksForTheUsageWhereverItStandsAmongTheOptions) {
   EXPECT_EQ(bad_first.error, "Unknown argument --bogus");
   EXPECT_FALSE(read(conf, {"help"}).help) << "a command, for the console";
   const std::string usage = usage_text();
-  for (const char* word : {"--threads N", "--memory N", "--depth N", "--moves N", "--logfile PATH", "--syzygy PATHS", "--ponder",
-                           "--nobook", "--help", "uci", "xboard", "auto", "test"})
+  for (const char* word : {"--threads N", "--memory N", "--depth N", "--moves N", "--logfile PATH", "--syzygy PATHS",
+                           "--ponder", "--nobook", "--evalfile PATH", "--classical", "--help", "uci", "xboard", "auto",
+                           "test"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "eval/nnue_network.h"
 #include "search/strength.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
+#include "tests/eval/nnue_test_network.h"
 #include "tests/xboard/xboard_test_support.h"
 #include "uci/minimalistic_uci_protocol.h"
 #include "uci/varnik_uci.h"
@@ -59,7 +61,18 @@ struct option_case {
   std::string xboard_bad, xboard_error;            // such a line under XBoard, and its error
   // What the engine shows of the change, after xboard_set.
   std::function<void(const engine&)> effect = nullptr;
+  // The line UCI's uci_malformed gives instead of the complaint, when the row refuses it (a file).
+  std::string uci_refusal = {};
 };
+
+// A network file that loads, at a path with a blank in it.
+std::string good_network_path() {
+  static const std::string path = testing_support::write_test_network(::testing::TempDir() + "option table.vnn");
+  return path;
+}
+
+const std::string missing_network = "/nonexistent/net.vnn";
+const std::string missing_network_error = "cannot open the network file " + missing_network;
 
 const std::string max_threads = std::to_string(max_thread_count());
 const std::string two_threads = std::to_string(std::min(2u, max_thread_count()));
@@ -123,6 +136,14 @@ std::vector<option_case> cases() {
       {"Depth Limit", "", "", "", "sd 7", "7", "", "sd 100", "60", "", "sd deep",
        "Error (bad command): Not a valid sd command",
        [](const engine& e) { EXPECT_EQ(e.new_request().max_depth, 7); }},
+      {"Use NNUE", "option name Use NNUE type check default false", "Use NNUE -check 0", "true",
+       "option Use NNUE=1", "true", "", "", "", "often", "option Use NNUE=often", "Error (bad command): Not a valid value",
+       [](const engine& e) { EXPECT_EQ(e.network(), built_in_network()); }},
+      // A file is read when it is named; it is evaluated by once "Use NNUE" is on.
+      {"EvalFile", "option name EvalFile type string default <empty>", "EvalFile -file ", good_network_path(),
+       "option EvalFile=" + good_network_path(), good_network_path(), "", "", "", missing_network,
+       "option EvalFile=" + missing_network, "Error (bad option): " + missing_network_error,
+       [](const engine& e) { EXPECT_EQ(e.network(), nullptr); }, "info string " + missing_network_error},
   };
 }
 
@@ -157,7 +178,12 @@ TEST(OptionTable, EveryRowUnderUci) {
     if (c.uci_malformed.empty()) continue;
     const std::string bad = "name " + name + " value " + c.uci_malformed;
     const uci_run refused("setoption " + bad + "\n");
-    EXPECT_EQ(refused.err, "malformed setoption: " + bad + "\n") << name;
+    if (c.uci_refusal.empty()) {
+      EXPECT_EQ(refused.err, "malformed setoption: " + bad + "\n") << name;
+    } else {
+      EXPECT_EQ(refused.err, "") << name;
+      EXPECT_NE(refused.out.find("\n" + c.uci_refusal + "\n"), std::string::npos) << refused.out;
+    }
     EXPECT_EQ(setting_text(row, refused.settings), setting_text(row, offered.settings)) << name;
   }
 }
@@ -224,6 +250,27 @@ TEST(OptionTable, TheCommandLineGivesTheStartingValues) {
   EXPECT_EQ(start.multipv, 1);
   EXPECT_EQ(start.elo, strength_max_elo);
   EXPECT_EQ(starting_settings(config()).depth_limit, 60);
+  EXPECT_FALSE(start.use_network);
+}
+
+// A file on the command line switches the network on; "--classical" keeps it off all the same.
+TEST(OptionTable, TheCommandLineChoosesTheEvaluation) {
+  config conf;
+  conf.network_file = good_network_path();
+  EXPECT_TRUE(starting_settings(conf).use_network);
+  EXPECT_EQ(starting_settings(conf).network_file, good_network_path());
+  conf.classical_evaluation = true;
+  EXPECT_FALSE(starting_settings(conf).use_network);
+}
+
+// A GUI clears a string with "<empty>" or with no value at all: the built-in network again.
+TEST(OptionTable, AnEmptyFileNameIsTheBuiltInNetwork) {
+  for (const std::string empty : {"value <empty>", "value", "value   "}) {
+    const uci_run cleared("setoption name EvalFile value " + good_network_path() + "\nsetoption name EvalFile " +
+                          empty + "\n");
+    EXPECT_EQ(cleared.err, "") << empty;
+    EXPECT_EQ(cleared.settings.network_file, "") << empty;
+  }
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ def test_uci_answer_with_identity_and_options():
                                 "option name SyzygyPath type string default <empty>",
                                 "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
                                 "option name Syzygy50MoveRule type check default true",
-                                "option name SyzygyProbeLimit type spin default 7 min 0 max 7", "uciok"],
+                                "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+                                "option name Use NNUE type check default false",
+                                "option name EvalFile type string default <empty>", "uciok"],
                     "option lines")
         # The rating's range: from 1500 up to the engine's full strength, which is also the default.
         elo = re.fullmatch(r"option name UCI_Elo type spin default (\d+) min 1500 max (\d+)", lines[10])

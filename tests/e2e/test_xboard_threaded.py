@@ -42,7 +42,9 @@ def test_protover_lists_the_features():
                             'feature option="Move Overhead -spin 50 0 5000"', 'feature option="Clear Hash -button"',
                             'feature option="SyzygyProbeDepth -spin 1 1 100"',
                             'feature option="Syzygy50MoveRule -check 1"',
-                            'feature option="SyzygyProbeLimit -spin 7 0 7"', 'feature egt="syzygy"',
+                            'feature option="SyzygyProbeLimit -spin 7 0 7"',
+                            'feature option="Use NNUE -check 0"', 'feature option="EvalFile -file "',
+                            'feature egt="syzygy"',
                             "feature exclude=1", "feature ping=1", "feature done=1"], "protover replies")
         # The rating's range: from 1500 up to the top, which is also the default.
         elo = re.fullmatch(r'feature option="UCI_Elo -spin (\d+) 1500 (\d+)"', lines[10])

@@ -2,6 +2,7 @@
 // Network files made up for the tests: fixed pseudo-random weights of any shape, large enough
 // that some sums leave the activation's range on both sides.
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ class network_writer {
 // Made-up file with the checksum in place: the loader takes it.
 inline std::vector<std::uint8_t> test_network_file(int hidden, int buckets, std::uint64_t seed = 1) {
   return network_writer(seed).file(hidden, buckets);
+}
+
+// A small network that loads, written at path; returns the path.
+inline std::string write_test_network(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = test_network_file(256, 1);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  return path;
 }
 
 }  // namespace varnik::testing_support
