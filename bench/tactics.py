@@ -92,7 +92,10 @@ def main():
     counts = []
     for label, command, options in runs:
         start = time.monotonic()
-        results = run_set(command, options, positions, args.movetime_ms, args.parallel)
+        try:
+            results = run_set(command, options, positions, args.movetime_ms, args.parallel)
+        except (OSError, uci_client.EngineError) as error:
+            raise SystemExit(f"{command}: {error}")
         seconds = time.monotonic() - start
         counts.append((label, report(label, results, seconds, not args.quiet)))
     if len(counts) == 2:
