@@ -7,7 +7,7 @@ solved when the engine's best move is the set's.
                [--against COMMAND2] [--quiet]
 
 COMMAND is the engine's command line as one string, so the environment may be set on it
-(`"env VARNIK_NNUE=1 build/release/varnik"`). Each engine runs with one thread and Hash 16 plus the
+(`"env NAME=VALUE build/release/varnik"`). Each engine runs with one thread and Hash 16 plus the
 given options, and a new game before each position. With --compare, the set runs once for each
 option set in the same invocation (under the same load), and both counts are printed."""
 import argparse
@@ -68,7 +68,7 @@ def report(label, results, seconds, show_failures):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("command", help="the engine's command line, e.g. 'env VARNIK_NNUE=1 build/release/varnik'")
+    parser.add_argument("command", help="the engine's command line, e.g. 'env NAME=VALUE build/release/varnik'")
     parser.add_argument("--movetime-ms", type=int, default=1000)
     parser.add_argument("--parallel", type=int, default=1)
     parser.add_argument("--option", action="append", default=[], help="Name=Value, for every run")

@@ -1,5 +1,5 @@
 """A small UCI client over pipes (standard library only), shared by the tactical set's maker and its
-runner. An engine is given as a command string, so that `env VARNIK_NNUE=1 /path/varnik` works."""
+runner. An engine is given as a command string, so that `env NAME=VALUE /path/varnik` works."""
 import shlex
 import subprocess
 import threading
