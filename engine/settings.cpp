@@ -20,9 +20,9 @@ namespace {
 std::string text_of(std::int64_t number) { return std::to_string(number); }
 std::string text_of(bool flag) { return flag ? "true" : "false"; }
 
-// Whether the engine evaluates by the network when nothing says otherwise. It becomes true once
-// a trained network plays stronger than the classical evaluation.
-constexpr bool network_by_default = false;
+// Whether the engine evaluates by the network when nothing says otherwise: the built-in network
+// plays stronger than the classical evaluation.
+constexpr bool network_by_default = true;
 
 // Either network row changed: the network asked for is loaded now, before any search needs it.
 // A file is read as soon as it is named, network on or off, so that a bad one is said at once; a

@@ -69,7 +69,8 @@ TEST(CommandLine, NoArgumentsKeepTheDefaults) {
   EXPECT_FALSE(result.error);
   EXPECT_EQ(result.command, "");
   EXPECT_EQ(conf.thread_count, defaults.thread_count);
-  EXPECT_EQ(conf.memory, defaults.memory);
+  // The default table is a share of the memory available as it is read, which moves.
+  EXPECT_NEAR(conf.memory, defaults.memory, 64);
   EXPECT_EQ(conf.max_moves, 0);
   EXPECT_EQ(conf.logfile, "");
   EXPECT_FALSE(conf.ponder);

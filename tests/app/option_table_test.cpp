@@ -136,14 +136,18 @@ std::vector<option_case> cases() {
       {"Depth Limit", "", "", "", "sd 7", "7", "", "sd 100", "60", "", "sd deep",
        "Error (bad command): Not a valid sd command",
        [](const engine& e) { EXPECT_EQ(e.settings().depth_limit, 7); }},
-      {"Use NNUE", "option name Use NNUE type check default false", "Use NNUE -check 0", "true",
-       "option Use NNUE=1", "true", "", "", "", "often", "option Use NNUE=often", "Error (bad command): Not a valid value",
-       [](const engine& e) { EXPECT_EQ(e.network(), built_in_network()); }},
-      // A file is read when it is named; it is evaluated by once "Use NNUE" is on.
+      {"Use NNUE", "option name Use NNUE type check default true", "Use NNUE -check 1", "false",
+       "option Use NNUE=0", "false", "", "", "", "often", "option Use NNUE=often", "Error (bad command): Not a valid value",
+       [](const engine& e) { EXPECT_EQ(e.network(), nullptr); }},
+      // A file is read when it is named, and evaluated by while "Use NNUE" is on (by default).
       {"EvalFile", "option name EvalFile type string default <empty>", "EvalFile -file ", good_network_path(),
        "option EvalFile=" + good_network_path(), good_network_path(), "", "", "", missing_network,
        "option EvalFile=" + missing_network, "Error (bad option): " + missing_network_error,
-       [](const engine& e) { EXPECT_EQ(e.network(), nullptr); }, "info string " + missing_network_error},
+       [](const engine& e) {
+         EXPECT_NE(e.network(), nullptr);
+         EXPECT_NE(e.network(), built_in_network());
+       },
+       "info string " + missing_network_error},
   };
 }
 
@@ -250,7 +254,7 @@ TEST(OptionTable, TheCommandLineGivesTheStartingValues) {
   EXPECT_EQ(start.multipv, 1);
   EXPECT_EQ(start.elo, strength_max_elo);
   EXPECT_EQ(starting_settings(config()).depth_limit, 60);
-  EXPECT_FALSE(start.use_network);
+  EXPECT_TRUE(start.use_network);
 }
 
 // A file on the command line switches the network on; "--classical" keeps it off all the same.

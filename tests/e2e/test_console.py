@@ -115,8 +115,8 @@ def test_eval_and_score_print_the_breakdown():
     check_equal(lines[:half], lines[half:], "eval and score agree")
     check_equal(lines[0], "                    |    White    |    Black    |       Total", "header")
     check_equal(lines[half - 2], "              Total |             |             |     9     0     9", "total line")
-    check(re.fullmatch(r" +Network \(off\) \| +\| +\| +-?\d+", lines[half - 1]) is not None,
-          "the network's score, not in use: %r" % lines[half - 1])
+    check(re.fullmatch(r" +Network \| +\| +\| +-?\d+", lines[half - 1]) is not None,
+          "the network's score, in use: %r" % lines[half - 1])
     check(all(len(line) == 67 for line in lines[1:half]), "67-character lines: %r" % lines[:half])
 
 

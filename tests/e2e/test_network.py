@@ -39,11 +39,12 @@ def console_eval(args, lines=""):
 
 
 def test_eval_names_the_network_in_use():
-    off = console_eval([])
-    check(off.group(1) is not None, "the classical evaluation by default")
-    on = console_eval([], "option Use NNUE=1\n")
-    check(on.group(1) is None, "in use once switched on")
+    on = console_eval([])
+    check(on.group(1) is None, "the network by default")
+    off = console_eval([], "option Use NNUE=0\n")
+    check(off.group(1) is not None, "off once switched off")
     check_equal(on.group(2), off.group(2), "the built-in network's score either way")
+    check(console_eval(["--classical"]).group(1) is not None, "--classical switches it off")
     check(console_eval(["--evalfile", DEFAULT_NETWORK]).group(1) is None, "in use from --evalfile")
     check(console_eval(["--classical", "--evalfile", DEFAULT_NETWORK]).group(1) is not None,
           "--classical keeps it off")
@@ -76,9 +77,10 @@ def test_uci_searches_repeat_and_a_bad_file_keeps_the_network():
     with uci_session() as s:
         s.send("uci")
         s.expect(r"^uciok$")
+        by_network = uci_nodes(s)
+        s.send("setoption name Use NNUE value false")
         classical = uci_nodes(s)
         s.send("setoption name Use NNUE value true")
-        by_network = uci_nodes(s)
         check(by_network != classical, "the network, not the classical evaluation, searched")
         check_equal(uci_nodes(s), by_network, "nodes of the same search by the network")
         with temp_dir() as d:

@@ -40,7 +40,7 @@ def test_uci_answer_with_identity_and_options():
                                 "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
                                 "option name Syzygy50MoveRule type check default true",
                                 "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
-                                "option name Use NNUE type check default false",
+                                "option name Use NNUE type check default true",
                                 "option name EvalFile type string default <empty>", "uciok"],
                     "option lines")
         # The rating's range: from 1500 up to the engine's full strength, which is also the default.

@@ -43,7 +43,7 @@ def test_protover_lists_the_features():
                             'feature option="SyzygyProbeDepth -spin 1 1 100"',
                             'feature option="Syzygy50MoveRule -check 1"',
                             'feature option="SyzygyProbeLimit -spin 7 0 7"',
-                            'feature option="Use NNUE -check 0"', 'feature option="EvalFile -file "',
+                            'feature option="Use NNUE -check 1"', 'feature option="EvalFile -file "',
                             'feature egt="syzygy"',
                             "feature exclude=1", "feature ping=1", "feature done=1"], "protover replies")
         # The rating's range: from 1500 up to the top, which is also the default.

@@ -38,7 +38,7 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
                 "feature option=\"SyzygyProbeDepth -spin 1 1 100\"\n"
                 "feature option=\"Syzygy50MoveRule -check 1\"\n"
                 "feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n"
-                "feature option=\"Use NNUE -check 0\"\n"
+                "feature option=\"Use NNUE -check 1\"\n"
                 "feature option=\"EvalFile -file \"\n"
                 "feature egt=\"syzygy\"\n"
                 "feature exclude=1\n"

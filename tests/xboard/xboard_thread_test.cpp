@@ -193,7 +193,8 @@ TEST(XboardThread, ThePlannedRecaptureIsPlayedWithoutASearch) {
   s.send("new");
   s.send("force");
   // Pawns on the h-file keep the trade out of the won ending against the bare king, so that the
-  // line expects the recapture.
+  // line expects the recapture; it is the classical evaluation's line.
+  s.send("option Use NNUE=0");
   s.send("setboard 4k3/7p/1n6/3p4/8/2N5/7P/3RK3 w - - 0 1");
   s.send("post");
   s.send("sd 5");
