@@ -148,7 +148,19 @@ test-arm: release arm
 	cd $(ARM_DIR) && VARNIK_E2E_REFERENCE=$(CURDIR)/$(RELEASE_DIR)/varnik \
 	  $(CTEST) --output-on-failure -j $(TEST_JOBS) -E '$(ARM_SKIPPED_TESTS)'
 
-test: test-release test-debug test-tsan test-arm
+test: format-check test-release test-debug test-tsan test-arm
+
+# The sources laid out as .clang-format says (Debian's clang-format): `make format` rewrites them,
+# `make format-check` (part of `make test`) names any file that differs.
+FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+CLANG_FORMAT ?= clang-format
+
+.PHONY: format format-check
+format: deps
+	$(CLANG_FORMAT) -i $(FORMAT_SOURCES)
+
+format-check: deps
+	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_SOURCES) || { echo "run 'make format' to lay the sources out" >&2; exit 1; }
 
 bench: release
 	@for b in $(RELEASE_DIR)/bench/bench_*; do echo "== $$b"; $$b; done

@@ -137,7 +137,9 @@ std::string usage_text() {
          "Options:\n"
          "  --threads N     search threads (default: the processors, at most 64)\n"
          "  --memory N      transposition table in MiB (default: a third of the memory)\n"
-         "  --depth N       deepest search in plies, 1 to " + std::to_string(find_setting(setting_name::depth_limit)->high) + "\n"
+         "  --depth N       deepest search in plies, 1 to " +
+         std::to_string(find_setting(setting_name::depth_limit)->high) +
+         "\n"
          "  --moves N       self-play stops after N full moves (0: no limit)\n"
          "  --logfile PATH  append a transcript of the run to PATH\n"
          "  --syzygy PATHS  Syzygy endgame tables from these folders, joined by ':'\n"

@@ -11,7 +11,7 @@ namespace varnik {
 struct command_line_result {
   std::string command;  // the trailing command, possibly empty
   std::optional<std::string> error;  // the message for standard error, when the line is bad
-  bool help = false;                 // "--help" or "-h": the usage, and nothing else
+  bool help = false;  // "--help" or "-h": the usage, and nothing else
 };
 
 // The usage: options, commands and modes, for "--help".

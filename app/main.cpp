@@ -10,10 +10,11 @@
 #include "chess/attacks.h"
 #include "chess/pst.h"
 #include "chess/zobrist.h"
+#include "engine/bench.h"
 #include "engine/settings.h"
 #include "eval/eval_values.h"
-#include "engine/bench.h"
 #include "eval/nnue_network.h"
+#include "selfplay/self_play.h"
 #include "shell/config.h"
 #include "shell/input_line.h"
 #include "shell/logger.h"
@@ -21,7 +22,6 @@
 #include "uci/varnik_uci.h"
 #include "xboard/command_loop.h"
 #include "xboard/processor_check.h"
-#include "selfplay/self_play.h"
 
 namespace {
 

@@ -33,19 +33,20 @@ struct sample {
 };
 
 std::vector<sample> samples() {
-  const auto moves = bench_support::random_game_moves(
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-       "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
-      8, 40, 3);
+  const auto moves =
+      bench_support::random_game_moves({"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                                        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                                        "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+                                        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"},
+                                       8, 40, 3);
   std::vector<sample> all;
   // Every fifth move, so that the samples spread over the games.
   for (std::size_t i = 0; i < moves.size() && all.size() < sample_count; i += 5) {
     const auto& [parent, m] = moves[i];
     position child = parent;
     apply_move(child, m);
-    all.push_back({parent, m, child, static_cast<int>(popcount(child.bitboards[white][0] | child.bitboards[black][0]))});
+    all.push_back(
+        {parent, m, child, static_cast<int>(popcount(child.bitboards[white][0] | child.bitboards[black][0]))});
   }
   return all;
 }
@@ -160,8 +161,8 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     const auto classical = times_.find("bm_classical_evaluation");
     if (classical == times_.end() || classical->second <= 0) return;
-    std::printf("\nnetwork: H = %d, %d buckets; time of one call over the classical evaluation's:\n",
-                network().hidden, network().buckets);
+    std::printf("\nnetwork: H = %d, %d buckets; time of one call over the classical evaluation's:\n", network().hidden,
+                network().buckets);
     for (const auto& [name, time] : times_) {
       if (name != classical->first) std::printf("  %-32s %6.3f\n", name.c_str(), time / classical->second);
     }

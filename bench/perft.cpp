@@ -80,8 +80,7 @@ class reference_engine {
     return std::nullopt;
   }
 
-  reference_engine(reference_engine&& other) noexcept
-      : pid_(other.pid_), to_(other.to_), from_(other.from_) {
+  reference_engine(reference_engine&& other) noexcept : pid_(other.pid_), to_(other.to_), from_(other.from_) {
     other.pid_ = -1;
     other.to_ = nullptr;
     other.from_ = nullptr;
@@ -213,8 +212,8 @@ int main() {
 
   constexpr int runs = 3;
   const measurement own_start = best_of(runs, [&] { return run_own(start_job); });
-  const std::optional<measurement> reference_start = best_of(
-      runs, [&] { return engine ? run_reference(*engine, start_job) : std::optional<measurement>(); });
+  const std::optional<measurement> reference_start =
+      best_of(runs, [&] { return engine ? run_reference(*engine, start_job) : std::optional<measurement>(); });
   report("start position, depth 6", own_start, reference_start);
 
   const measurement own_suite = best_of(runs, [&] { return run_own(suite); });

@@ -1,18 +1,18 @@
 // Single-threaded search speed: our fixed bench against the reference engine's own bench,
 // when Debian's ethereal-chess is installed.
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "bench/bench_tables.h"
 #include "chess/attacks.h"
 #include "chess/pst.h"
 #include "chess/zobrist.h"
-#include "eval/eval_values.h"
 #include "engine/bench.h"
+#include "eval/eval_values.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::cout << "reference bench: " << reference << " nps" << std::endl;
-  std::cout << "ratio (varnik / reference): " << static_cast<double>(ours.nodes_per_second) / static_cast<double>(reference)
-            << std::endl;
+  std::cout << "ratio (varnik / reference): "
+            << static_cast<double>(ours.nodes_per_second) / static_cast<double>(reference) << std::endl;
   return 0;
 }

@@ -16,10 +16,10 @@
 #include "eval/eval_values.h"
 #include "movegen/check_map.h"
 #include "movegen/move_generator.h"
-#include "movegen/movegen.h"
-#include "movegen/see.h"
 #include "movegen/move_history.h"
 #include "movegen/move_stack.h"
+#include "movegen/movegen.h"
+#include "movegen/see.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
 

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
   std::cout << sizeof(middlegames) / sizeof(middlegames[0]) << " middlegame positions to depth " << depth << ", "
             << max_thread_count() << " processors online" << std::endl;
   std::cout << "threads    time ms        nodes        nps  time-to-depth speed-up  nps ratio  nps/thread"
-               "  nodes/cpu-s  cpu efficiency  nodes ratio" << std::endl;
+               "  nodes/cpu-s  cpu efficiency  nodes ratio"
+            << std::endl;
   double base_ms = 0;
   double base_nps = 0;
   double base_cpu_rate = 0;
@@ -133,12 +134,11 @@ int main(int argc, char** argv) {
       base_cpu_rate = cpu_rate;
       base_nodes = static_cast<double>(t.nodes);
     }
-    std::cout << std::setw(7) << threads << std::setw(11) << static_cast<std::uint64_t>(ms) << std::setw(13)
-              << t.nodes << std::setw(11) << static_cast<std::uint64_t>(nps) << std::fixed << std::setprecision(2)
-              << std::setw(15) << (ms > 0 ? base_ms / ms : 0) << std::setw(20) << (base_nps > 0 ? nps / base_nps : 0)
-              << std::setw(12) << (base_nps > 0 ? nps / base_nps / threads : 0) << std::setw(13)
-              << static_cast<std::uint64_t>(cpu_rate) << std::setw(16)
-              << (base_cpu_rate > 0 ? cpu_rate / base_cpu_rate : 0) << std::setw(13)
+    std::cout << std::setw(7) << threads << std::setw(11) << static_cast<std::uint64_t>(ms) << std::setw(13) << t.nodes
+              << std::setw(11) << static_cast<std::uint64_t>(nps) << std::fixed << std::setprecision(2) << std::setw(15)
+              << (ms > 0 ? base_ms / ms : 0) << std::setw(20) << (base_nps > 0 ? nps / base_nps : 0) << std::setw(12)
+              << (base_nps > 0 ? nps / base_nps / threads : 0) << std::setw(13) << static_cast<std::uint64_t>(cpu_rate)
+              << std::setw(16) << (base_cpu_rate > 0 ? cpu_rate / base_cpu_rate : 0) << std::setw(13)
               << (base_nodes > 0 ? static_cast<double>(t.nodes) / base_nodes : 0) << std::defaultfloat << std::endl;
   }
   return 0;

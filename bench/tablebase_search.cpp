@@ -26,16 +26,16 @@ using namespace varnik;
 constexpr int default_depth = 14;
 
 constexpr const char* endings[] = {
-    "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",     // KRPvKR, Lucena
-    "8/8/1k6/8/2P5/8/1K1R4/4r3 w - - 0 1",   // KRPvKR, drawn
-    "8/8/8/4k3/8/2R5/8/K6r w - - 0 1",        // KRvKR
-    "8/1k6/3K4/5r2/3R4/8/4B3/8 w - - 0 1",    // KRBvKR
-    "8/8/8/3k4/8/8/2PK4/8 w - - 0 1",         // KPvK
-    "8/5k2/8/8/8/2K5/1PP5/8 w - - 0 1",       // KPPvK
-    "4k3/8/3KP3/8/8/8/8/5r2 w - - 0 1",       // KPvKR
-    "8/8/4k3/8/2pP4/2K5/8/3R4 w - - 0 1",     // KRPvKP
-    "6k1/5p2/8/8/8/8/3R1PK1/r7 w - - 0 1",    // KRPvKRP: captures lead into the tables
-    "6q1/2k5/3p4/8/2QK4/8/8/8 b - - 0 1",     // KQvKQP
+    "1K1k4/1P6/8/8/8/8/r7/2R5 w - - 0 1",  // KRPvKR, Lucena
+    "8/8/1k6/8/2P5/8/1K1R4/4r3 w - - 0 1",  // KRPvKR, drawn
+    "8/8/8/4k3/8/2R5/8/K6r w - - 0 1",  // KRvKR
+    "8/1k6/3K4/5r2/3R4/8/4B3/8 w - - 0 1",  // KRBvKR
+    "8/8/8/3k4/8/8/2PK4/8 w - - 0 1",  // KPvK
+    "8/5k2/8/8/8/2K5/1PP5/8 w - - 0 1",  // KPPvK
+    "4k3/8/3KP3/8/8/8/8/5r2 w - - 0 1",  // KPvKR
+    "8/8/4k3/8/2pP4/2K5/8/3R4 w - - 0 1",  // KRPvKP
+    "6k1/5p2/8/8/8/8/3R1PK1/r7 w - - 0 1",  // KRPvKRP: captures lead into the tables
+    "6q1/2k5/3p4/8/2QK4/8/8/8 b - - 0 1",  // KQvKQP
 };
 
 double process_cpu_seconds() {
@@ -83,8 +83,8 @@ totals search_all(const tb::tablebases* tables, int depth) {
 
 void print(const char* name, const totals& t) {
   std::cout << std::left << std::setw(12) << name << std::right << std::setw(12) << t.nodes << std::setw(10)
-            << std::fixed << std::setprecision(0) << t.cpu_seconds * 1000 << std::setw(12) << t.rate()
-            << std::setw(12) << t.tbhits << std::endl;
+            << std::fixed << std::setprecision(0) << t.cpu_seconds * 1000 << std::setw(12) << t.rate() << std::setw(12)
+            << t.tbhits << std::endl;
 }
 
 }  // namespace
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
   if (const char* more = std::getenv("VARNIK_SYZYGY_DIR")) folders += std::string(":") + more;
   tb::tablebases tables;
   const tb::load_summary summary = tables.load(folders, nullptr);
-  std::cout << sizeof(endings) / sizeof(endings[0]) << " endings to depth " << depth << "; tables: "
-            << tb::describe(summary) << std::endl;
+  std::cout << sizeof(endings) / sizeof(endings[0]) << " endings to depth " << depth
+            << "; tables: " << tb::describe(summary) << std::endl;
   std::cout << "run                nodes    cpu ms     nodes/s      tbhits" << std::endl;
   const totals without = search_all(nullptr, depth);
   print("no tables", without);

@@ -150,10 +150,11 @@ bool fast_game(const std::string& path, int moves) {
       return false;
     }
     clock[side] += 10;
-    played += " " + best->substr(9, best->find(' ', 9) == std::string::npos ? std::string::npos : best->find(' ', 9) - 9);
+    played +=
+        " " + best->substr(9, best->find(' ', 9) == std::string::npos ? std::string::npos : best->find(' ', 9) - 9);
   }
-  std::printf("%-44s %d plies, clocks left %.0f / %.0f ms, smallest margin %.0f ms\n",
-              "game at 1 s + 10 ms per side", plies, clock[0], clock[1], worst_margin);
+  std::printf("%-44s %d plies, clocks left %.0f / %.0f ms, smallest margin %.0f ms\n", "game at 1 s + 10 ms per side",
+              plies, clock[0], clock[1], worst_margin);
   return true;
 }
 

@@ -33,8 +33,8 @@ bool book_builder::add(const position& p, move m, double weight, double points_p
   std::vector<move_stats>& moves = found->second.moves;
   const auto it = std::find_if(moves.begin(), moves.end(), [&](const move_stats& s) { return s.index == index; });
   if (it == moves.end()) {
-    moves.push_back(move_stats{static_cast<std::uint8_t>(index), move_to_polyglot(p, m), weight,
-                               weight * points_per_weight});
+    moves.push_back(
+        move_stats{static_cast<std::uint8_t>(index), move_to_polyglot(p, m), weight, weight * points_per_weight});
   } else {
     it->weight += weight;
     it->points += weight * points_per_weight;

@@ -17,9 +17,9 @@
 namespace varnik {
 
 struct book_options {
-  int max_ply = 20;                // moves after this many plies are not entered
-  double min_games = 1;            // moves played less often are left out
-  unsigned entries_per_row = 4;    // 1 .. 255
+  int max_ply = 20;  // moves after this many plies are not entered
+  double min_games = 1;  // moves played less often are left out
+  unsigned entries_per_row = 4;  // 1 .. 255
 };
 
 struct build_counts {

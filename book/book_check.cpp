@@ -37,7 +37,8 @@ check_counts check_book(const book_file& book, std::ostream& out, problem_log& p
   for (std::size_t i = 0; i < book.rows.size(); ++i) {
     keys.push_back(book.rows[i].key);
     if (i > 0 && book.rows[i].key <= book.rows[i - 1].key)
-      problems.report("row " + std::to_string(i + 1), "key " + hex_key(book.rows[i].key) + " is not above the key before");
+      problems.report("row " + std::to_string(i + 1),
+                      "key " + hex_key(book.rows[i].key) + " is not above the key before");
   }
   // The engine's binary search needs sorted keys; look-ups below assume them too.
   const bool sorted = std::is_sorted(keys.begin(), keys.end());

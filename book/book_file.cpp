@@ -7,7 +7,8 @@ namespace varnik {
 namespace {
 
 unsigned get_u16(const std::string& bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+  return static_cast<unsigned char>(bytes[at]) |
+         (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
 }
 
 std::uint64_t get_u64(const std::string& bytes, std::size_t at) {
@@ -52,8 +53,9 @@ bool decode_book(const std::string& bytes, book_file& book, std::string& error) 
     book_row row{get_u64(bytes, at), {}};
     for (unsigned i = 0; i < book.entries_per_row; ++i) {
       const std::size_t entry = at + 8 + 3 * i;
-      row.entries.push_back(book_row_entry{static_cast<std::uint8_t>(bytes[entry]),
-                                           static_cast<std::int16_t>(static_cast<std::uint16_t>(get_u16(bytes, entry + 1)))});
+      row.entries.push_back(
+          book_row_entry{static_cast<std::uint8_t>(bytes[entry]),
+                         static_cast<std::int16_t>(static_cast<std::uint16_t>(get_u16(bytes, entry + 1)))});
     }
     book.rows.push_back(std::move(row));
   }

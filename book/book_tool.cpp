@@ -88,8 +88,8 @@ bool read_arguments(const std::vector<std::string>& args, tool_options& options,
       const auto limits = arg == "--entries" ? std::pair{1L, 255L} : std::pair{0L, 100000L};
       const std::optional<long> number = whole_number(value, limits.first, limits.second);
       if (!number) {
-        error = arg + " needs a whole number from " + std::to_string(limits.first) + " to " +
-                std::to_string(limits.second);
+        error =
+            arg + " needs a whole number from " + std::to_string(limits.first) + " to " + std::to_string(limits.second);
         return false;
       }
       if (arg == "--max-ply") options.book.max_ply = static_cast<int>(*number);

@@ -1,8 +1,8 @@
 #include "book/opening_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
-#include <algorithm>
 #include <vector>
 
 #include "book/game_replay.h"

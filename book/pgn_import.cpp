@@ -19,8 +19,7 @@ bool white_points(const std::string& result, double& points) {
 }
 
 bool standard_variant(const std::string& variant) {
-  return variant.empty() || variant == "Standard" || variant == "standard" || variant == "chess" ||
-         variant == "normal";
+  return variant.empty() || variant == "Standard" || variant == "standard" || variant == "chess" || variant == "normal";
 }
 
 std::string where(const std::string& name, std::uint64_t line, std::uint64_t game) {

@@ -13,7 +13,7 @@
 namespace varnik {
 
 struct import_counts {
-  std::uint64_t games_read = 0;     // entered into the book
+  std::uint64_t games_read = 0;  // entered into the book
   std::uint64_t games_skipped = 0;  // reported and left out
 };
 

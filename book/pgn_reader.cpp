@@ -15,9 +15,7 @@ bool is_symbol_char(int c) {
          c == '!' || c == '?' || c == '.';
 }
 
-bool is_result(std::string_view token) {
-  return token == "1-0" || token == "0-1" || token == "1/2-1/2";
-}
+bool is_result(std::string_view token) { return token == "1-0" || token == "0-1" || token == "1/2-1/2"; }
 
 void set_problem(pgn_game& game, std::string message, std::uint64_t line) {
   if (!game.problem.empty()) return;
@@ -171,7 +169,8 @@ bool pgn_reader::next_game(pgn_game& game) {
   while (true) {
     const int c = peek();
     if (c == end_of_input) {
-      set_problem(game, depth > 0 ? "variation not closed (truncated file)" : "game ends without a result (truncated file)",
+      set_problem(game,
+                  depth > 0 ? "variation not closed (truncated file)" : "game ends without a result (truncated file)",
                   line_);
       return true;
     }

@@ -19,11 +19,11 @@ struct pgn_move_text {
 
 struct pgn_game {
   std::uint64_t number = 0;  // 1-based within the input
-  std::uint64_t line = 0;    // line of its first character
+  std::uint64_t line = 0;  // line of its first character
   std::vector<std::pair<std::string, std::string>> tags;
   std::vector<pgn_move_text> moves;  // the main line only
-  std::string result;                // "1-0", "0-1", "1/2-1/2" or "*"; empty when missing
-  std::string problem;               // the first problem; empty for a sound game
+  std::string result;  // "1-0", "0-1", "1/2-1/2" or "*"; empty when missing
+  std::string problem;  // the first problem; empty for a sound game
   std::uint64_t problem_line = 0;
 
   // The value of the first tag of that name, or empty.

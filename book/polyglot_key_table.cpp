@@ -4,6 +4,7 @@ namespace varnik {
 namespace {
 
 // 768 piece-square (black pawn, white pawn, ... white king; a1..h8), 4 castling, 8 en-passant files, white to move.
+// clang-format off
 constexpr polyglot_key_table standard_keys = {
     0x9D39247E33776D41ULL, 0x2AF7398005AAA5C7ULL, 0x44DB015024623547ULL,
     0x9C15F73E62A76AE2ULL, 0x75834465489C0C89ULL, 0x3290AC3A203001BFULL,
@@ -267,6 +268,7 @@ constexpr polyglot_key_table standard_keys = {
     0xD0E4427A5514FB72ULL, 0x77C621CC9FB3A483ULL, 0x67A34DAC4356550BULL,
     0xF8D626AAAF278509ULL,
 };
+// clang-format on
 
 }  // namespace
 

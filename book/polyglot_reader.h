@@ -17,7 +17,7 @@
 namespace varnik {
 
 struct polyglot_counts {
-  std::uint64_t entries_read = 0;     // whole entries in the file
+  std::uint64_t entries_read = 0;  // whole entries in the file
   std::uint64_t entries_skipped = 0;  // out of order, illegal or not reached from the start
 };
 

@@ -102,9 +102,9 @@ inline constexpr bitboard en_passant_rank[2] = {0x000000ff00000000ULL, 0x0000000
 
 // One square of a slider's magic table.
 struct magic_entry {
-  bitboard mask;    // relevant occupancy: the rays without their edge squares
-  bitboard magic;   // multiplier sending every subset of the mask to its own slot
-  unsigned shift;   // 64 - popcount(mask)
+  bitboard mask;  // relevant occupancy: the rays without their edge squares
+  bitboard magic;  // multiplier sending every subset of the mask to its own slot
+  unsigned shift;  // 64 - popcount(mask)
   unsigned offset;  // start of the square's block in the attack array
 };
 

@@ -48,8 +48,7 @@ constexpr bitboard shift_down_right(bitboard b) { return (b & not_file_h) >> 7; 
 
 // Squares attacked by a set of pawns of one colour.
 constexpr bitboard pawn_attack_set(color c, bitboard pawns) {
-  return c == white ? shift_up_left(pawns) | shift_up_right(pawns)
-                    : shift_down_left(pawns) | shift_down_right(pawns);
+  return c == white ? shift_up_left(pawns) | shift_up_right(pawns) : shift_down_left(pawns) | shift_down_right(pawns);
 }
 
 // Bit counting without a hardware instruction (the 32-bit ARM build).

@@ -17,19 +17,24 @@ constexpr std::string_view piece_letters = " PNBRQK";
 // Piece kind of an upper-case letter, no_piece for anything else.
 int kind_of_letter(char upper) {
   switch (upper) {
-    case 'P': return pawn;
-    case 'N': return knight;
-    case 'B': return bishop;
-    case 'R': return rook;
-    case 'Q': return queen;
-    case 'K': return king;
-    default: return no_piece;
+    case 'P':
+      return pawn;
+    case 'N':
+      return knight;
+    case 'B':
+      return bishop;
+    case 'R':
+      return rook;
+    case 'Q':
+      return queen;
+    case 'K':
+      return king;
+    default:
+      return no_piece;
   }
 }
 
-bool is_space(char ch) {
-  return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
-}
+bool is_space(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f'; }
 
 // Splits text into whitespace-separated tokens without copying.
 class token_reader {
@@ -194,8 +199,10 @@ bool check_castling_of(const position& p, color c, std::string& error, bool ches
     if (!king_on_back_rank || king_file < 1 || king_file > 6)
       return castling_failure(error, c, "'s castling rights do not match the king positions");
   } else {
-    if (king_square != base + 4) return castling_failure(error, c, "'s castling rights do not match the king positions");
-    if ((rights & ~0x81u) != 0) return castling_failure(error, c, "'s castling rights on rooks other than A and H file");
+    if (king_square != base + 4)
+      return castling_failure(error, c, "'s castling rights do not match the king positions");
+    if ((rights & ~0x81u) != 0)
+      return castling_failure(error, c, "'s castling rights on rooks other than A and H file");
   }
   return true;
 }

@@ -66,8 +66,8 @@ score pst_sum(const position& p, color c) {
 score base_eval_of(const position& p) {
   const int pawn_difference =
       static_cast<int>(popcount(p.bitboards[white][pawn])) - static_cast<int>(popcount(p.bitboards[black][pawn]));
-  return p.material[white] - p.material[black] + piece_values[pawn] * pawn_difference +
-         pst_sum(p, white) - pst_sum(p, black);
+  return p.material[white] - p.material[black] + piece_values[pawn] * pawn_difference + pst_sum(p, white) -
+         pst_sum(p, black);
 }
 
 std::uint64_t pawn_hash_of(const position& p) {

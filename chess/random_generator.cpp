@@ -9,7 +9,8 @@ namespace {
 std::uint32_t clock_seed() {
   timeval now{};
   gettimeofday(&now, nullptr);
-  const std::uint64_t micros = static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_usec);
+  const std::uint64_t micros =
+      static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_usec);
   return static_cast<std::uint32_t>(micros);
 }
 

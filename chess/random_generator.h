@@ -8,7 +8,7 @@ namespace varnik {
 
 class random_generator {
  public:
-  random_generator();                            // seeded from the wall clock
+  random_generator();  // seeded from the wall clock
   explicit random_generator(std::uint32_t seed);  // reproducible sequence
 
   std::uint64_t next();

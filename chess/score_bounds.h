@@ -4,11 +4,11 @@
 
 namespace varnik {
 
-constexpr int score_infinite = 32000;         // bounds every window; -32000: no score yet
-constexpr int mate_score_threshold = 30500;   // beyond it (either sign) a score is a mate
-constexpr int score_unknown_eval = 32000;     // no static evaluation known yet
-constexpr int score_pruned = -32001;          // a move the move step pruned
-constexpr int window_guard = 30499;           // beyond it null move, razoring, futility are off
+constexpr int score_infinite = 32000;  // bounds every window; -32000: no score yet
+constexpr int mate_score_threshold = 30500;  // beyond it (either sign) a score is a mate
+constexpr int score_unknown_eval = 32000;  // no static evaluation known yet
+constexpr int score_pruned = -32001;  // a move the move step pruned
+constexpr int window_guard = 30499;  // beyond it null move, razoring, futility are off
 
 // A position the endgame tables prove won, for the winning side (lost: the negative): a band of
 // its own above every won ending the evaluation knows and below the mates, so that a mate the

@@ -8,11 +8,11 @@ namespace varnik {
 
 struct adjudication_rules {
   int resign_score = 1000;  // centipawns, for the side ahead
-  int resign_plies = 6;     // searches in a row, both sides' included
-  int draw_score = 10;      // centipawns either way
+  int resign_plies = 6;  // searches in a row, both sides' included
+  int draw_score = 10;  // centipawns either way
   int draw_plies = 16;
   int draw_from_move = 40;  // full moves before a draw is adjudicated
-  int max_plies = 400;      // searched plies of one game; then a draw
+  int max_plies = 400;  // searched plies of one game; then a draw
 };
 
 class adjudicator {

@@ -37,17 +37,24 @@ setter game_setter(number game_settings::*field, number low, number high) {
 
 template <typename number>
 setter rule_setter(number adjudication_rules::*field, number low, number high) {
-  return [=](datagen_options& o, const std::string& text) {
-    return read_number(text, low, high, o.games.rules.*field);
-  };
+  return
+      [=](datagen_options& o, const std::string& text) { return read_number(text, low, high, o.games.rules.*field); };
 }
 
 constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
 
 const std::map<std::string, setter>& setters() {
   static const std::map<std::string, setter> table = {
-      {"--out", [](datagen_options& o, const std::string& text) { o.out = text; return !text.empty(); }},
-      {"--book", [](datagen_options& o, const std::string& text) { o.book = text; return !text.empty(); }},
+      {"--out",
+       [](datagen_options& o, const std::string& text) {
+         o.out = text;
+         return !text.empty();
+       }},
+      {"--book",
+       [](datagen_options& o, const std::string& text) {
+         o.book = text;
+         return !text.empty();
+       }},
       {"--seed", game_setter(&game_settings::seed, std::uint64_t{0}, most)},
       {"--pieces", number_setter(&datagen_options::pieces, std::uint64_t{1}, std::uint64_t{99999})},
       {"--positions", number_setter(&datagen_options::positions, std::uint64_t{1}, most)},

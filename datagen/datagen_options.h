@@ -13,13 +13,13 @@ namespace varnik {
 // same files.
 struct game_settings {
   std::uint64_t seed = 1;
-  std::uint64_t nodes = 5000;          // per move
+  std::uint64_t nodes = 5000;  // per move
   unsigned games_per_piece = 64;
-  int random_plies = 8;                // played at random from the start position
-  int max_opening_score = 300;         // centipawns; openings scored beyond it are dropped
+  int random_plies = 8;  // played at random from the start position
+  int max_opening_score = 300;  // centipawns; openings scored beyond it are dropped
   std::uint64_t opening_nodes = 4000;  // the search that scores an opening
-  int skip_plies = 2;                  // searched plies after the opening that give no sample
-  std::uint32_t hash_mib = 16;         // the transposition table of each game
+  int skip_plies = 2;  // searched plies after the opening that give no sample
+  std::uint32_t hash_mib = 16;  // the transposition table of each game
   adjudication_rules rules;
   // When given, each opening starts with the first plies of one of these, the random plies after.
   std::vector<opening_line> book_lines;
@@ -29,11 +29,11 @@ struct datagen_options {
   enum class mode { generate, dump, help };
   mode what = mode::generate;
 
-  std::string out;               // the folder of the pieces
-  std::string book;              // a file of opening lines, read into games.book_lines by the run
-  std::uint64_t pieces = 0;      // 0: as many as the positions need, or the default
-  std::uint64_t positions = 0;   // 0: no target; else stop once this many are in complete pieces
-  unsigned threads = 1;          // games played at once
+  std::string out;  // the folder of the pieces
+  std::string book;  // a file of opening lines, read into games.book_lines by the run
+  std::uint64_t pieces = 0;  // 0: as many as the positions need, or the default
+  std::uint64_t positions = 0;  // 0: no target; else stop once this many are in complete pieces
+  unsigned threads = 1;  // games played at once
   unsigned progress_seconds = 5;
   game_settings games;
 

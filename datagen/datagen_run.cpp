@@ -134,8 +134,8 @@ std::string hours_minutes_seconds(double seconds) {
 }
 
 struct run_plan {
-  std::uint64_t last_piece = 0;      // pieces 0 .. last_piece - 1 are considered
-  std::uint64_t missing = 0;         // of them, not yet in the folder
+  std::uint64_t last_piece = 0;  // pieces 0 .. last_piece - 1 are considered
+  std::uint64_t missing = 0;  // of them, not yet in the folder
   std::uint64_t positions_before = 0;  // in the complete pieces already there
 };
 
@@ -144,10 +144,8 @@ run_plan plan_run(const datagen_options& options) {
   plan.last_piece = options.pieces != 0 ? options.pieces : most_pieces;
   for (std::uint64_t index = 0; index < plan.last_piece; ++index) {
     const std::int64_t count = piece_record_count(options.out, piece_name(options.games.seed, index));
-    if (count < 0)
-      ++plan.missing;
-    else
-      plan.positions_before += static_cast<std::uint64_t>(count);
+    if (count < 0) ++plan.missing;
+    else plan.positions_before += static_cast<std::uint64_t>(count);
   }
   return plan;
 }
@@ -163,14 +161,11 @@ void report_progress(const datagen_options& options, const run_plan& plan, run_s
   if (options.positions != 0) {
     line << " of " << options.positions << " positions, " << pieces_made << " pieces made";
     const std::uint64_t have = state.complete_positions();
-    if (have >= options.positions)
-      left = 0;
-    else if (rate > 0)
-      left = static_cast<double>(options.positions - have) / rate;
+    if (have >= options.positions) left = 0;
+    else if (rate > 0) left = static_cast<double>(options.positions - have) / rate;
   } else {
     line << " positions, pieces " << pieces_made << "/" << plan.missing;
-    if (pieces_made == plan.missing)
-      left = 0;
+    if (pieces_made == plan.missing) left = 0;
     else if (pieces_made > 0)
       left = seconds / static_cast<double>(pieces_made) * static_cast<double>(plan.missing - pieces_made);
   }
@@ -196,10 +191,8 @@ int run_datagen(datagen_options options, std::ostream& progress) {
   const run_plan plan = plan_run(options);
   progress << "datagen: seed " << options.games.seed << ", " << options.games.nodes << " nodes a move, "
            << options.threads << " threads, ";
-  if (options.positions != 0)
-    progress << "until " << options.positions << " positions";
-  else
-    progress << plan.missing << " of " << plan.last_piece << " pieces to make";
+  if (options.positions != 0) progress << "until " << options.positions << " positions";
+  else progress << plan.missing << " of " << plan.last_piece << " pieces to make";
   progress << ", " << plan.positions_before << " positions already in " << options.out << std::endl;
 
   run_state state(options, plan.last_piece, plan.positions_before);
@@ -207,8 +200,7 @@ int run_datagen(datagen_options options, std::ostream& progress) {
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < options.threads; ++t) workers.emplace_back(work, std::cref(options), std::ref(state));
   while (!state.wait_for_workers(options.threads, std::chrono::seconds(options.progress_seconds)))
-    report_progress(options, plan, state,
-                    std::chrono::duration<double>(clock_type::now() - start).count(), progress);
+    report_progress(options, plan, state, std::chrono::duration<double>(clock_type::now() - start).count(), progress);
   for (std::thread& worker : workers) worker.join();
   report_progress(options, plan, state, std::chrono::duration<double>(clock_type::now() - start).count(), progress);
 

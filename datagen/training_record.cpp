@@ -104,8 +104,8 @@ std::string sample_text(const training_sample& s) {
     if (empty != 0) out << empty;
     if (rank != 0) out << '/';
   }
-  out << (s.side_to_move == white ? " w" : " b") << " - - " << int{s.halfmove_clock} << ' ' << s.fullmove
-      << " score " << s.score << " result " << int{s.result};
+  out << (s.side_to_move == white ? " w" : " b") << " - - " << int{s.halfmove_clock} << ' ' << s.fullmove << " score "
+      << s.score << " result " << int{s.result};
   return out.str();
 }
 

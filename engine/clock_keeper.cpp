@@ -27,8 +27,8 @@ clock_keeper::clock_keeper(duration first_lag) { link_.lag = first_lag; }
 
 void clock_keeper::take_report(const reported_clock& clock, color side, std::ostream& log) {
   if (const auto& time = clock.time_of(side))
-    report_time(*time, duration::milliseconds(clock.control_base ? control_report_tolerance_ms
-                                                                 : clock_report_tolerance_ms),
+    report_time(*time,
+                duration::milliseconds(clock.control_base ? control_report_tolerance_ms : clock_report_tolerance_ms),
                 log);
   game_.increment = clock.increment_of(side);
   game_.moves_to_go = clock.movestogo;

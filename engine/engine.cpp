@@ -11,8 +11,8 @@
 #include "eval/evaluate.h"
 #include "eval/evaluation_report.h"
 #include "eval/nnue_network.h"
-#include "eval/win_draw_loss.h"
 #include "eval/pawn_structure_hash_table.h"
+#include "eval/win_draw_loss.h"
 #include "movegen/movegen.h"
 #include "platform/condition.h"
 #include "platform/mutex.h"
@@ -56,12 +56,12 @@ std::string elapsed_line(duration elapsed) { return "Elapsed: " + std::to_string
 
 // What the engine's search is doing.
 enum class search_state {
-  idle,        // no search runs and no move is held
-  for_move,    // a search for a move runs: it reports its move at its end (move_now ends it now)
-  pondering,   // a ponder search runs: ponder_hit makes it the search for the move
-  analysing,   // a search runs until stopped (infinite, or pondering after the engine's own move)
-  pondered,    // a ponder search is over by itself; its move waits for ponder_hit or stop_and_report
-  holding,     // no search runs; the last one's move waits for stop_and_report
+  idle,  // no search runs and no move is held
+  for_move,  // a search for a move runs: it reports its move at its end (move_now ends it now)
+  pondering,  // a ponder search runs: ponder_hit makes it the search for the move
+  analysing,  // a search runs until stopped (infinite, or pondering after the engine's own move)
+  pondered,  // a ponder search is over by itself; its move waits for ponder_hit or stop_and_report
+  holding,  // no search runs; the last one's move waits for stop_and_report
   abandoning,  // the running search ends and reports nothing (abandon_search)
 };
 
@@ -196,10 +196,10 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
   mutex mutex_;  // the state below, shared with the search's thread
   search_state state_ = search_state::idle;
   condition state_changed_;  // the search for a move has answered, or the search is over
-  search_request request_;   // of the running search, or the last one
+  search_request request_;  // of the running search, or the last one
   int own_depth_limit_ = max_search_ply;  // the engine's own, which bounds a ponder search
-  position root_;            // its root
-  calc_result held_;         // the move of a search that waits for stop_and_report (holding)
+  position root_;  // its root
+  calc_result held_;  // the move of a search that waits for stop_and_report (holding)
   std::shared_ptr<const nnue_network> network_;  // of the next search; none: the classical evaluation
   // The search runs on the calling thread, the pool's thread 0 being refused: one iteration, no
   // thinking on after it.
@@ -431,8 +431,8 @@ void engine::impl::run() {
   }
 }
 
-void engine::impl::on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth,
-                                    std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) {
+void engine::impl::on_new_best_move(unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
+                                    std::uint64_t nodes, duration elapsed, const move* pv) {
   scoped_lock lock(mutex_);
   if (state_ == search_state::abandoning) return;
   // The plan follows the best line only, as the search gave it.
@@ -659,10 +659,8 @@ const tb::tablebases& engine::tablebases() const { return impl_->tablebases_; }
 
 // "--nobook" switches the book off even when the file is there, and the setting can switch it on again.
 bool engine::impl::open_book(bool open) {
-  if (!open)
-    game_.book().close();
-  else if (!game_.book().is_open())
-    game_.book().open(program_dir_);
+  if (!open) game_.book().close();
+  else if (!game_.book().is_open()) game_.book().open(program_dir_);
   return game_.book().is_open();
 }
 

@@ -19,7 +19,7 @@ class game_session;
 
 // One principal variation reported by the search.
 struct thought {
-  unsigned multipv = 1;            // its rank, from 1
+  unsigned multipv = 1;  // its rank, from 1
   const position* root = nullptr;  // the position the line starts from
   int depth = 0;
   int seldepth = 0;
@@ -27,9 +27,9 @@ struct thought {
   std::uint64_t nodes = 0;
   duration elapsed;
   const move* pv = nullptr;  // ended by a 0 move, at most max_pv_length long
-  unsigned hashfull = 0;     // permille of the table holding entries of this search
+  unsigned hashfull = 0;  // permille of the table holding entries of this search
   std::uint64_t tbhits = 0;  // nodes the endgame tables answered so far (0 without tables)
-  bool chess960 = false;     // the search's notation for castling
+  bool chess960 = false;  // the search's notation for castling
   // The chances the score stands for, when they are asked for.
   std::optional<win_draw_loss> wdl;
 };
@@ -39,8 +39,8 @@ enum class found_by { search, book, recapture };
 
 struct chosen_move {
   const position* root = nullptr;  // the position the move is played from
-  move best = no_move;             // none: the root had no move
-  move ponder = no_move;           // the reply expected, if any
+  move best = no_move;  // none: the root had no move
+  move ponder = no_move;  // the reply expected, if any
   found_by source = found_by::search;
   // For a move found without a search: the line that goes with it (a book move at depth 0 with the
   // static evaluation after it; a recapture with what the search that planned it knew).

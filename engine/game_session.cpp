@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "chess/make_move.h"
-#include "chess/score_bounds.h"
 #include "chess/move_facts.h"
+#include "chess/score_bounds.h"
 #include "movegen/movegen.h"
 
 namespace varnik {
@@ -12,10 +12,8 @@ namespace varnik {
 namespace {
 
 void record_move(seen_positions& seen, const position& before, move m, const position& after) {
-  if (is_irreversible(before, m))
-    seen.restart(after.hash);
-  else
-    seen.push(after.hash);
+  if (is_irreversible(before, m)) seen.restart(after.hash);
+  else seen.push(after.hash);
 }
 
 }  // namespace
@@ -62,8 +60,7 @@ move game_session::book_move() {
   return m != no_move && is_legal_by_generation(pos_, m) ? m : no_move;
 }
 
-void game_session::plan_recapture(const position& root, const move* pv, int depth, int seldepth,
-                                  std::int16_t score) {
+void game_session::plan_recapture(const position& root, const move* pv, int depth, int seldepth, std::int16_t score) {
   constexpr int planned_plies = 2;  // our move and the reply: the plan starts after them
   if (pv[0] == no_move || pv[1] == no_move || pv[2] == no_move) {
     plan_.planned = planned_recapture{};
@@ -77,7 +74,8 @@ void game_session::plan_recapture(const position& root, const move* pv, int dept
   plan_.hash = plan_.after_reply.hash;
   planned_recapture& planned = plan_.planned;
   unsigned length = 0;
-  for (const move* m = pv + planned_plies; *m != no_move && length + 1 < max_pv_length; ++m) planned.line[length++] = *m;
+  for (const move* m = pv + planned_plies; *m != no_move && length + 1 < max_pv_length; ++m)
+    planned.line[length++] = *m;
   planned.line[length] = no_move;
   planned.depth = std::max(1, depth - planned_plies);
   planned.seldepth = std::max(planned.depth, seldepth - planned_plies);

@@ -10,8 +10,8 @@
 #include "chess/move.h"
 #include "chess/position.h"
 #include "chess/random_generator.h"
-#include "search/root_moves.h"
 #include "search/draw_rules.h"
+#include "search/root_moves.h"
 #include "search/seen_positions.h"
 #include "search/simple_book.h"
 
@@ -80,8 +80,8 @@ class game_session {
  private:
   struct recapture_plan {
     std::uint64_t hash = 0;  // the position after our move and the expected reply
-    position after_own;      // after our planned move
-    move reply = no_move;    // the opponent's expected reply
+    position after_own;  // after our planned move
+    move reply = no_move;  // the opponent's expected reply
     position after_reply;
     planned_recapture planned;
   };

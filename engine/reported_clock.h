@@ -17,7 +17,7 @@ struct reported_clock {
   std::optional<duration> btime;
   duration winc;
   duration binc;
-  int movestogo = 0;                    // to the next time control; 0: not said
+  int movestogo = 0;  // to the next time control; 0: not said
   std::uint64_t moves_per_control = 0;  // a control of this many moves that repeats; 0: none
   // The time reported is a new control's base time (XBoard's "level"), which may lie further from
   // the clock the engine expects than a running clock's report may.

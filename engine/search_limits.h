@@ -12,13 +12,13 @@
 namespace varnik {
 
 struct search_limits {
-  int depth = 0;            // plies; 0: only the engine's own depth limit
+  int depth = 0;  // plies; 0: only the engine's own depth limit
   std::uint64_t nodes = 0;  // stop once about this many nodes are searched; 0: no such limit
-  int mate = 0;             // stop once a mate in this many moves is proven; 0: no such limit
-  duration movetime;        // a fixed time for the move; zero: none (the clock decides)
-  bool infinite = false;    // searches until stopped, whatever else is given
-  bool ponder = false;      // thinks on the opponent's time until a hit or a stop
-  allowed_move_set search_moves;    // the root moves to choose from; empty: every legal move
+  int mate = 0;  // stop once a mate in this many moves is proven; 0: no such limit
+  duration movetime;  // a fixed time for the move; zero: none (the clock decides)
+  bool infinite = false;  // searches until stopped, whatever else is given
+  bool ponder = false;  // thinks on the opponent's time until a hit or a stop
+  allowed_move_set search_moves;  // the root moves to choose from; empty: every legal move
   allowed_move_set excluded_moves;  // root moves never chosen
   // When the command arrived: the move's time counts from here.
   timestamp start = timestamp::now();

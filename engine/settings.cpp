@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "chess/score_bounds.h"
+#include "engine/time_management.h"
 #include "eval/nnue_network.h"
 #include "search/calc_manager.h"
 #include "search/strength.h"
-#include "engine/time_management.h"
 #include "search/tablebase_use.h"
 #include "search/transposition_table.h"
 #include "shell/config.h"
@@ -43,72 +43,130 @@ std::vector<setting_row> make_rows() {
   const auto spin = setting_kind::spin;
   const auto check = setting_kind::check;
   return {
-      {.name = setting_name::hash, .kind = spin, .number = &v::table_mib,
-       .low = transposition_table::min_size_mb, .high = max_table_mib,
-       .default_text = [](const config& c) { return text_of(std::int64_t{c.memory}); }, .xboard = false},
-      {.name = setting_name::threads, .kind = spin, .number = &v::threads, .low = 1, .high = max_thread_count(),
-       .default_text = [](const config& c) { return text_of(std::int64_t{c.thread_count}); }, .xboard = false},
-      {.name = setting_name::own_book, .kind = check, .flag = &v::own_book,
+      {.name = setting_name::hash,
+       .kind = spin,
+       .number = &v::table_mib,
+       .low = transposition_table::min_size_mb,
+       .high = max_table_mib,
+       .default_text = [](const config& c) { return text_of(std::int64_t{c.memory}); },
+       .xboard = false},
+      {.name = setting_name::threads,
+       .kind = spin,
+       .number = &v::threads,
+       .low = 1,
+       .high = max_thread_count(),
+       .default_text = [](const config& c) { return text_of(std::int64_t{c.thread_count}); },
+       .xboard = false},
+      {.name = setting_name::own_book,
+       .kind = check,
+       .flag = &v::own_book,
        .default_text = [](const config& c) { return text_of(c.use_book); },
-       .on_change = [](v& values, const v&, setting_effects& effects) {
-         values.own_book = effects.open_book(values.own_book);
-       }},
-      {.name = setting_name::ponder, .kind = check, .flag = &v::ponder,
-       .default_text = [](const config& c) { return text_of(c.ponder); }, .xboard = false},
-      {.name = setting_name::multipv, .kind = spin, .number = &v::multipv, .low = 1, .high = max_multipv,
+       .on_change = [](v& values, const v&,
+                       setting_effects& effects) { values.own_book = effects.open_book(values.own_book); }},
+      {.name = setting_name::ponder,
+       .kind = check,
+       .flag = &v::ponder,
+       .default_text = [](const config& c) { return text_of(c.ponder); },
+       .xboard = false},
+      {.name = setting_name::multipv,
+       .kind = spin,
+       .number = &v::multipv,
+       .low = 1,
+       .high = max_multipv,
        .default_text = [](const config&) { return text_of(std::int64_t{1}); }},
-      {.name = setting_name::chess960, .kind = check, .flag = &v::chess960,
-       .default_text = [](const config&) { return text_of(false); }, .xboard = false},
+      {.name = setting_name::chess960,
+       .kind = check,
+       .flag = &v::chess960,
+       .default_text = [](const config&) { return text_of(false); },
+       .xboard = false},
       // XBoard's thinking lines have no place for the chances.
-      {.name = "UCI_ShowWDL", .kind = check, .flag = &v::show_wdl,
-       .default_text = [](const config&) { return text_of(false); }, .xboard = false},
-      {.name = "UCI_LimitStrength", .kind = check, .flag = &v::limit_strength,
+      {.name = "UCI_ShowWDL",
+       .kind = check,
+       .flag = &v::show_wdl,
+       .default_text = [](const config&) { return text_of(false); },
+       .xboard = false},
+      {.name = "UCI_LimitStrength",
+       .kind = check,
+       .flag = &v::limit_strength,
        .default_text = [](const config&) { return text_of(false); }},
-      {.name = "UCI_Elo", .kind = spin, .number = &v::elo, .low = strength_min_elo, .high = strength_max_elo,
+      {.name = "UCI_Elo",
+       .kind = spin,
+       .number = &v::elo,
+       .low = strength_min_elo,
+       .high = strength_max_elo,
        .default_text = [](const config&) { return text_of(std::int64_t{strength_max_elo}); }},
-      {.name = "Move Overhead", .kind = spin, .number = &v::move_overhead_ms, .low = 0, .high = max_move_overhead_ms,
+      {.name = "Move Overhead",
+       .kind = spin,
+       .number = &v::move_overhead_ms,
+       .low = 0,
+       .high = max_move_overhead_ms,
        .default_text = [](const config&) { return text_of(std::int64_t{default_move_overhead_ms}); },
-       .on_change = [](v& values, const v&, setting_effects& effects) {
-         effects.set_move_overhead(duration::milliseconds(static_cast<std::uint64_t>(values.move_overhead_ms)));
-       }},
-      {.name = "Clear Hash", .kind = setting_kind::button,
+       .on_change =
+           [](v& values, const v&, setting_effects& effects) {
+             effects.set_move_overhead(duration::milliseconds(static_cast<std::uint64_t>(values.move_overhead_ms)));
+           }},
+      {.name = "Clear Hash",
+       .kind = setting_kind::button,
        .on_change = [](v&, const v&, setting_effects& effects) { effects.clear_tables(); }},
       // XBoard gives the folders with "egtpath syzygy".
-      {.name = setting_name::syzygy_path, .kind = setting_kind::string, .text = &v::syzygy_path,
-       .default_text = [](const config& c) { return c.syzygy_path; }, .xboard = false,
-       .on_change = [](v& values, const v&, setting_effects& effects) {
-         const tablebase_report report = effects.load_tablebases(values.syzygy_path);
-         for (const std::string& line : report.problems) effects.tell(line);
-         if (!values.syzygy_path.empty()) effects.tell(report.summary);
-       }},
-      {.name = "SyzygyProbeDepth", .kind = spin, .number = &v::syzygy_probe_depth, .low = 1,
+      {.name = setting_name::syzygy_path,
+       .kind = setting_kind::string,
+       .text = &v::syzygy_path,
+       .default_text = [](const config& c) { return c.syzygy_path; },
+       .xboard = false,
+       .on_change =
+           [](v& values, const v&, setting_effects& effects) {
+             const tablebase_report report = effects.load_tablebases(values.syzygy_path);
+             for (const std::string& line : report.problems) effects.tell(line);
+             if (!values.syzygy_path.empty()) effects.tell(report.summary);
+           }},
+      {.name = "SyzygyProbeDepth",
+       .kind = spin,
+       .number = &v::syzygy_probe_depth,
+       .low = 1,
        .high = max_tablebase_probe_depth,
        .default_text = [](const config&) { return text_of(std::int64_t{tablebase_use{}.probe_depth}); }},
-      {.name = "Syzygy50MoveRule", .kind = check, .flag = &v::syzygy_fifty_move_rule,
+      {.name = "Syzygy50MoveRule",
+       .kind = check,
+       .flag = &v::syzygy_fifty_move_rule,
        .default_text = [](const config&) { return text_of(tablebase_use{}.fifty_move_rule); }},
-      {.name = "SyzygyProbeLimit", .kind = spin, .number = &v::syzygy_probe_limit, .low = 0,
+      {.name = "SyzygyProbeLimit",
+       .kind = spin,
+       .number = &v::syzygy_probe_limit,
+       .low = 0,
        .high = tb::max_table_pieces,
        .default_text = [](const config&) { return text_of(std::int64_t{tablebase_use{}.probe_limit}); }},
       // Set by the command line and XBoard's "sd"; a UCI "go" gives a depth of its own.
-      {.name = setting_name::depth_limit, .kind = spin, .number = &v::depth_limit, .low = 1, .high = max_search_ply,
-       .default_text = [](const config& c) { return text_of(std::int64_t{c.max_depth > 0 ? c.max_depth : max_search_ply}); },
+      {.name = setting_name::depth_limit,
+       .kind = spin,
+       .number = &v::depth_limit,
+       .low = 1,
+       .high = max_search_ply,
+       .default_text =
+           [](const config& c) { return text_of(std::int64_t{c.max_depth > 0 ? c.max_depth : max_search_ply}); },
        .uci = false,
        .xboard = false},
-      {.name = setting_name::use_network, .kind = check, .flag = &v::use_network,
-       .default_text = [](const config& c) {
-         return text_of(!c.classical_evaluation && (network_by_default || !c.network_file.empty()));
-       },
+      {.name = setting_name::use_network,
+       .kind = check,
+       .flag = &v::use_network,
+       .default_text =
+           [](const config& c) {
+             return text_of(!c.classical_evaluation && (network_by_default || !c.network_file.empty()));
+           },
        .on_change = change_network},
-      {.name = setting_name::network_file, .kind = setting_kind::string, .text = &v::network_file, .names_file = true,
-       .default_text = [](const config& c) { return c.network_file; }, .on_change = change_network},
+      {.name = setting_name::network_file,
+       .kind = setting_kind::string,
+       .text = &v::network_file,
+       .names_file = true,
+       .default_text = [](const config& c) { return c.network_file; },
+       .on_change = change_network},
   };
 }
 
 bool same_without_case(std::string_view a, std::string_view b) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-           return lower(x) == lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace

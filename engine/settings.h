@@ -47,19 +47,19 @@ struct setting_values {
   std::int64_t table_mib = 0;  // the transposition table
   std::int64_t threads = 1;
   bool own_book = true;  // and a book is open
-  bool ponder = false;   // think on after the engine's own move (when it plays its moves)
+  bool ponder = false;  // think on after the engine's own move (when it plays its moves)
   std::int64_t multipv = 1;
   bool chess960 = false;
   bool show_wdl = false;  // lines of thought carry their win, draw and loss chances
   bool limit_strength = false;
   std::int64_t elo = 0;
   std::int64_t move_overhead_ms = 0;  // what a move is first assumed to cost beyond its search
-  std::int64_t depth_limit = 0;       // the deepest any search goes, in plies
+  std::int64_t depth_limit = 0;  // the deepest any search goes, in plies
   // The endgame tables: their folders joined by ':' (empty: none), and where the search probes them.
   std::string syzygy_path;
   std::int64_t syzygy_probe_depth = 0;  // plies left at a node, at least
   std::int64_t syzygy_probe_limit = 0;  // pieces on the board, at most (0: not in the search)
-  bool syzygy_fifty_move_rule = true;   // wins and losses it spoils count as (almost) draws
+  bool syzygy_fifty_move_rule = true;  // wins and losses it spoils count as (almost) draws
   bool use_network = false;  // evaluate by the network instead of the classical terms
   std::string network_file;  // the network's file; empty: the one built into the program
 };

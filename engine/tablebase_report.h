@@ -7,7 +7,7 @@
 namespace varnik {
 
 struct tablebase_report {
-  int tables = 0;      // usable win/draw/loss tables
+  int tables = 0;  // usable win/draw/loss tables
   int dtz_tables = 0;  // usable distance-to-zero tables among them
   int max_pieces = 0;  // the most pieces a usable table holds; 0 for none
   std::vector<std::string> problems;

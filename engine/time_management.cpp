@@ -57,8 +57,8 @@ std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::
   return increment ? estimate : std::max(estimate, plies / 2);
 }
 
-void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
-                       duration& move_overhead, std::ostream& log) {
+void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved, duration& move_overhead,
+                       std::ostream& log) {
   if (time_limit.is_infinity() || elapsed.is_negative()) {
     saved = duration();
     return;

@@ -46,7 +46,7 @@ std::int64_t moves_to_last(std::int64_t estimate, std::int64_t to_control, std::
 // After a timed move: saved time and move overhead from the time it took (elapsed, from the
 // command that started the search to the end of the search) and the extra time the search added.
 // The move overhead's line goes to log.
-void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved,
-                       duration& move_overhead, std::ostream& log);
+void update_saved_time(duration time_limit, duration elapsed, duration extra, duration& saved, duration& move_overhead,
+                       std::ostream& log);
 
 }  // namespace varnik

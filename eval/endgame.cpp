@@ -10,7 +10,9 @@ namespace varnik {
 namespace {
 
 // Piece-sum keys of the recognized combinations (kings not counted).
-constexpr std::uint64_t key(color c, piece_type kind, unsigned n = 1) { return std::uint64_t{n} * piece_sum_unit(c, kind); }
+constexpr std::uint64_t key(color c, piece_type kind, unsigned n = 1) {
+  return std::uint64_t{n} * piece_sum_unit(c, kind);
+}
 constexpr std::uint64_t wp = key(white, pawn), wn = key(white, knight), wb = key(white, bishop), wr = key(white, rook),
                         wq = key(white, queen);
 constexpr std::uint64_t bp = key(black, pawn), bn = key(black, knight), bb = key(black, bishop), br = key(black, rook),
@@ -67,7 +69,9 @@ constexpr int file_gap(square a, square b) {
 // Distance 0 or 1 from a corner square: the 2 x 2 block at that corner.
 bool in_corner_block(square sq, square corner) { return distance[sq][corner] <= 1; }
 
-bool bishop_misses(const ending_view& v, square target) { return light(first_square(v.strong[bishop])) != light(target); }
+bool bishop_misses(const ending_view& v, square target) {
+  return light(first_square(v.strong[bishop])) != light(target);
+}
 
 bool draw(std::int16_t& value) {
   value = 0;
@@ -154,8 +158,8 @@ bool krpkr(const position& p, color s, std::int16_t& value) {
     if (rook_rank == 0 || (!v.strong_to_move && file_gap(rook_sq, pawn_sq) > 2)) return draw(value);
   }
   if (v.weak_king == queening && pawn_rank == 6 && rook_rank == 0) {
-    const bool king_escorts = v.strong_to_move && file_of(v.strong_king) != file_of(rook_sq) &&
-                              distance[v.strong_king][pawn_sq] == 1;
+    const bool king_escorts =
+        v.strong_to_move && file_of(v.strong_king) != file_of(rook_sq) && distance[v.strong_king][pawn_sq] == 1;
     if (!king_escorts) return draw(value);
   }
   return false;
@@ -195,8 +199,7 @@ int kbnk(const position& p, color s) {
 int lone_king(const position& p, color s, piece_type kind) {
   const square lonely = first_square(p.bitboards[opposite(s)][king]);
   const square own = first_square(p.bitboards[s][king]);
-  return lone_king_value + piece_values[kind].eg + 40 * (3 - edge_distance(lonely)) +
-         10 * (7 - distance[own][lonely]);
+  return lone_king_value + piece_values[kind].eg + 40 * (3 - edge_distance(lonely)) + 10 * (7 - distance[own][lonely]);
 }
 static_assert(lone_king_value + piece_values[queen].eg + 40 * 3 + 10 * 6 <= largest_won_ending_value);
 

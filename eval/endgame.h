@@ -11,9 +11,9 @@ namespace varnik {
 // so that the search plays for them and nothing reads one as a proven mate. A promoted pawn
 // must be worth more than the pawn was, so the queen or rook against the bare king ranks
 // above the unstoppable pawn.
-inline constexpr int won_ending_value = 20000;        // the least: king, bishop and knight against king
+inline constexpr int won_ending_value = 20000;  // the least: king, bishop and knight against king
 inline constexpr int unstoppable_pawn_value = 24000;  // plus the pawn's rank from its own side
-inline constexpr int lone_king_value = 26000;         // plus the piece's endgame value and the mating drive
+inline constexpr int lone_king_value = 26000;  // plus the piece's endgame value and the mating drive
 inline constexpr int largest_won_ending_value = 27500;
 static_assert(largest_won_ending_value < window_guard);
 // A win the tables prove ranks above every won ending the evaluation finds.

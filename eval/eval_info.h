@@ -23,7 +23,7 @@ struct eval_info {
   std::int16_t shield[2];  // midgame half of each side's pawn shield
   std::int16_t king_attackers[2];
   std::int16_t king_attack_weight_sum[2];
-  bitboard passed;     // passed pawns of both colours
+  bitboard passed;  // passed pawns of both colours
   score positional[2];  // each colour's positional total, its own view
 };
 

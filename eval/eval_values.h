@@ -13,7 +13,12 @@ struct mobility_shape_entry {
   score slope;
 };
 
-enum mobility_piece : int { mobility_of_knight = 0, mobility_of_bishop = 1, mobility_of_rook = 2, mobility_of_queen = 3 };
+enum mobility_piece : int {
+  mobility_of_knight = 0,
+  mobility_of_bishop = 1,
+  mobility_of_rook = 2,
+  mobility_of_queen = 3
+};
 
 struct eval_parameters {
   // General terms; material is counted in piece_values (chess/piece_values.h).
@@ -37,7 +42,7 @@ struct eval_parameters {
   score passed_pawn_delta[4];
   score passed_pawn_file[8];
   score passed_pawn_exponent;  // growth exponent * 100 per half
-  score passed_pawn[8][6];     // [file][relative rank - 2]
+  score passed_pawn[8][6];  // [file][relative rank - 2]
   score passed_pawn_enemy_king;
   score passed_pawn_own_king;
   score unstoppable_passed_pawn;

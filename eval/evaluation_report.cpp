@@ -28,8 +28,7 @@ void two_colour_line(std::string& out, const position& p, const char* label, sco
 
 void total_line(std::string& out, const position& p, const char* label, score t) {
   char line[128];
-  std::snprintf(line, sizeof line, "%19s |             |             | %5d %5d %5d\n", label, t.mg, t.eg,
-                scaled(p, t));
+  std::snprintf(line, sizeof line, "%19s |             |             | %5d %5d %5d\n", label, t.mg, t.eg, scaled(p, t));
   out += line;
 }
 

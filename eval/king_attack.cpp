@@ -46,8 +46,8 @@ int attack_index(const position& p, color a, const eval_info& info) {
   index += v.king_attack_safe_queen_check * count((diagonal | straight) & safe & ain[attacks_by_queens]);
   index += 5 * count(weak);
   index += tempo * v.king_attack_queen_contact * count(ain[attacks_by_queens] & queen_support & contact);
-  index += tempo * v.king_attack_rook_contact *
-           count(ain[attacks_by_rooks] & rook_support & contact & rook_attacks(k, 0));
+  index +=
+      tempo * v.king_attack_rook_contact * count(ain[attacks_by_rooks] & rook_support & contact & rook_attacks(k, 0));
   index -= (info.shield[d] * 10) / v.king_attack_shield_divisor;
   return index;
 }

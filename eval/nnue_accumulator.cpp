@@ -54,8 +54,8 @@ void refresh_with(const nnue_network& net, const position& p, nnue_accumulator& 
 // One perspective's units: parent + the added columns - the removed ones, the counts fixed so
 // that the inner loops unroll.
 template <class L, int removed, int added>
-void update_perspective(const nnue_network& net, const std::int16_t* parent, const nnue_change& change,
-                        int perspective, std::int16_t* child) {
+void update_perspective(const nnue_network& net, const std::int16_t* parent, const nnue_change& change, int perspective,
+                        std::int16_t* child) {
   constexpr int regs = tile_units / L::width;
   const std::int16_t* gone[removed > 0 ? removed : 1];
   const std::int16_t* come[added > 0 ? added : 1];
@@ -84,10 +84,14 @@ template <class L>
 void update_with(const nnue_network& net, const nnue_accumulator& parent, const nnue_change& change,
                  nnue_accumulator& child) {
   switch (change.removed * 4 + change.added) {
-    case 1 * 4 + 1: return update_both<L, 1, 1>(net, parent, change, child);  // a quiet move
-    case 2 * 4 + 1: return update_both<L, 2, 1>(net, parent, change, child);  // a capture
-    case 2 * 4 + 2: return update_both<L, 2, 2>(net, parent, change, child);  // castling
-    default: return update_both<L, 0, 0>(net, parent, change, child);         // a null move
+    case 1 * 4 + 1:
+      return update_both<L, 1, 1>(net, parent, change, child);  // a quiet move
+    case 2 * 4 + 1:
+      return update_both<L, 2, 1>(net, parent, change, child);  // a capture
+    case 2 * 4 + 2:
+      return update_both<L, 2, 2>(net, parent, change, child);  // castling
+    default:
+      return update_both<L, 0, 0>(net, parent, change, child);  // a null move
   }
 }
 

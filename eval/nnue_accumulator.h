@@ -53,7 +53,6 @@ int network_evaluation(const nnue_network& net, const position& p);
 void refresh_accumulator_plain(const nnue_network& net, const position& p, nnue_accumulator& acc);
 void update_accumulator_plain(const nnue_network& net, const nnue_accumulator& parent, const nnue_change& change,
                               nnue_accumulator& child);
-std::int32_t network_output_plain(const nnue_network& net, const nnue_accumulator& acc, color side_to_move,
-                                  int bucket);
+std::int32_t network_output_plain(const nnue_network& net, const nnue_accumulator& acc, color side_to_move, int bucket);
 
 }  // namespace varnik

@@ -38,8 +38,8 @@ bool read_values(std::span<const std::uint8_t> bytes, std::size_t& offset, std::
   out.resize(count);
   for (std::size_t i = 0; i < count; ++i, offset += static_cast<std::size_t>(size)) {
     const std::uint64_t raw = little_endian(bytes, offset, size);
-    const std::int64_t value = size == 2 ? std::int64_t{static_cast<std::int16_t>(raw)}
-                                         : std::int64_t{static_cast<std::int32_t>(raw)};
+    const std::int64_t value =
+        size == 2 ? std::int64_t{static_cast<std::int16_t>(raw)} : std::int64_t{static_cast<std::int32_t>(raw)};
     if (std::llabs(value) > limit) return false;
     out[i] = static_cast<typename Values::value_type>(value);
   }
@@ -61,8 +61,10 @@ std::size_t network_file_size(int hidden, int buckets) {
 }
 
 network_load load_network(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < header_size) return refused("too short for a network file (" + std::to_string(bytes.size()) + " bytes)");
-  if (std::memcmp(bytes.data(), file_magic, sizeof file_magic) != 0) return refused("not a network file (no VNNU at its start)");
+  if (bytes.size() < header_size)
+    return refused("too short for a network file (" + std::to_string(bytes.size()) + " bytes)");
+  if (std::memcmp(bytes.data(), file_magic, sizeof file_magic) != 0)
+    return refused("not a network file (no VNNU at its start)");
   const std::uint32_t version = read_u32(bytes, 4);
   if (version != file_version) return refused("network file version " + std::to_string(version) + ", not 1");
   const std::uint32_t inputs = read_u32(bytes, 8);

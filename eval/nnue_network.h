@@ -17,8 +17,8 @@ inline constexpr int nnue_min_hidden = 256;
 inline constexpr int nnue_max_hidden = 1024;
 inline constexpr int nnue_hidden_step = 32;
 inline constexpr int nnue_max_buckets = 8;
-inline constexpr int nnue_qa = 255;     // feature weights and the activation's ceiling are scaled by it
-inline constexpr int nnue_qb = 64;      // output weights are scaled by it
+inline constexpr int nnue_qa = 255;  // feature weights and the activation's ceiling are scaled by it
+inline constexpr int nnue_qb = 64;  // output weights are scaled by it
 inline constexpr int nnue_scale = 400;  // centipawns of the network's unit output
 // Bounds a loader enforces so that no sum can overflow: 32 columns and the bias fit int16, and
 // the output sum of 2 x 1024 units fits int32.
@@ -35,22 +35,24 @@ struct nnue_aligned_allocator {
   template <class U>
   nnue_aligned_allocator(const nnue_aligned_allocator<U>&) {}
   T* allocate(std::size_t n) {
-    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{nnue_alignment}));
+    return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{nnue_alignment}));
   }
-  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{nnue_alignment}); }
+  void deallocate(T* p, std::size_t) { ::operator delete (p, std::align_val_t{nnue_alignment}); }
   friend bool operator==(const nnue_aligned_allocator&, const nnue_aligned_allocator&) { return true; }
 };
 using nnue_weights = std::vector<std::int16_t, nnue_aligned_allocator<std::int16_t>>;
 
 struct nnue_network {
-  int hidden = 0;   // H: units of the hidden layer, per perspective
+  int hidden = 0;  // H: units of the hidden layer, per perspective
   int buckets = 0;  // B: output buckets, chosen by the number of pieces
   nnue_weights feature_weights;  // [768][H], input-major: the column of input i starts at i * H
-  nnue_weights feature_biases;   // [H]
-  nnue_weights output_weights;   // [B][2H]: the side to move's H first
+  nnue_weights feature_biases;  // [H]
+  nnue_weights output_weights;  // [B][2H]: the side to move's H first
   std::vector<std::int32_t> output_biases;  // [B]
 
-  const std::int16_t* column(int input) const { return feature_weights.data() + static_cast<std::size_t>(input) * hidden; }
+  const std::int16_t* column(int input) const {
+    return feature_weights.data() + static_cast<std::size_t>(input) * hidden;
+  }
   const std::int16_t* bucket_weights(int bucket) const {
     return output_weights.data() + static_cast<std::size_t>(bucket) * 2 * hidden;
   }

@@ -24,8 +24,7 @@ class nnue_stack {
   void prepare();
 
   // The position at child_ply is made by m from parent, the position at child_ply - 1.
-  void record_move(const nnue_network& net, int child_ply, const position& parent, move m,
-                   std::uint64_t child_hash);
+  void record_move(const nnue_network& net, int child_ply, const position& parent, move m, std::uint64_t child_hash);
   // The position at child_ply is parent with the move passed: the same inputs.
   void record_null_move(const nnue_network& net, int child_ply, const position& parent, std::uint64_t child_hash);
 
@@ -34,11 +33,11 @@ class nnue_stack {
 
  private:
   struct entry {
-    std::uint64_t hash = 0;          // of the position this ply holds
-    std::uint64_t stamp = 0;         // changes whenever the ply gets another position
+    std::uint64_t hash = 0;  // of the position this ply holds
+    std::uint64_t stamp = 0;  // changes whenever the ply gets another position
     std::uint64_t parent_stamp = 0;  // the stamp the ply below had when the change was recorded
-    bool computed = false;           // the accumulator holds this position's sums
-    nnue_change change;              // from the ply below's position
+    bool computed = false;  // the accumulator holds this position's sums
+    nnue_change change;  // from the ply below's position
     nnue_accumulator acc;
   };
 

@@ -51,8 +51,9 @@ constexpr int chebyshev(int a, int b) {
 }  // namespace pawn_mask_detail
 
 // Ahead of the square on its own file, up to the edge.
-inline constexpr auto front_span = pawn_mask_detail::build(
-    [](int c, int file, int rank) { return pawn_mask_detail::ranks_ahead(c, rank) & pawn_mask_detail::file_mask(file); });
+inline constexpr auto front_span = pawn_mask_detail::build([](int c, int file, int rank) {
+  return pawn_mask_detail::ranks_ahead(c, rank) & pawn_mask_detail::file_mask(file);
+});
 
 // Ahead of the square on its own file and both neighbouring files.
 inline constexpr auto passed_span = pawn_mask_detail::build([](int c, int file, int rank) {
@@ -101,8 +102,7 @@ inline constexpr auto square_rule = [] {
           const int steps = relative_rank == 1 ? 5 : 7 - relative_rank;
           const int promotion = c == white ? 56 + (sq & 7) : (sq & 7);
           const int d = pawn_mask_detail::chebyshev(king_sq, promotion);
-          const bool caught =
-              d - tempo <= steps || (tempo == 1 && pawn_mask_detail::chebyshev(king_sq, sq) <= 1);
+          const bool caught = d - tempo <= steps || (tempo == 1 && pawn_mask_detail::chebyshev(king_sq, sq) <= 1);
           if (caught) table[c][to_move][king_sq] |= square_bit(static_cast<square>(sq));
         }
       }

@@ -40,7 +40,8 @@ class pawn_shield_cache {
 
   // The top bits of the key mixed with the king's square and colour.
   static unsigned index(std::uint64_t pawn_hash, color c, square king) {
-    const std::uint64_t mixed = pawn_hash + (std::uint64_t{king} * 2 + static_cast<std::uint64_t>(c)) * 0x9E3779B97F4A7C15ULL;
+    const std::uint64_t mixed =
+        pawn_hash + (std::uint64_t{king} * 2 + static_cast<std::uint64_t>(c)) * 0x9E3779B97F4A7C15ULL;
     return static_cast<unsigned>(mixed >> (64 - index_bits));
   }
 

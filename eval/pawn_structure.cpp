@@ -89,7 +89,8 @@ pawn_structure_result evaluate_pawn_structure(const position& p) {
 template <bool explain>
 void pawn_structure_term(pawn_table_access pawns, const position& p, eval_info& info) {
   pawn_structure_result result;
-  if (pawns.table != nullptr && pawns.table->lookup(p.pawn_hash, result.white_score, result.black_score, result.passed)) {
+  if (pawns.table != nullptr &&
+      pawns.table->lookup(p.pawn_hash, result.white_score, result.black_score, result.passed)) {
     ++pawns.counts.hits;
   } else {
     ++pawns.counts.misses;
@@ -117,9 +118,9 @@ void passed_pawn_term(const position& p, eval_info& info) {
       if (r < 0 || r > 5) continue;  // pawns never stand on the first or last rank
       const square stop = square_ahead(c, s);
       const int k = rank_factor[r];
-      score term = (v.passed_pawn_enemy_king * distance[stop][enemy_king] -
-                    v.passed_pawn_own_king * distance[stop][own_king]) *
-                   k;
+      score term =
+          (v.passed_pawn_enemy_king * distance[stop][enemy_king] - v.passed_pawn_own_king * distance[stop][own_king]) *
+          k;
       term += v.passed_pawn[file_of(s)][r];
       if ((square_rule[c][p.side_to_move][enemy_king] & square_bit(s)) == 0) term += v.unstoppable_passed_pawn * k;
       if ((front_span[c][s] & blockers) == 0) term += v.free_passed_pawn * k;

@@ -45,7 +45,7 @@ class pawn_structure_hash_table {
  private:
   struct entry {
     std::uint64_t check;  // key ^ data ^ passed
-    std::uint64_t data;   // white mg, black mg, white eg, black eg: 16 bits each from bit 0
+    std::uint64_t data;  // white mg, black mg, white eg, black eg: 16 bits each from bit 0
     std::uint64_t passed;
     std::uint64_t unused;
   };

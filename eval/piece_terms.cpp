@@ -53,7 +53,9 @@ struct piece_sums {
 // The closeness to the enemy king, (7 - distance), summed over one kind's pieces: the kind's
 // tropism value is multiplied in once (see add_kind_totals).
 template <class view_type>
-int closeness(const view_type& view, square sq) { return 7 - distance[sq][view.enemy_king]; }
+int closeness(const view_type& view, square sq) {
+  return 7 - distance[sq][view.enemy_king];
+}
 
 // A kind's tropism and king-zone totals, once its pieces are counted: the same sums the
 // piece-by-piece terms would make.
@@ -65,7 +67,9 @@ void add_kind_totals(piece_sums<explain>& sums, piece_type kind, int closeness_s
 }
 
 template <class view_type>
-bool hits_zone(const view_type& view, bitboard attacks) { return (attacks & view.zone) != 0; }
+bool hits_zone(const view_type& view, bitboard attacks) {
+  return (attacks & view.zone) != 0;
+}
 
 // Whether the enemy king stands on one of the lines; only then can a slider there pin.
 template <class view_type>

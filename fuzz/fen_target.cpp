@@ -34,7 +34,8 @@ void check_accepted(const config& conf, const position& p, std::string_view text
   const std::string written = position_to_fen(conf.chess960, p);
   position again;
   if (!parse_fen(conf.chess960, written, again, &error)) fail("written FEN not read back (" + error + ")", written);
-  if (position_to_fen(conf.chess960, again) != written || again.hash != p.hash) fail("written FEN reads differently", written);
+  if (position_to_fen(conf.chess960, again) != written || again.hash != p.hash)
+    fail("written FEN reads differently", written);
 
   pawn_structure_hash_table_stats counts;
   evaluate({nullptr, counts}, p);

@@ -160,8 +160,7 @@ move move_generator::next() {
 }
 
 qsearch_move_generator::qsearch_move_generator(varnik::move_stack& stack_ref, const move_history& counts,
-                                               const position& p, const check_map& check, bool losing,
-                                               bool checks_too)
+                                               const position& p, const check_map& check, bool losing, bool checks_too)
     : phased_move_generator_base(stack_ref, counts, p, check), search_losing(losing), with_checks(checks_too) {}
 
 qsearch_move_generator::~qsearch_move_generator() = default;

@@ -11,7 +11,7 @@ struct move_history {
   // Before every search: each counter becomes counter / 2 + 1, so it never drops to 0.
   void age();
 
-  std::uint64_t cut[2][7][64];    // [side][piece type][to-square], all >= 1
+  std::uint64_t cut[2][7][64];  // [side][piece type][to-square], all >= 1
   std::uint64_t tries[2][7][64];  // same indices, all >= 1
 };
 

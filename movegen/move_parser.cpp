@@ -28,7 +28,10 @@ bool read_move_text(std::string text, parsed_move& parsed) {
     const char last = text.back();
     const std::string_view promotion_letters = "qQrRBnN";
     if (promotion_letters.find(last) != std::string_view::npos) {
-      parsed.promotion = last == 'q' || last == 'Q' ? queen : last == 'r' || last == 'R' ? rook : last == 'B' ? bishop : knight;
+      parsed.promotion = last == 'q' || last == 'Q'   ? queen
+                         : last == 'r' || last == 'R' ? rook
+                         : last == 'B'                ? bishop
+                                                      : knight;
       text.pop_back();
       if (!text.empty() && text.back() == '=') text.pop_back();
     } else if (text.size() >= 3 && text.ends_with("=b")) {
@@ -135,8 +138,7 @@ bool parse_move(const position& p, std::string_view input, move& m, std::string&
       parsed.target_rank == static_cast<int>(rank_of(base))) {
     const square rook_square = make_square(parsed.target_file, parsed.target_rank);
     if (p.board[rook_square] == board_byte(us, rook) && (p.castle[us] & (1u << parsed.target_file))) {
-      const square castle_target =
-          base + (static_cast<int>(file_of(king_square)) < parsed.target_file ? 6 : 2);
+      const square castle_target = base + (static_cast<int>(file_of(king_square)) < parsed.target_file ? 6 : 2);
       for (const move_info* it = list; it != end; ++it) {
         const move candidate = it->m;
         if (move_type(candidate) == move_castle && move_target(candidate) == castle_target &&
@@ -152,8 +154,7 @@ bool parse_move(const position& p, std::string_view input, move& m, std::string&
     if (parsed.kind != 0 && kind_of(p.board[from]) != parsed.kind) continue;
     if (!fits(parsed, from, to)) continue;
     if (parsed.capture && !is_capture(p, candidate)) continue;
-    if (parsed.promotion &&
-        (move_type(candidate) != move_promotion || promotion_piece(candidate) != parsed.promotion))
+    if (parsed.promotion && (move_type(candidate) != move_promotion || promotion_piece(candidate) != parsed.promotion))
       continue;
     if (count < move_list_capacity) candidates[count++] = candidate;
   }

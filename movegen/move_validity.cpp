@@ -21,8 +21,8 @@ bool valid_castle(const position& p, square from, square to, const check_map& ch
   const square rook_square = base + (king_side ? bitscan_reverse(rights) : bitscan(rights));
   if (king_side ? rook_square <= from : rook_square >= from) return false;
   const square rook_target = base + (king_side ? 5 : 3);
-  const bitboard occupied = (p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces]) &
-                            ~square_bit(rook_square) & ~square_bit(from);
+  const bitboard occupied =
+      (p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces]) & ~square_bit(rook_square) & ~square_bit(from);
   const bitboard king_path = between_squares[from][to];
   if (occupied & (king_path | square_bit(to) | between_squares[rook_square][rook_target] | square_bit(rook_target)))
     return false;
@@ -101,11 +101,16 @@ bool is_valid_move(const position& p, move m, const check_map& check) {
   if (move_type(m) == move_promotion) return false;
   const bitboard occupied = p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces];
   switch (kind) {
-    case knight: return (knight_attacks[from] & square_bit(to)) != 0;
-    case bishop: return (bishop_attacks(from, occupied) & square_bit(to)) != 0;
-    case rook: return (rook_attacks(from, occupied) & square_bit(to)) != 0;
-    case queen: return (queen_attacks(from, occupied) & square_bit(to)) != 0;
-    default: return false;
+    case knight:
+      return (knight_attacks[from] & square_bit(to)) != 0;
+    case bishop:
+      return (bishop_attacks(from, occupied) & square_bit(to)) != 0;
+    case rook:
+      return (rook_attacks(from, occupied) & square_bit(to)) != 0;
+    case queen:
+      return (queen_attacks(from, occupied) & square_bit(to)) != 0;
+    default:
+      return false;
   }
 }
 

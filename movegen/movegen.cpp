@@ -27,9 +27,9 @@ struct generation_frame {
   bitboard occupied;
   square king_square;
   square enemy_king;
-  std::uint8_t state;     // check map byte 64
-  bitboard block;         // targets that answer a single check; every square when not in check
-  bitboard discoverers;   // quiet checks: pieces of ours whose leaving opens a line to the enemy king
+  std::uint8_t state;  // check map byte 64
+  bitboard block;  // targets that answer a single check; every square when not in check
+  bitboard discoverers;  // quiet checks: pieces of ours whose leaving opens a line to the enemy king
 };
 
 // The line of a pin or check code: the attacker's square and the squares up to our king.
@@ -151,7 +151,8 @@ template <gen g, color us, typename key_function>
 inline move_sink<g> add_pawn_moves(move_sink<g> sink, bitboard targets, int delta, key_function&& key_of) {
   constexpr bitboard last_rank = us == white ? rank_8 : rank_1;
   if constexpr (us == black) sink.add_promotions_each(targets & last_rank, delta, key_of);
-  sink.add_each(targets & ~last_rank, [delta](square to) { return encode_move(to - delta, to); }, key_of);
+  sink.add_each(
+      targets & ~last_rank, [delta](square to) { return encode_move(to - delta, to); }, key_of);
   if constexpr (us == white) sink.add_promotions_each(targets & last_rank, delta, key_of);
   return sink;
 }
@@ -209,7 +210,8 @@ move_sink<g> pawn_moves(const generation_frame& f, move_sink<g> sink) {
   }
 
   if constexpr (pushes) {
-    sink.add_each(doubles, [](square to) { return encode_move(to - 2 * up, to); }, no_key);
+    sink.add_each(
+        doubles, [](square to) { return encode_move(to - 2 * up, to); }, no_key);
     sink = add_pawn_moves<g, us>(sink, singles, up, no_key);
   }
   if constexpr (captures) {
@@ -249,8 +251,9 @@ move_sink<g> piece_moves(const generation_frame& f, move_sink<g> sink) {
     if constexpr (g == gen::quiet_checks) {
       if (!(f.discoverers & square_bit(from))) targets &= checking_squares;
     }
-    sink.add_each(targets, [from](square to) { return encode_move(from, to); },
-                  [&p](square to) { return capture_key(kind_of(p.board[to]), kind); });
+    sink.add_each(
+        targets, [from](square to) { return encode_move(from, to); },
+        [&p](square to) { return capture_key(kind_of(p.board[to]), kind); });
   }
   return sink;
 }
@@ -356,8 +359,9 @@ move_sink<g> king_moves(const generation_frame& f, move_sink<g> sink) {
   const bitboard targets = king_attacks[f.king_square] & target_filter<g>(f) & ~king_attacks[f.enemy_king];
   if (!targets) return sink;
   const square from = f.king_square;
-  sink.add_each(targets & ~attacked_around_king(f, targets), [from](square to) { return encode_move(from, to); },
-                [&p](square to) { return capture_key(kind_of(p.board[to]), king); });
+  sink.add_each(
+      targets & ~attacked_around_king(f, targets), [from](square to) { return encode_move(from, to); },
+      [&p](square to) { return capture_key(kind_of(p.board[to]), king); });
   return sink;
 }
 

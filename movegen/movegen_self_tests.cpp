@@ -88,26 +88,22 @@ constexpr legality_case standard_legality_cases[] = {
     {legality_fen_1, sq('a', '2'), sq('b', '5'), move_normal, false},
     {legality_fen_1, sq('a', '2'), sq('c', '3'), move_normal, false},
     {"8/5bk1/8/2Pp4/8/1K6/8/8 w - d6 0 1", sq('c', '5'), sq('d', '6'), move_enpassant, false},
-    {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R b KQkq - 0 1", sq('e', '8'), sq('g', '8'),
-     move_castle, true},
-    {"r1bqk2r/pppp1ppp/2n1pn2/2B1P3/5P2/2N2N2/PPPP2PP/R2QKB1R b KQkq - 0 1", sq('e', '8'), sq('g', '8'),
-     move_castle, false},
+    {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/2NP1N2/PPP2PPP/R1BQK2R b KQkq - 0 1", sq('e', '8'), sq('g', '8'), move_castle,
+     true},
+    {"r1bqk2r/pppp1ppp/2n1pn2/2B1P3/5P2/2N2N2/PPPP2PP/R2QKB1R b KQkq - 0 1", sq('e', '8'), sq('g', '8'), move_castle,
+     false},
 };
 
 constexpr legality_case chess960_legality_cases[] = {
-    {"bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w HFhf c6 0 5", sq('g', '1'), sq('c', '1'),
-     move_castle, true},
+    {"bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w HFhf c6 0 5", sq('g', '1'), sq('c', '1'), move_castle,
+     true},
     {"8/8/8/8/8/8/4k3/R5K1 w A - 0 1", sq('g', '1'), sq('c', '1'), move_castle, false},
     {"8/8/8/8/8/8/1k6/R5K1 w A - 0 1", sq('g', '1'), sq('c', '1'), move_castle, false},
     {"8/8/8/8/8/1k6/8/R5K1 w A - 0 1", sq('g', '1'), sq('c', '1'), move_castle, true},
-    {"bb1rk1rq/pppppppp/3nn3/8/4P3/3N2N1/PPPP1PPP/BB1RK1RQ b DGdg -", sq('e', '8'), sq('g', '8'), move_castle,
-     true},
-    {"bb1rr1kq/pppppppp/4n3/4PN2/8/nP1N4/P1PP1PPP/BB1RK1RQ w DG -", sq('e', '1'), sq('g', '1'), move_castle,
-     true},
-    {"1k2r1bq/rppp1ppp/3nn3/4p3/4P2P/3N1P2/PPPP3P/RK1BRN1Q b AEe -", sq('b', '8'), sq('c', '8'), move_castle,
-     false},
-    {"rk1br1bq/ppppp2p/3nn1p1/5p2/8/3NPBN1/PPPP1PPP/RK2R1BQ w AEae -", sq('b', '1'), sq('c', '1'), move_castle,
-     true},
+    {"bb1rk1rq/pppppppp/3nn3/8/4P3/3N2N1/PPPP1PPP/BB1RK1RQ b DGdg -", sq('e', '8'), sq('g', '8'), move_castle, true},
+    {"bb1rr1kq/pppppppp/4n3/4PN2/8/nP1N4/P1PP1PPP/BB1RK1RQ w DG -", sq('e', '1'), sq('g', '1'), move_castle, true},
+    {"1k2r1bq/rppp1ppp/3nn3/4p3/4P2P/3N1P2/PPPP3P/RK1BRN1Q b AEe -", sq('b', '8'), sq('c', '8'), move_castle, false},
+    {"rk1br1bq/ppppp2p/3nn1p1/5p2/8/3NPBN1/PPPP1PPP/RK2R1BQ w AEae -", sq('b', '1'), sq('c', '1'), move_castle, true},
 };
 
 void check_legality_case(const config& conf, const legality_case& row) {
@@ -129,8 +125,7 @@ void check_legality_case(const config& conf, const legality_case& row) {
 std::vector<perft_case> perft_suite() {
   return {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {20, 400, 8902, 197281, 4865609, 119060324}},
-      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
-       {6, 264, 9467, 422333, 15833292, 706045033}},
+      {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", {6, 264, 9467, 422333, 15833292, 706045033}},
       {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", {14, 191, 2812, 43238, 674624, 11030083, 178633661}},
       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", {48, 2039, 97862, 4085603, 193690690}},
       {"rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq -", {42, 1352, 53392}},
@@ -185,7 +180,9 @@ class perft_thread : public thread {
   mutex& lock_;
 };
 
-bool contains(const std::vector<move>& moves, move m) { return std::find(moves.begin(), moves.end(), m) != moves.end(); }
+bool contains(const std::vector<move>& moves, move m) {
+  return std::find(moves.begin(), moves.end(), m) != moves.end();
+}
 
 }  // namespace
 

@@ -28,11 +28,16 @@ constexpr const char* rook_h = "rknbbnrq/pppppppp/8/8/8/8/PPPPPPPP/R1NBBK1R w H 
 constexpr const char* rook_g = "rknbbnrq/pppppppp/8/8/8/8/PPPPPPPP/R1NBBKR1 w G - 0 1";
 
 constexpr disambiguation_case disambiguation_cases[] = {
-    {two_knights, "Ngf3", "Ngf3", false},     {two_knights, "N1f3", "Ngf3", false},
-    {same_file, "Ne1f3", "N1f3", false},      {same_file, "N1f3", "N1f3", false},
-    {three_knights, "Ne1f3", "Ne1f3", false}, {three_knights, "Ne5f3", "N5f3", false},
-    {rook_h, "f1g1", "Kg1", true},            {rook_h, "Kg1", "Kg1", true},
-    {rook_h, "O-O", "O-O", true},             {rook_h, "f1h1", "O-O", true},
+    {two_knights, "Ngf3", "Ngf3", false},
+    {two_knights, "N1f3", "Ngf3", false},
+    {same_file, "Ne1f3", "N1f3", false},
+    {same_file, "N1f3", "N1f3", false},
+    {three_knights, "Ne1f3", "Ne1f3", false},
+    {three_knights, "Ne5f3", "N5f3", false},
+    {rook_h, "f1g1", "Kg1", true},
+    {rook_h, "Kg1", "Kg1", true},
+    {rook_h, "O-O", "O-O", true},
+    {rook_h, "f1h1", "O-O", true},
     {rook_g, "f1g1", "O-O", true},
 };
 

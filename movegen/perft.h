@@ -44,8 +44,8 @@ void perft_count(perft_stack& stack, unsigned depth, const position& p, std::uin
 // count is for depth i + 1; 0 is not checked. A mismatch prints "FAIL! Expected ..." and aborts.
 // Verbose output (counts, times, rates) goes to standard error. Once *stop is set (from another
 // thread) the run ends within a moment, without a report of the depth it was counting.
-void perft_run(perft_mode mode, const position& p, const std::vector<std::uint64_t>& expected,
-               unsigned max_depth, bool verbose, const std::atomic<bool>* stop = nullptr);
+void perft_run(perft_mode mode, const position& p, const std::vector<std::uint64_t>& expected, unsigned max_depth,
+               bool verbose, const std::atomic<bool>* stop = nullptr);
 
 // The console command: all variant, no expected counts, depths 1 to last_depth (0: until stopped).
 inline void perft_console(const position& p, const std::atomic<bool>& stop, unsigned last_depth) {

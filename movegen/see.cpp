@@ -28,10 +28,10 @@ int see(const position& p, move m) {
   bitboard occupancy = (p.bitboards[white][0] | p.bitboards[black][0]) & ~square_bit(from);
   if (is_enpassant(m)) occupancy &= ~square_bit(captured_square(m));
 
-  const bitboard rooks_queens = p.bitboards[white][rook] | p.bitboards[black][rook] | p.bitboards[white][queen] |
-                                p.bitboards[black][queen];
-  const bitboard bishops_queens = p.bitboards[white][bishop] | p.bitboards[black][bishop] |
-                                  p.bitboards[white][queen] | p.bitboards[black][queen];
+  const bitboard rooks_queens =
+      p.bitboards[white][rook] | p.bitboards[black][rook] | p.bitboards[white][queen] | p.bitboards[black][queen];
+  const bitboard bishops_queens =
+      p.bitboards[white][bishop] | p.bitboards[black][bishop] | p.bitboards[white][queen] | p.bitboards[black][queen];
   bitboard attackers = (rook_attacks(to, occupancy) & rooks_queens) | (bishop_attacks(to, occupancy) & bishops_queens) |
                        (knight_attacks[to] & (p.bitboards[white][knight] | p.bitboards[black][knight])) |
                        (king_attacks[to] & (p.bitboards[white][king] | p.bitboards[black][king])) |

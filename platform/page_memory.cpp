@@ -24,8 +24,8 @@ void* page_aligned_alloc(std::uint64_t size_bytes) {
     return nullptr;
   }
   const std::uint64_t length = remainder == 0 ? size_bytes + page : size_bytes + 2 * page - remainder;
-  void* mapping = mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapping =
+      mmap(nullptr, static_cast<std::size_t>(length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == nullptr || mapping == MAP_FAILED) {
     std::cerr << "Memory allocation failed: " << errno << std::endl;
     return nullptr;

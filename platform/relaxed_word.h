@@ -12,15 +12,12 @@ using relaxed_word_ref = std::atomic_ref<std::uint64_t>;
 inline std::uint64_t relaxed_load(const std::uint64_t& word) {
   if constexpr (relaxed_word_ref::is_always_lock_free)
     return relaxed_word_ref(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
-  else
-    return word;
+  else return word;
 }
 
 inline void relaxed_store(std::uint64_t& word, std::uint64_t value) {
-  if constexpr (relaxed_word_ref::is_always_lock_free)
-    relaxed_word_ref(word).store(value, std::memory_order_relaxed);
-  else
-    word = value;
+  if constexpr (relaxed_word_ref::is_always_lock_free) relaxed_word_ref(word).store(value, std::memory_order_relaxed);
+  else word = value;
 }
 
 // A load and a store, not a locked increment: exact for a counter with a single writer, and

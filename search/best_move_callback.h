@@ -15,8 +15,8 @@ class new_best_move_callback_base {
  public:
   virtual ~new_best_move_callback_base() = default;
   // pv: the line starting with the root move, ended by a 0 move.
-  virtual void on_new_best_move(unsigned multipv, const position& pos, int depth, int seldepth,
-                                std::int16_t score, std::uint64_t nodes, duration elapsed, const move* pv) = 0;
+  virtual void on_new_best_move(unsigned multipv, const position& pos, int depth, int seldepth, std::int16_t score,
+                                std::uint64_t nodes, duration elapsed, const move* pv) = 0;
   // true: only the line that changed is reported; false: every line 1 ... MultiPV each time.
   virtual bool print_only_updates() { return false; }
   // The main search thread starts on the root move m, the number-th of its iteration (from 1).

@@ -126,8 +126,7 @@ const root_record& calc_manager::shared_state::choose_best(new_best_move_callbac
   const root_record* best = &pool.main().roots.front();
   if (helper_result_counts(job)) {
     pool.for_each_worker([&](const search_worker& w) {
-      if (!w.is_main() && w.completed_iteration > best->depth && has_score(w.completed_best))
-        best = &w.completed_best;
+      if (!w.is_main() && w.completed_iteration > best->depth && has_score(w.completed_best)) best = &w.completed_best;
     });
   }
   // The line that gives the result is the last one reported.
@@ -195,10 +194,11 @@ bool calc_manager::prepare_tables(std::uint32_t table_mib, std::uint64_t pawn_mi
 
 void calc_manager::clear_tables() {
   shared_state& s = *state_;
-  run_in_shares(writers_for(s.tt.size_bytes() / bytes_per_mib + s.prepared_pawn_mib), [&](unsigned share, unsigned shares) {
-    s.tt.clear_share(share, shares);
-    s.pawn_tt.clear_share(share, shares);
-  });
+  run_in_shares(writers_for(s.tt.size_bytes() / bytes_per_mib + s.prepared_pawn_mib),
+                [&](unsigned share, unsigned shares) {
+                  s.tt.clear_share(share, shares);
+                  s.pawn_tt.clear_share(share, shares);
+                });
   s.pool.for_each_worker([](search_worker& w) { w.ctx.forget_earlier_searches(); });
   s.searches = 0;  // the next search's entries have the age of a first search
 }

@@ -24,7 +24,7 @@ struct calc_result {
   std::int16_t score = 0;
   move best_move = no_move;
   move ponder_move = no_move;  // the second move of the best line
-  duration extra_time;         // time added because the best move changed
+  duration extra_time;  // time added because the best move changed
   // The search's last word: the line of the result, its depth, and the search's totals.
   int depth = 1;
   int seldepth = 1;
@@ -55,13 +55,13 @@ class calc_manager {
   // Returns once thread 0 has finished its task, if it has one.
   void wait_for_main_thread();
 
-  void abort();        // from another thread: stop the running search
+  void abort();  // from another thread: stop the running search
   void clear_abort();  // before the next search after an abort
   node_statistics& stats();
-  // Sizes both tables (in MiB) and the pool of threads, and has every processor write every page that is new, so that no search
-  // pays for mapping it: a large table faults in page by page, and a search that does it on the
-  // clock loses its time. Does nothing when the sizes are those prepared last. Returns whether
-  // it prepared anything. Not while a search runs.
+  // Sizes both tables (in MiB) and the pool of threads, and has every processor write every page that is new, so that
+  // no search pays for mapping it: a large table faults in page by page, and a search that does it on the clock loses
+  // its time. Does nothing when the sizes are those prepared last. Returns whether it prepared anything. Not while a
+  // search runs.
   bool prepare_tables(std::uint32_t table_mib, std::uint64_t pawn_table_mib, unsigned threads);
   // Empties both tables (every processor writing its share) and every search thread's memory of
   // earlier searches, so that the next search runs as it would in a fresh process. Not while a

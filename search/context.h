@@ -48,15 +48,15 @@ struct context {
   std::uint8_t age = 0;
   varnik::move_stack move_stack;
   varnik::seen_positions seen_positions;
-  move killers[2][killer_plies][2] = {};                 // [side to move][ply][first, second]
+  move killers[2][killer_plies][2] = {};  // [side to move][ply][first, second]
   move_history history;
-  std::atomic<std::uint8_t> abort{0};                    // set by the driver from another thread
+  std::atomic<std::uint8_t> abort{0};  // set by the driver from another thread
   transposition_table* tt;
   pawn_structure_hash_table* pawn_table;  // none: the evaluation caches nothing
-  pawn_shield_cache shield_cache;         // this thread's own
-  node_statistics* stats;                 // this thread's own counts
+  pawn_shield_cache shield_cache;  // this thread's own
+  node_statistics* stats;  // this thread's own counts
   const nnue_network* network = nullptr;  // shared, read-only; none: the classical evaluation
-  nnue_stack accumulators;                // the network's sums along this thread's line
+  nnue_stack accumulators;  // the network's sums along this thread's line
   // The main search thread's limits, looked at every poll_interval nodes; none for a helper.
   stop_conditions* limits = nullptr;
   int poll_countdown = stop_conditions::poll_interval;

@@ -12,7 +12,7 @@ namespace {
 constexpr std::int64_t extra_time_least_limit_s = 1;
 constexpr int extra_time_first_iteration = 5;
 constexpr std::int64_t extra_time_after_share = 10;  // a tenth
-constexpr std::int64_t extra_time_share = 3;         // a third
+constexpr std::int64_t extra_time_share = 3;  // a third
 // No iteration starts once three fifths of the limit are used: it would rarely end in time.
 constexpr std::int64_t last_start_fifths = 3;
 

@@ -36,14 +36,13 @@ int search_root_move(context& ctx, const position& child, const seen_positions& 
     const int hi =
         previous + aspiration_half_width > score_infinite - 1 ? score_infinite : previous + aspiration_half_width;
     if (lo < hi) {
-      const int v =
-          -search(ctx, depth, 1, child, child_checks, -hi, -lo, false, score_unknown_eval, no_capture_square);
+      const int v = -search(ctx, depth, 1, child, child_checks, -hi, -lo, false, score_unknown_eval, no_capture_square);
       if (lo < v && v < hi) return v;
     }
   }
   if (alpha != -score_infinite) {
-    const int v = -search(ctx, depth, 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval,
-                          no_capture_square);
+    const int v =
+        -search(ctx, depth, 1, child, child_checks, -alpha - 1, -alpha, false, score_unknown_eval, no_capture_square);
     if (v <= alpha) return v;
   }
   return -search(ctx, depth, 1, child, child_checks, -score_infinite, -alpha, false, score_unknown_eval,
@@ -145,8 +144,7 @@ void helper_iteration_done(search_worker& w, const search_job& job, int iteratio
 // them; none goes beyond the depth limit. Helpers at the main thread's own depth only repeated
 // its work: with them, 8 threads searched more nodes to the same depth.
 int next_helper_iteration(const search_job& job, int finished) {
-  return std::min(std::max(finished + 1, job.main_iteration.load(std::memory_order_relaxed) + 1),
-                  job.depth_limit);
+  return std::min(std::max(finished + 1, job.main_iteration.load(std::memory_order_relaxed) + 1), job.depth_limit);
 }
 
 // The root list a worker starts from: the driver's order, except that each pair of helpers

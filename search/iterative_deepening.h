@@ -36,7 +36,9 @@ struct search_job {
 // The iteration the search starts with: the second, for the root's move ordering already gives
 // what a first of one ply would tell, unless the depth limit is one ply.
 inline constexpr int first_iteration_depth = 2;
-inline int first_iteration(int depth_limit) { return depth_limit < first_iteration_depth ? depth_limit : first_iteration_depth; }
+inline int first_iteration(int depth_limit) {
+  return depth_limit < first_iteration_depth ? depth_limit : first_iteration_depth;
+}
 
 // Whether a helper's deeper finished iteration may replace the main result: only with one line,
 // the others are the main thread's. Taking it pays: 4 threads against 1 scored about 54 % over

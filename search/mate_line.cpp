@@ -106,7 +106,8 @@ bool mate_walk::from(const position& p, int ply, bool on_given) {
   candidate order[move_list_capacity];
   const move table_choice = table_move(tt_, p);
   unsigned count = 0;
-  for (const move_info* i = moves; i != end; ++i) order[count++] = {i->m, priority(p, i->m, ply, on_given, table_choice)};
+  for (const move_info* i = moves; i != end; ++i)
+    order[count++] = {i->m, priority(p, i->m, ply, on_given, table_choice)};
   positions_left_ -= std::min(positions_left_, count);
   // Highest priority first, ties in the order of generation; in place, as nothing here allocates.
   for (unsigned i = 1; i < count; ++i)

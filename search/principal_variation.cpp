@@ -62,8 +62,8 @@ void put_pv(transposition_table& tt, node_statistics& counts, const position& af
     // A line that no longer fits the position is not written on.
     if (!is_valid_move(current, wanted, calculate_check_map(current))) return;
     if (table_move(tt, counts, current) != wanted)
-      counts.count_store(tt.store(current.hash, 0, static_cast<std::uint8_t>(index), 0, 0, 0, wanted, age,
-                                  score_unknown_eval));
+      counts.count_store(
+          tt.store(current.hash, 0, static_cast<std::uint8_t>(index), 0, 0, 0, wanted, age, score_unknown_eval));
     apply_move(current, wanted);
   }
 }

@@ -34,8 +34,7 @@ bool narrow_by_tablebases(root_list& roots, const position& root, const tablebas
 
 }  // namespace
 
-root_list make_root_list(const position& root, const search_request& request, move table_move,
-                         bool& table_move_first) {
+root_list make_root_list(const position& root, const search_request& request, move table_move, bool& table_move_first) {
   move_info generated[move_list_capacity];
   move_info* generated_end = generated;
   calculate_moves(root, calculate_check_map(root), generated_end);

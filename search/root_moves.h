@@ -18,7 +18,7 @@ struct root_record {
   // Its score from the last iteration in which it raised alpha; a record starts without one.
   std::int32_t score = -score_infinite;
   move pv[max_pv_length] = {};  // starting with m, ended by a 0 move
-  std::int32_t depth = 1;       // the iteration that gave the score
+  std::int32_t depth = 1;  // the iteration that gave the score
   std::int32_t seldepth = 1;
 };
 

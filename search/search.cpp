@@ -28,25 +28,25 @@ namespace varnik {
 namespace {
 
 // Depths count depth_per_ply (6) units a ply.
-constexpr int plies_left_base = 47;                     // plies left at a node: (depth - 47) / 6
+constexpr int plies_left_base = 47;  // plies left at a node: (depth - 47) / 6
 constexpr int quiescence_switch_depth = plies_left_base - 1;  // at or below it quiescence takes over
-constexpr int razor_plies_left = 2;                     // razoring only this close to the horizon
+constexpr int razor_plies_left = 2;  // razoring only this close to the horizon
 constexpr int razor_margin[razor_plies_left + 1] = {220, 250, 290};
-constexpr int futility_plies_left = 3;                  // futility pruning only this close
+constexpr int futility_plies_left = 3;  // futility pruning only this close
 constexpr int futility_margin[futility_plies_left + 1] = {110, 130, 170, 210};
-constexpr int null_move_min_depth = 52;                 // the null move only above it
-constexpr int null_move_reduction = 24;                 // four plies
-constexpr int null_move_trusted_depth = 77;             // a null-move cut at or below it needs no verification
-constexpr int iid_min_depth = 71;                       // internal iterative deepening only above it
-constexpr int iid_reduction = 12;                       // two plies
-constexpr int see_pruning_depth = 52;                   // quiet moves losing by exchange are pruned up to it
-constexpr int lmr_min_depth = 59;                       // late move reductions from this depth on
-constexpr int lmr_first_move_pv = 5;                    // from this move index on in pv nodes
-constexpr int lmr_first_move = 3;                       // and in the others
-constexpr int lmr_reduction_pv = 6;                     // one ply
-constexpr int lmr_reduction = 12;                       // two plies
-constexpr int lmr_moves_per_extra_unit = 5;             // one unit more for every five moves beyond the third
-constexpr int delta_margin = 50;                        // a capture whose value and this stay at alpha is skipped
+constexpr int null_move_min_depth = 52;  // the null move only above it
+constexpr int null_move_reduction = 24;  // four plies
+constexpr int null_move_trusted_depth = 77;  // a null-move cut at or below it needs no verification
+constexpr int iid_min_depth = 71;  // internal iterative deepening only above it
+constexpr int iid_reduction = 12;  // two plies
+constexpr int see_pruning_depth = 52;  // quiet moves losing by exchange are pruned up to it
+constexpr int lmr_min_depth = 59;  // late move reductions from this depth on
+constexpr int lmr_first_move_pv = 5;  // from this move index on in pv nodes
+constexpr int lmr_first_move = 3;  // and in the others
+constexpr int lmr_reduction_pv = 6;  // one ply
+constexpr int lmr_reduction = 12;  // two plies
+constexpr int lmr_moves_per_extra_unit = 5;  // one unit more for every five moves beyond the third
+constexpr int delta_margin = 50;  // a capture whose value and this stay at alpha is skipped
 constexpr std::uint16_t first_quiescence_table_depth = 2;  // the first quiescence ply, which also tries checks
 constexpr std::uint16_t quiescence_table_depth = 1;
 
@@ -128,7 +128,7 @@ void record_child(context& ctx, int ply, const position& pos, move m, const posi
 struct table_entry {
   int bound = bound_none;  // a usable bound for the window, or none
   std::int16_t score = 0;
-  move best = no_move;     // a hint only: not yet checked against the position
+  move best = no_move;  // a hint only: not yet checked against the position
   std::int16_t eval = score_unknown_eval;
 
   // A usable bound ends the node; at a pv node only an exact one does.
@@ -136,8 +136,7 @@ struct table_entry {
 };
 
 // The table is probed and filled through these, so that the thread counts what it did.
-table_entry probe_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int alpha,
-                        int beta) {
+table_entry probe_table(context& ctx, const position& pos, std::uint16_t depth, std::uint8_t ply, int alpha, int beta) {
   const tt_probe found =
       ctx.tt->probe(pos.hash, depth, ply, static_cast<std::int16_t>(alpha), static_cast<std::int16_t>(beta));
   table_entry entry;
@@ -168,9 +167,7 @@ void update_killers(context& ctx, int side, int ply, move m) {
 // its start up to and including it (the table move and killers it holds count as well).
 void count_history(context& ctx, const position& pos, const move_info* quiet_list, move cut_move) {
   const int side = pos.side_to_move;
-  auto cell = [&](move m) -> std::pair<int, square> {
-    return {kind_of(pos.board[move_source(m)]), move_target(m)};
-  };
+  auto cell = [&](move m) -> std::pair<int, square> { return {kind_of(pos.board[move_source(m)]), move_target(m)}; };
   const auto [kind, to] = cell(cut_move);
   ctx.history.cut[side][kind][to] += 1;
   for (const move_info* i = quiet_list; i != nullptr && i < ctx.move_stack.top; ++i) {
@@ -203,8 +200,8 @@ bool at_horizon(int depth, int ply) { return ply >= max_search_ply || depth <= q
 
 // A child's search as search() starts it: at the horizon straight into the quiescence search,
 // without first building the frame of a full-width node.
-int search_child(context& ctx, int depth, int ply, const position& child, const check_map& checks, int alpha,
-                 int beta, unsigned capture_square) {
+int search_child(context& ctx, int depth, int ply, const position& child, const check_map& checks, int alpha, int beta,
+                 unsigned capture_square) {
   if (at_horizon(depth, ply))
     return quiescence(ctx, ply, quiescence_start_depth, child, checks, alpha, beta, score_unknown_eval);
   return search(ctx, depth, ply, child, checks, alpha, beta, false, score_unknown_eval, capture_square);
@@ -294,7 +291,8 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
 
   int tablebase_value = 0;
   int tablebase_bound = bound_none;
-  if (ctx.tablebases.tables != nullptr && probe_tablebases(ctx, pos, ply, plies_left, tablebase_value, tablebase_bound) &&
+  if (ctx.tablebases.tables != nullptr &&
+      probe_tablebases(ctx, pos, ply, plies_left, tablebase_value, tablebase_bound) &&
       (tablebase_bound == bound_exact || (tablebase_bound == bound_lower && tablebase_value >= beta) ||
        (tablebase_bound == bound_upper && tablebase_value <= alpha))) {
     // The window makes the stored bound: a value outside it is still a true bound.
@@ -356,8 +354,8 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
     if (m == no_move) break;
     const int phase = generator.current_phase();
     if (phase == move_generator::phase_quiet_moves && quiet_list == nullptr) quiet_list = top_before;
-    const int v = search_move(ctx, depth, ply, pos, checks, alpha, beta, eval, last_capture_square, pv, m, count,
-                              phase, best);
+    const int v =
+        search_move(ctx, depth, ply, pos, checks, alpha, beta, eval, last_capture_square, pv, m, count, phase, best);
     ++count;
     if (v <= best) continue;
     best = v;
@@ -375,8 +373,7 @@ int search(context& ctx, int depth, int ply, const position& pos, const check_ma
 
   if (count == 0) return in_check ? mated_in(ply) : 0;
   if (best == -score_infinite) best = entry_alpha;
-  if (!aborted(ctx))
-    store_in_table(ctx, pos, table_depth, table_ply, best, entry_alpha, beta, best_move, eval);
+  if (!aborted(ctx)) store_in_table(ctx, pos, table_depth, table_ply, best, entry_alpha, beta, best_move, eval);
   return best;
 }
 
@@ -449,8 +446,7 @@ int quiescence(context& ctx, int ply, int qdepth, const position& pos, const che
   }
 
   if (best == -score_infinite && in_check) return mated_in(ply);
-  if (!aborted(ctx))
-    store_in_table(ctx, pos, table_depth, table_ply, best, entry_alpha, entry_beta, best_move, eval);
+  if (!aborted(ctx)) store_in_table(ctx, pos, table_depth, table_ply, best, entry_alpha, entry_beta, best_move, eval);
   return best;
 }
 

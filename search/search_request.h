@@ -27,8 +27,8 @@ using allowed_move_set = std::set<move>;
 struct search_request {
   int depth_limit = max_search_ply;  // the deepest iteration, in plies (1 ... max_search_ply)
   std::uint64_t nodes = 0;  // stop once about this many nodes are searched; 0 = no such limit
-  int mate = 0;             // stop once a mate in this many moves is proven; 0 = no such limit
-  allowed_move_set search_moves;    // the root moves to choose from; empty = every legal move
+  int mate = 0;  // stop once a mate in this many moves is proven; 0 = no such limit
+  allowed_move_set search_moves;  // the root moves to choose from; empty = every legal move
   allowed_move_set excluded_moves;  // root moves never chosen
 
   // Settings of the run, read by the search while it runs.

@@ -35,7 +35,8 @@ void seen_positions::set(std::uint64_t hash, unsigned ply) {
 
 bool seen_positions::is_repetition(std::uint64_t hash, unsigned ply, unsigned reversible_plies) const {
   const int index = static_cast<int>(count_ + ply);
-  const int oldest = std::max(static_cast<int>(barrier_), index - static_cast<int>(std::min(reversible_plies, slot_count)));
+  const int oldest =
+      std::max(static_cast<int>(barrier_), index - static_cast<int>(std::min(reversible_plies, slot_count)));
   for (int i = index - 4; i >= oldest; i -= 2)
     if (i < static_cast<int>(slot_count) && slots_[static_cast<unsigned>(i)] == hash) return true;
   return false;

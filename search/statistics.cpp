@@ -4,7 +4,6 @@
 #include <iomanip>
 #include <numeric>
 
-
 namespace varnik {
 
 namespace {
@@ -50,8 +49,7 @@ int node_statistics::seldepth() const {
 }
 
 void node_statistics::add_counts(const node_statistics& other) {
-  for (int ply = 0; ply < ply_count; ++ply)
-    full_width_by_ply_[static_cast<unsigned>(ply)] += other.full_width_at(ply);
+  for (int ply = 0; ply < ply_count; ++ply) full_width_by_ply_[static_cast<unsigned>(ply)] += other.full_width_at(ply);
   quiescence_nodes_ += other.quiescence_nodes();
   tablebase_hits_ += other.tablebase_hits();
   table_.entries += other.table_.entries;
@@ -78,8 +76,7 @@ std::string node_statistics::report_text(std::uint64_t capacity, duration elapse
     out << "  Nodes per second:  " << std::setw(11) << per_second(all, static_cast<std::uint64_t>(elapsed.ticks()))
         << "\n";
   if (all > 0 && !elapsed.is_infinity())
-    out << "  Time per node:     " << std::setw(8) << elapsed.nanoseconds() / static_cast<std::int64_t>(all)
-        << " ns\n";
+    out << "  Time per node:     " << std::setw(8) << elapsed.nanoseconds() / static_cast<std::int64_t>(all) << " ns\n";
 
   const transposition_table_stats& t = table_;
   const std::uint64_t entries = total_entries_ + t.entries;

@@ -17,10 +17,10 @@
 namespace varnik {
 
 struct transposition_table_stats {
-  std::uint64_t entries = 0;           // stores that filled an empty slot
-  std::uint64_t hits = 0;              // lookups with a usable bound
-  std::uint64_t best_moves = 0;        // lookups without a usable bound that gave a move
-  std::uint64_t misses = 0;            // lookups with nothing usable and no move
+  std::uint64_t entries = 0;  // stores that filled an empty slot
+  std::uint64_t hits = 0;  // lookups with a usable bound
+  std::uint64_t best_moves = 0;  // lookups without a usable bound that gave a move
+  std::uint64_t misses = 0;  // lookups with nothing usable and no move
   std::uint64_t index_collisions = 0;  // stores that evicted another position
 };
 

@@ -15,8 +15,8 @@ constexpr int strength_max_elo = 2100;
 
 // The front-end's strength settings, carried by the search request.
 struct strength_limit {
-  bool limited = false;         // UCI_LimitStrength
-  int elo = strength_max_elo;   // UCI_Elo
+  bool limited = false;  // UCI_LimitStrength
+  int elo = strength_max_elo;  // UCI_Elo
 
   // Whether the search plays below its full strength.
   bool active() const { return limited && elo < strength_max_elo; }
@@ -24,10 +24,10 @@ struct strength_limit {
 
 // What one rating allows the search.
 struct strength_plan {
-  int depth = 0;            // the deepest iteration; 0: the request's own limit
+  int depth = 0;  // the deepest iteration; 0: the request's own limit
   std::uint64_t nodes = 0;  // the node budget of a move; 0: none
-  unsigned lines = 1;       // root lines searched to choose among
-  int temperature_cp = 0;   // how freely the choice strays: 0 takes the best line
+  unsigned lines = 1;  // root lines searched to choose among
+  int temperature_cp = 0;  // how freely the choice strays: 0 takes the best line
 
   bool limits() const { return depth != 0 || nodes != 0 || lines > 1 || temperature_cp > 0; }
 };

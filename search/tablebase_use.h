@@ -15,7 +15,7 @@ inline constexpr int max_tablebase_probe_depth = 100;
 
 struct tablebase_use {
   const tb::tablebases* tables = nullptr;  // loaded, with at least one table; none: no probes
-  int probe_depth = 1;       // plies left at a node, at least, for a probe
+  int probe_depth = 1;  // plies left at a node, at least, for a probe
   int probe_limit = tb::max_table_pieces;  // pieces on the board, at most (0: no probes in the search)
   bool fifty_move_rule = true;
 

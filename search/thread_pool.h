@@ -96,7 +96,7 @@ class thread_pool final : public search_threads {
   mutex lock_;
   std::atomic<bool> aborted_{false};
   std::vector<std::unique_ptr<pool_thread>> threads_;  // thread 0 first; changed under the lock
-  unsigned busy_helpers_ = 0;                          // under the lock
+  unsigned busy_helpers_ = 0;  // under the lock
   condition helpers_idle_;
   condition main_idle_;
 };
@@ -109,10 +109,10 @@ class thread_pool::pool_thread : public thread {
   void run() override;
 
   search_worker worker;
-  search_job* job = nullptr;   // a helper's; under the pool's lock
-  main_task* task = nullptr;   // thread 0's; under the pool's lock
-  bool running = false;        // its system thread was started and has not quit
-  bool quit = false;           // under the pool's lock
+  search_job* job = nullptr;  // a helper's; under the pool's lock
+  main_task* task = nullptr;  // thread 0's; under the pool's lock
+  bool running = false;  // its system thread was started and has not quit
+  bool quit = false;  // under the pool's lock
   condition wake;
 
  private:

@@ -70,7 +70,9 @@ bool matches(std::uint64_t data, std::uint64_t key, std::uint64_t hash) {
 }
 
 // Mate scores count from the root in the search and from the node in the table.
-std::int16_t to_table(std::int16_t score, std::uint8_t ply) { return static_cast<std::int16_t>(score_from_ply(score, ply)); }
+std::int16_t to_table(std::int16_t score, std::uint8_t ply) {
+  return static_cast<std::int16_t>(score_from_ply(score, ply));
+}
 std::int16_t from_table(std::int16_t score, std::uint8_t ply) {
   return static_cast<std::int16_t>(score_from_ply(score, -static_cast<int>(ply)));
 }
@@ -153,8 +155,8 @@ tt_probe transposition_table::probe(std::uint64_t hash, std::uint16_t depth, std
     const std::int16_t stored = from_table(entry_score(data), ply);
     found.score = stored;
     const int bound = entry_bound(data);
-    const bool usable = bound == bound_exact || (bound == bound_lower && stored >= beta) ||
-                        (bound == bound_upper && stored <= alpha);
+    const bool usable =
+        bound == bound_exact || (bound == bound_lower && stored >= beta) || (bound == bound_upper && stored <= alpha);
     if (usable) found.bound = bound;
     return found;
   }

@@ -35,10 +35,10 @@ static_assert(sizeof(tt_entry) == 16);
 
 // What a probe found for a position.
 struct tt_probe {
-  bool found = false;         // the position has an entry
-  int bound = bound_none;     // the entry's bound when it is usable for the window; bound_none: not
-  std::int16_t score = 0;     // the entry's score when the entry is deep enough, else 0
-  move best_move = no_move;   // the entry's move and static evaluation, whatever its depth
+  bool found = false;  // the position has an entry
+  int bound = bound_none;  // the entry's bound when it is usable for the window; bound_none: not
+  std::int16_t score = 0;  // the entry's score when the entry is deep enough, else 0
+  move best_move = no_move;  // the entry's move and static evaluation, whatever its depth
   std::int16_t eval = score_unknown_eval;
 };
 

@@ -29,9 +29,7 @@ enum class game_end { finished, illegal_move, draw };
 // Shows the search as self-play does and hands each chosen move to the game loop.
 class self_play_listener : public engine_listener {
  public:
-  void on_thought(const thought& t) override {
-    std::cerr << best_line(t) << std::flush;
-  }
+  void on_thought(const thought& t) override { std::cerr << best_line(t) << std::flush; }
   void on_move(const chosen_move& chosen) override {
     scoped_lock lock(mutex_);
     chosen_ = chosen.best;

@@ -13,7 +13,8 @@ namespace varnik {
 
 std::uint32_t max_thread_count() {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  const std::uint32_t count = online < 1 ? 1u : static_cast<std::uint32_t>(std::min<long>(online, build::thread_ceiling));
+  const std::uint32_t count =
+      online < 1 ? 1u : static_cast<std::uint32_t>(std::min<long>(online, build::thread_ceiling));
   return std::max<std::uint32_t>(count, 1);
 }
 

@@ -34,7 +34,7 @@ struct config {
   std::int32_t pawn_hash_size = 0;  // MiB; 0 = automatic
   bool classical_evaluation = false;  // never the network at start, whatever else says so
   std::string network_file;  // the network to evaluate by at start; empty: as the settings' default
-  std::string syzygy_path;   // the endgame tables' folders, joined by ':'; empty: none
+  std::string syzygy_path;  // the endgame tables' folders, joined by ':'; empty: none
 
   std::int32_t effective_pawn_hash_size() const;
 };

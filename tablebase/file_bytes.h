@@ -4,9 +4,7 @@
 
 namespace varnik::tb {
 
-inline std::uint32_t read_u16_le(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0] | (at[1] << 8));
-}
+inline std::uint32_t read_u16_le(const std::uint8_t* at) { return static_cast<std::uint32_t>(at[0] | (at[1] << 8)); }
 
 inline std::uint32_t read_u32_le(const std::uint8_t* at) {
   return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |

@@ -8,13 +8,20 @@ namespace {
 
 std::optional<piece_type> kind_of_letter(char letter) {
   switch (letter) {
-    case 'K': return king;
-    case 'Q': return queen;
-    case 'R': return rook;
-    case 'B': return bishop;
-    case 'N': return knight;
-    case 'P': return pawn;
-    default: return std::nullopt;
+    case 'K':
+      return king;
+    case 'Q':
+      return queen;
+    case 'R':
+      return rook;
+    case 'B':
+      return bishop;
+    case 'N':
+      return knight;
+    case 'P':
+      return pawn;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -58,7 +65,8 @@ std::optional<material> parse_material(std::string_view name) {
     for (int kind = pawn; kind <= king; ++kind) {
       single_pieces += m.count[side][kind] == 1;
       if (kind != king)
-        m.key += std::uint64_t{m.count[side][kind]} << piece_sum_shift(static_cast<color>(side), static_cast<piece_type>(kind));
+        m.key += std::uint64_t{m.count[side][kind]}
+                 << piece_sum_shift(static_cast<color>(side), static_cast<piece_type>(kind));
     }
   m.kings_lead = single_pieces == 2;
   return m;

@@ -101,7 +101,8 @@ std::optional<int> dtz_by_moves(const tablebases& tables, const position& p, con
 
 bool in_table_range(const tablebases& tables, const position& p) {
   return p.castle[white] == 0 && p.castle[black] == 0 &&
-         static_cast<int>(popcount(p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces])) <= tables.max_pieces();
+         static_cast<int>(popcount(p.bitboards[white][all_pieces] | p.bitboards[black][all_pieces])) <=
+             tables.max_pieces();
 }
 
 std::optional<int> probe_wdl(const tablebases& tables, const position& p) {

@@ -26,11 +26,16 @@ std::optional<int> probe_dtz(const tablebases& tables, const position& p);
 // The distance of a position whose value `wdl` is reached by the capture or pawn move made now.
 constexpr int dtz_of_zeroing_move(int wdl) {
   switch (wdl) {
-    case 2: return 1;
-    case 1: return 101;
-    case -1: return -101;
-    case -2: return -1;
-    default: return 0;
+    case 2:
+      return 1;
+    case 1:
+      return 101;
+    case -1:
+      return -101;
+    case -2:
+      return -1;
+    default:
+      return 0;
   }
 }
 

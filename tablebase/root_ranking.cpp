@@ -20,7 +20,7 @@ constexpr int fifty_move_plies = 100;
 
 struct move_rank {
   move m = no_move;
-  int wdl = 0;       // from the root's side, the rule applied
+  int wdl = 0;  // from the root's side, the rule applied
   int distance = 0;  // plies from the root to the next capture or pawn move, signed as the value
 };
 
@@ -57,8 +57,8 @@ int value_of(int distance, int halfmove_clock, bool fifty_move_rule) {
 
 }  // namespace
 
-bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_move_rule, move* moves,
-                     unsigned count, root_ranking& ranking) {
+bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_move_rule, move* moves, unsigned count,
+                     root_ranking& ranking) {
   if (count == 0 || count > move_list_capacity || !in_table_range(tables, root)) return false;
   std::array<move_rank, move_list_capacity> ranks;
   for (unsigned i = 0; i < count; ++i) {

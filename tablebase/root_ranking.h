@@ -9,7 +9,7 @@
 namespace varnik::tb {
 
 struct root_ranking {
-  int wdl = 0;        // the value the kept moves hold, -2..2, the 50-move rule counted as asked
+  int wdl = 0;  // the value the kept moves hold, -2..2, the 50-move rule counted as asked
   unsigned kept = 0;  // the moves kept, at the front of the list
 };
 
@@ -17,7 +17,7 @@ struct root_ranking {
 // win that the rule would spoil from the root's half-move clock on counts as the 50-move class
 // (1), a loss it would save as -1; without, both count in full. False, with the list untouched,
 // when the root or a position after a move is not in the tables.
-bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_move_rule, move* moves,
-                     unsigned count, root_ranking& ranking);
+bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_move_rule, move* moves, unsigned count,
+                     root_ranking& ranking);
 
 }  // namespace varnik::tb

@@ -96,7 +96,8 @@ bool read_piece_order(const std::uint8_t* header, const material& m, int file, i
   const int order_bytes = m.has_pawns && m.other_pawns > 0 ? 2 : 1;
   const unsigned lead_order = (header[0] >> shift) & 15;
   const unsigned pawn_order = order_bytes == 2 ? (header[1] >> shift) & 15 : no_group;
-  for (int i = 0; i < m.pieces; ++i) order.pieces[i] = static_cast<std::uint8_t>((header[order_bytes + i] >> shift) & 15);
+  for (int i = 0; i < m.pieces; ++i)
+    order.pieces[i] = static_cast<std::uint8_t>((header[order_bytes + i] >> shift) & 15);
   return check_pieces(order, m) && number_groups(order, m, file, lead_order, pawn_order);
 }
 

@@ -16,9 +16,9 @@ enum class table_kind { wdl, dtz };
 // How one side's (and for pawn tables one leading file's) positions are numbered: the pieces in
 // table order, split into groups of like pieces, each group's place value.
 struct piece_order {
-  std::array<std::uint8_t, max_table_pieces> pieces{};      // table piece codes
+  std::array<std::uint8_t, max_table_pieces> pieces{};  // table piece codes
   std::array<std::uint8_t, max_table_pieces> group_size{};  // at a group's first index, 0 elsewhere
-  std::array<std::uint64_t, max_table_pieces> factor{};     // at a group's first index
+  std::array<std::uint64_t, max_table_pieces> factor{};  // at a group's first index
   std::uint64_t entries = 0;
 };
 
@@ -32,7 +32,7 @@ struct table_part {
   piece_order order;
   value_store values;
   std::array<distance_map, 4> maps{};  // win, loss, win spoilt by the 50-move rule, loss saved by it
-  bool wide_map = false;               // two-byte map values
+  bool wide_map = false;  // two-byte map values
 };
 
 struct table_layout {
@@ -45,7 +45,7 @@ struct table_layout {
 namespace dtz_flag {
 constexpr std::uint8_t black_to_move = 1;  // the stored side is the one named second
 constexpr std::uint8_t mapped = 2;
-constexpr std::uint8_t win_in_plies = 4;   // else stored in moves, read back doubled
+constexpr std::uint8_t win_in_plies = 4;  // else stored in moves, read back doubled
 constexpr std::uint8_t loss_in_plies = 8;
 constexpr std::uint8_t wide = 16;
 }  // namespace dtz_flag

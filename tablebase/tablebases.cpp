@@ -62,10 +62,14 @@ bool check_file(const std::string& path, const material& m, table_kind kind, con
 
 int wdl_class(int wdl) {
   switch (wdl) {
-    case 2: return 0;
-    case -2: return 1;
-    case 1: return 2;
-    default: return 3;
+    case 2:
+      return 0;
+    case -2:
+      return 1;
+    case 1:
+      return 2;
+    default:
+      return 3;
   }
 }
 

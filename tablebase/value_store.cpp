@@ -111,7 +111,8 @@ bool read_value_store(const std::uint8_t* file, std::size_t size, std::size_t& a
     return false;
   }
   store.first_symbol.resize(lengths);
-  for (unsigned i = 0; i < lengths; ++i) store.first_symbol[i] = static_cast<std::uint16_t>(read_u16_le(d + 10 + 2 * i));
+  for (unsigned i = 0; i < lengths; ++i)
+    store.first_symbol[i] = static_cast<std::uint16_t>(read_u16_le(d + 10 + 2 * i));
   store.symbol_count = read_u16_le(d + 10 + 2 * lengths);
   if (store.symbol_count == 0 || store.symbol_count > 4096) {
     error = "impossible symbol count";
@@ -150,7 +151,9 @@ int decode_value(const value_store& store, const std::uint8_t* file, std::size_t
   const auto length_entries = static_cast<std::int64_t>(store.length_entries);
   if (block >= length_entries) return -1;
   const std::uint8_t* block_lengths = file + store.lengths_at;
-  const auto values_in = [&](std::int64_t b) { return static_cast<std::int64_t>(read_u16_le(block_lengths + 2 * b)) + 1; };
+  const auto values_in = [&](std::int64_t b) {
+    return static_cast<std::int64_t>(read_u16_le(block_lengths + 2 * b)) + 1;
+  };
   while (place < 0) {
     if (block == 0) return -1;
     --block;
@@ -164,7 +167,9 @@ int decode_value(const value_store& store, const std::uint8_t* file, std::size_t
 
   // Bits past the end of the file read as zeros: a sound block never needs them.
   std::size_t next = store.data_at + (static_cast<std::size_t>(block) << store.block_bits);
-  const auto word = [&](std::size_t at) -> std::uint64_t { return at <= size && size - at >= 4 ? read_u32_be(file + at) : 0; };
+  const auto word = [&](std::size_t at) -> std::uint64_t {
+    return at <= size && size - at >= 4 ? read_u32_be(file + at) : 0;
+  };
   std::uint64_t code = word(next) << 32 | word(next + 4);
   next += 8;
   unsigned used = 0;  // bits shifted out since the last word came in

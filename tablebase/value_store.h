@@ -12,7 +12,7 @@ namespace varnik::tb {
 
 struct value_store {
   std::uint8_t flags = 0;  // the descriptor's first byte; distance tables keep their flags in it
-  bool single = false;     // every entry holds single_value (no blocks)
+  bool single = false;  // every entry holds single_value (no blocks)
   std::uint8_t single_value = 0;
 
   std::uint64_t entries = 0;
@@ -22,9 +22,9 @@ struct value_store {
   std::uint64_t length_entries = 0;  // of the block-length table (may exceed blocks)
   unsigned min_code_bits = 0;
   unsigned max_code_bits = 0;
-  std::vector<std::uint64_t> first_code;     // per code length from the shortest, left-aligned
-  std::vector<std::uint16_t> first_symbol;   // per code length from the shortest
-  std::vector<std::uint32_t> expansion;      // per symbol: the number of values it stands for, minus one
+  std::vector<std::uint64_t> first_code;  // per code length from the shortest, left-aligned
+  std::vector<std::uint16_t> first_symbol;  // per code length from the shortest
+  std::vector<std::uint32_t> expansion;  // per symbol: the number of values it stands for, minus one
   std::uint32_t symbol_count = 0;
 
   // Offsets in the file; the regions' sizes follow from the numbers above.

@@ -17,19 +17,17 @@ std::string chances(const win_draw_loss& wdl) {
 
 }  // namespace
 
-info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
-                     std::int16_t score, std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull,
-                     const move* pv, std::optional<win_draw_loss> wdl, std::uint64_t tbhits) {
+info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
+                     std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull, const move* pv,
+                     std::optional<win_draw_loss> wdl, std::uint64_t tbhits) {
   info_list info;
   info.emplace_back("depth", std::to_string(depth));
   info.emplace_back("seldepth", std::to_string(seldepth));
   info.emplace_back("nodes", std::to_string(nodes));
   info.emplace_back("multipv", std::to_string(multipv));
   const int mate = mate_distance(score);
-  if (mate != 0)
-    info.emplace_back("score mate", std::to_string(mate));
-  else
-    info.emplace_back("score cp", std::to_string(score));
+  if (mate != 0) info.emplace_back("score mate", std::to_string(mate));
+  else info.emplace_back("score cp", std::to_string(score));
   if (wdl) info.emplace_back("wdl", chances(*wdl));
   info.emplace_back("time", std::to_string(elapsed.milliseconds()));
   // A wall clock set back gives a negative span, which has no meaningful rate either.

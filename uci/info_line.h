@@ -21,9 +21,9 @@ namespace varnik::uci {
 // (castling as Chess960 writes it when chess960) between blanks; no pv for a line without moves.
 // With wdl, the score is followed by "wdl W D L"; tbhits (the nodes the endgame tables answered)
 // follows hashfull once there are any.
-info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth,
-                     std::int16_t score, std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull,
-                     const move* pv, std::optional<win_draw_loss> wdl = std::nullopt, std::uint64_t tbhits = 0);
+info_list build_info(bool chess960, unsigned multipv, const position& root, int depth, int seldepth, std::int16_t score,
+                     std::uint64_t nodes, duration elapsed, std::optional<unsigned> hashfull, const move* pv,
+                     std::optional<win_draw_loss> wdl = std::nullopt, std::uint64_t tbhits = 0);
 
 // A root without moves: the side to move is mated ("score mate 0") or the game is drawn; with
 // show_wdl the certain result follows.

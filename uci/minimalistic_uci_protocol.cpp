@@ -29,8 +29,7 @@ std::optional<std::int64_t> parse_go_integer(const std::string& token) {
     const int digit = c - '0';
     if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10)
       value = std::numeric_limits<std::int64_t>::max();
-    else
-      value = value * 10 + digit;
+    else value = value * 10 + digit;
   }
   return negative ? -value : value;
 }
@@ -86,11 +85,16 @@ std::string name_of_button(const std::vector<std::string>& tokens) { return join
 
 const char* kind_word(setting_kind kind) {
   switch (kind) {
-    case setting_kind::check: return "check";
-    case setting_kind::spin: return "spin";
-    case setting_kind::combo: return "combo";
-    case setting_kind::button: return "button";
-    case setting_kind::string: return "string";
+    case setting_kind::check:
+      return "check";
+    case setting_kind::spin:
+      return "spin";
+    case setting_kind::combo:
+      return "combo";
+    case setting_kind::button:
+      return "button";
+    case setting_kind::string:
+      return "string";
   }
   return "";
 }
@@ -188,10 +192,8 @@ void minimalistic_uci_protocol::run(bool uci_already_received) {
 
 void minimalistic_uci_protocol::handle_not_connected(const std::string& line) {
   const std::vector<std::string> tokens = split_uci_tokens(line);
-  if (!tokens.empty() && tokens[0] == "uci")
-    init();
-  else
-    complain("unknown command when not connected: " + line);
+  if (!tokens.empty() && tokens[0] == "uci") init();
+  else complain("unknown command when not connected: " + line);
 }
 
 bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
@@ -222,8 +224,7 @@ bool minimalistic_uci_protocol::handle_connected(const std::string& line) {
   } else if (command == "debug") {
     if (arguments.size() == 1 && (arguments[0] == "on" || arguments[0] == "off"))
       callbacks_->set_debug(arguments[0] == "on");
-    else
-      complain("malformed debug: " + line);
+    else complain("malformed debug: " + line);
   } else if (command == "uci") {
     init();  // a GUI that restarts its session asks again
   } else {

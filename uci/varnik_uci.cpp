@@ -39,8 +39,8 @@ class varnik_uci::impl : public engine_listener {
                                 " from " + chosen.book_path));
     if (chosen.source != found_by::search) {
       const thought& t = chosen.line;
-      gui_->tell_info(
-          build_info(chosen.chess960, 1, *t.root, t.depth, t.seldepth, t.score, 0, duration(), std::nullopt, t.pv, t.wdl));
+      gui_->tell_info(build_info(chosen.chess960, 1, *t.root, t.depth, t.seldepth, t.score, 0, duration(), std::nullopt,
+                                 t.pv, t.wdl));
     }
     if (chosen.best == no_move) {
       gui_->tell_best_move(null_move_text, "");
@@ -48,9 +48,9 @@ class varnik_uci::impl : public engine_listener {
     }
     position after_best = *chosen.root;
     apply_move(after_best, chosen.best);
-    gui_->tell_best_move(move_to_coordinates(chosen.chess960, *chosen.root, chosen.best),
-                         chosen.ponder == no_move ? std::string()
-                                                  : move_to_coordinates(chosen.chess960, after_best, chosen.ponder));
+    gui_->tell_best_move(
+        move_to_coordinates(chosen.chess960, *chosen.root, chosen.best),
+        chosen.ponder == no_move ? std::string() : move_to_coordinates(chosen.chess960, after_best, chosen.ponder));
   }
 
   void on_current_move(const position& root, move m, unsigned number, bool chess960) override {
@@ -60,10 +60,8 @@ class varnik_uci::impl : public engine_listener {
   void on_game_over(bool mated) override { gui_->tell_info(game_over_info(mated, engine_.settings().show_wdl)); }
 
   void on_diagnostic(const std::string& line) override {
-    if (debug_.load(std::memory_order_relaxed))
-      gui_->complain(line);
-    else
-      logger::log_only(line);
+    if (debug_.load(std::memory_order_relaxed)) gui_->complain(line);
+    else logger::log_only(line);
   }
   void on_error(const std::string& line) override { gui_->complain(line); }
 

@@ -40,7 +40,7 @@ class clock_commands {
  private:
   std::optional<duration> own_;
   bool control_base_ = false;  // own_ is a level's base time
-  bool clock_given_ = false;   // a level or time since the game began
+  bool clock_given_ = false;  // a level or time since the game began
   duration increment_;
   std::uint64_t moves_per_control_ = 0;
   duration move_time_;

@@ -32,36 +32,53 @@ constexpr std::int64_t longest_wait_ms = 24LL * 3600 * 1000;
 // Tested in this order; any other word falls through to the move-or-position rule. Each of these
 // may change the game, the clock or the search's settings, so the running search ends first.
 const command_loop::dispatch_entry command_loop::main_commands[] = {
-    {"quit", &command_loop::cmd_quit},         {"result", &command_loop::cmd_result},
-    {"new", &command_loop::cmd_new},           {"force", &command_loop::cmd_force},
-    {"white", &command_loop::cmd_white},       {"black", &command_loop::cmd_black},
-    {"undo", &command_loop::cmd_undo},         {"remove", &command_loop::cmd_remove},
-    {"level", &command_loop::cmd_level},       {"go", &command_loop::cmd_go},
-    {"analyze", &command_loop::cmd_analyze},   {"exit", &command_loop::cmd_exit},
-    {"setboard", &command_loop::cmd_setboard}, {"st", &command_loop::cmd_st},
-    {"sd", &command_loop::cmd_sd},             {"memory", &command_loop::cmd_memory},
-    {"cores", &command_loop::cmd_cores},       {"edit", &command_loop::cmd_edit},
-    {"usermove", &command_loop::cmd_usermove}, {"variant", &command_loop::cmd_variant},
-    {"option", &command_loop::cmd_option},     {"exclude", &command_loop::cmd_exclude},
-    {"include", &command_loop::cmd_include},   {"moves", &command_loop::cmd_moves},
-    {"fen", &command_loop::cmd_fen},           {"score", &command_loop::cmd_eval},
-    {"eval", &command_loop::cmd_eval},         {"hash", &command_loop::cmd_hash},
-    {"see", &command_loop::cmd_see},           {"board", &command_loop::cmd_board},
-    {"perft", &command_loop::cmd_perft},       {"bench", &command_loop::cmd_bench},
-    {"probe", &command_loop::cmd_probe},       {"egtpath", &command_loop::cmd_egtpath},
+    {"quit", &command_loop::cmd_quit},
+    {"result", &command_loop::cmd_result},
+    {"new", &command_loop::cmd_new},
+    {"force", &command_loop::cmd_force},
+    {"white", &command_loop::cmd_white},
+    {"black", &command_loop::cmd_black},
+    {"undo", &command_loop::cmd_undo},
+    {"remove", &command_loop::cmd_remove},
+    {"level", &command_loop::cmd_level},
+    {"go", &command_loop::cmd_go},
+    {"analyze", &command_loop::cmd_analyze},
+    {"exit", &command_loop::cmd_exit},
+    {"setboard", &command_loop::cmd_setboard},
+    {"st", &command_loop::cmd_st},
+    {"sd", &command_loop::cmd_sd},
+    {"memory", &command_loop::cmd_memory},
+    {"cores", &command_loop::cmd_cores},
+    {"edit", &command_loop::cmd_edit},
+    {"usermove", &command_loop::cmd_usermove},
+    {"variant", &command_loop::cmd_variant},
+    {"option", &command_loop::cmd_option},
+    {"exclude", &command_loop::cmd_exclude},
+    {"include", &command_loop::cmd_include},
+    {"moves", &command_loop::cmd_moves},
+    {"fen", &command_loop::cmd_fen},
+    {"score", &command_loop::cmd_eval},
+    {"eval", &command_loop::cmd_eval},
+    {"hash", &command_loop::cmd_hash},
+    {"see", &command_loop::cmd_see},
+    {"board", &command_loop::cmd_board},
+    {"perft", &command_loop::cmd_perft},
+    {"bench", &command_loop::cmd_bench},
+    {"probe", &command_loop::cmd_probe},
+    {"egtpath", &command_loop::cmd_egtpath},
 };
 
 // Commands that change none of that: a running search goes on, on the clock it started with.
 const command_loop::dispatch_entry command_loop::quiet_commands[] = {
-    {"xboard", &command_loop::cmd_xboard},     {"protover", &command_loop::cmd_protover},
-    {"post", &command_loop::cmd_post},         {"nopost", &command_loop::cmd_nopost},
-    {"time", &command_loop::cmd_time},         {"otim", &command_loop::cmd_ignored},
-    {"random", &command_loop::cmd_ignored},    {"computer", &command_loop::cmd_ignored},
-    {"accepted", &command_loop::cmd_ignored},  {"rejected", &command_loop::cmd_ignored},
-    {"name", &command_loop::cmd_ignored},      {"rating", &command_loop::cmd_ignored},
-    {"ics", &command_loop::cmd_ignored},       {"hard", &command_loop::cmd_hard},
-    {"easy", &command_loop::cmd_easy},         {".", &command_loop::cmd_status},
-    {"help", &command_loop::cmd_help},         {"hint", &command_loop::cmd_hint},
+    {"xboard", &command_loop::cmd_xboard},    {"protover", &command_loop::cmd_protover},
+    {"post", &command_loop::cmd_post},        {"nopost", &command_loop::cmd_nopost},
+    {"time", &command_loop::cmd_time},        {"otim", &command_loop::cmd_ignored},
+    {"random", &command_loop::cmd_ignored},   {"computer", &command_loop::cmd_ignored},
+    {"accepted", &command_loop::cmd_ignored}, {"rejected", &command_loop::cmd_ignored},
+    {"name", &command_loop::cmd_ignored},     {"rating", &command_loop::cmd_ignored},
+    {"ics", &command_loop::cmd_ignored},      {"hard", &command_loop::cmd_hard},
+    {"easy", &command_loop::cmd_easy},        {".", &command_loop::cmd_status},
+    {"help", &command_loop::cmd_help},        {"hint", &command_loop::cmd_hint},
     {"?", &command_loop::cmd_move_now},
 };
 
@@ -283,7 +300,7 @@ bool command_loop::move_or_position(const command& c) {
     return true;
   }
   game_.say((looks_like_fen(c.line) ? "Error (bad command): Not a valid FEN position: " + fen_error
-                                     : move_error + ": " + std::string(c.line)) +
+                                    : move_error + ": " + std::string(c.line)) +
             "\n");
   return true;
 }

@@ -7,12 +7,12 @@
 
 #include "chess/board_display.h"
 #include "chess/notation.h"
+#include "engine/bench.h"
 #include "movegen/move_parser.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
 #include "movegen/san.h"
 #include "movegen/see.h"
-#include "engine/bench.h"
 #include "tablebase/probe.h"
 #include "tablebase/root_ranking.h"
 #include "xboard/game_state.h"
@@ -25,12 +25,9 @@ void print_moves(game_state& game, std::string_view form) {
   std::string text = "Possible moves:\n";
   for (const move m : calculate_moves(game.pos())) {
     text += ' ';
-    if (form == "full")
-      text += move_to_long(game.pos(), m, true);
-    else if (form == "long")
-      text += move_to_output(game.chess960(), game.pos(), m);
-    else
-      text += move_to_san(game.pos(), m);
+    if (form == "full") text += move_to_long(game.pos(), m, true);
+    else if (form == "long") text += move_to_output(game.chess960(), game.pos(), m);
+    else text += move_to_san(game.pos(), m);
     text += '\n';
   }
   game.say(text);
@@ -64,8 +61,8 @@ void print_tablebase_probe(game_state& game, const tb::tablebases& tables) {
   }
   static const char* const names[] = {"loss", "loss saved by the 50-move rule", "draw",
                                       "win spoilt by the 50-move rule", "win"};
-  std::string text = "Tablebases: WDL " + std::to_string(*wdl) + " (" + names[*wdl + 2] + "), DTZ " +
-                     std::to_string(*dtz) + " plies";
+  std::string text =
+      "Tablebases: WDL " + std::to_string(*wdl) + " (" + names[*wdl + 2] + "), DTZ " + std::to_string(*dtz) + " plies";
   std::vector<move> moves = calculate_moves(p);
   tb::root_ranking ranking;
   if (!moves.empty() &&

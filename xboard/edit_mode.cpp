@@ -14,14 +14,29 @@ color edited_colour(const game_state& game) { return static_cast<color>(game.edi
 
 int piece_from_letter(char letter) {
   switch (letter) {
-    case 'P': case 'p': return pawn;
-    case 'N': case 'n': return knight;
-    case 'B': case 'b': return bishop;
-    case 'R': case 'r': return rook;
-    case 'Q': case 'q': return queen;
-    case 'K': case 'k': return king;
-    case 'X': case 'x': return no_piece;
-    default: return -1;
+    case 'P':
+    case 'p':
+      return pawn;
+    case 'N':
+    case 'n':
+      return knight;
+    case 'B':
+    case 'b':
+      return bishop;
+    case 'R':
+    case 'r':
+      return rook;
+    case 'Q':
+    case 'q':
+      return queen;
+    case 'K':
+    case 'k':
+      return king;
+    case 'X':
+    case 'x':
+      return no_piece;
+    default:
+      return -1;
   }
 }
 

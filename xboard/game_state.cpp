@@ -1,6 +1,5 @@
 #include "xboard/game_state.h"
 
-
 namespace varnik {
 
 void shared_output::say(const std::string& text) {

@@ -10,9 +10,9 @@
 #include "chess/move.h"
 #include "chess/position.h"
 #include "engine/engine.h"
+#include "engine/game_session.h"
 #include "platform/mutex.h"
 #include "platform/timestamp.h"
-#include "engine/game_session.h"
 #include "xboard/clock_commands.h"
 #include "xboard/thinking_line.h"
 
@@ -37,11 +37,11 @@ class shared_output {
   // fields below are read or changed; never while the engine is called, since the engine's events
   // take it under the engine's own lock.
   mutex lock;
-  std::ostream& out;                    // protocol replies, thinking lines and moves
-  allowed_move_set excluded_moves;      // "exclude": root moves the next search may not choose
-  bool awaiting_move = false;           // the engine searches for its move
+  std::ostream& out;  // protocol replies, thinking lines and moves
+  allowed_move_set excluded_moves;  // "exclude": root moves the next search may not choose
+  bool awaiting_move = false;  // the engine searches for its move
   std::vector<std::string> held_pongs;  // until that search has answered
-  thinking_report last_report;          // of the running search's last line
+  thinking_report last_report;  // of the running search's last line
   // What the clock commands said since the last search, handed to the engine with the next one: a
   // "time" may come while a search runs, and the engine's own move makes it stale.
   clock_commands clock;
@@ -66,7 +66,7 @@ class game_state {
   game_mode mode = game_mode::play;
   color engine_colour = black;
   timestamp receive_time;
-  position edit_board;            // edit mode: the board being set up
+  position edit_board;  // edit mode: the board being set up
   color edit_saved_side = white;  // edit mode: the side to move on entering it
 };
 

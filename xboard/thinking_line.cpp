@@ -47,9 +47,8 @@ std::string status_line(const position& root, const thinking_report& last, int r
     number = 1;
   }
   const int left = std::clamp(root_moves - static_cast<int>(number), 0, std::max(root_moves, 0));
-  std::string line = "stat01: " + std::to_string(last.elapsed.milliseconds() / 10) + ' ' +
-                     std::to_string(last.nodes) + ' ' + std::to_string(last.depth) + ' ' + std::to_string(left) +
-                     ' ' + std::to_string(root_moves);
+  std::string line = "stat01: " + std::to_string(last.elapsed.milliseconds() / 10) + ' ' + std::to_string(last.nodes) +
+                     ' ' + std::to_string(last.depth) + ' ' + std::to_string(left) + ' ' + std::to_string(root_moves);
   if (searched != no_move) line += ' ' + move_to_san(root, searched);
   return line + '\n';
 }

@@ -64,13 +64,16 @@ bool command_loop::cmd_xboard(const command&) {
 bool command_loop::cmd_quit(const command&) { return false; }
 
 bool command_loop::cmd_protover(const command&) {
-  std::string features = "feature analyze=1\n"
-                         "feature myname=\"" + name_and_version() + "\"\n"
-                         "feature setboard=1\n"
-                         "feature sigint=0\n"
-                         "feature variants=\"normal,fischerandom\"\n"
-                         "feature memory=1\n"
-                         "feature smp=1\n";
+  std::string features =
+      "feature analyze=1\n"
+      "feature myname=\"" +
+      name_and_version() +
+      "\"\n"
+      "feature setboard=1\n"
+      "feature sigint=0\n"
+      "feature variants=\"normal,fischerandom\"\n"
+      "feature memory=1\n"
+      "feature smp=1\n";
   const setting_values& values = engine_.settings();
   for (const setting_row& row : setting_rows())
     if (row.xboard) features += "feature option=\"" + option_feature(row, values) + "\"\n";
@@ -208,10 +211,11 @@ bool command_loop::cmd_st(const command& c) {
 
 bool command_loop::set_number(std::string_view name, std::string_view text) {
   const setting_row& row = *find_setting(name);
-  const auto number = read_clamped(text, row.kind == setting_kind::check ? 0 : row.low,
-                                   row.kind == setting_kind::check ? 1 : row.high);
+  const auto number =
+      read_clamped(text, row.kind == setting_kind::check ? 0 : row.low, row.kind == setting_kind::check ? 1 : row.high);
   if (!number) return false;
-  engine_.set_option(name, row.kind == setting_kind::check ? (*number != 0 ? "true" : "false") : std::to_string(*number));
+  engine_.set_option(name,
+                     row.kind == setting_kind::check ? (*number != 0 ? "true" : "false") : std::to_string(*number));
   return true;
 }
 
@@ -255,8 +259,8 @@ bool command_loop::cmd_variant(const command& c) {
   const std::string_view name = c.args;
   if (name == "normal") {
     engine_.set_option(setting_name::chess960, "false");
-  } else if (name == "fischerrandom" || name == "fischerandom" || name == "fisherandom" ||
-             name == "fisherrandom" || name == "frc") {
+  } else if (name == "fischerrandom" || name == "fischerandom" || name == "fisherandom" || name == "fisherrandom" ||
+             name == "frc") {
     engine_.set_option(setting_name::chess960, "true");
   } else {
     game_.say("Error (bad command): Not a valid variant\n");
@@ -277,8 +281,7 @@ bool command_loop::cmd_option(const command& c) {
   bool valid = row->kind == setting_kind::button || equals != std::string_view::npos;
   if (valid && (row->kind == setting_kind::spin || row->kind == setting_kind::check))
     valid = set_number(row->name, value);
-  else if (valid)
-    valid = engine_.set_option(row->name, value) == setting_outcome::set;
+  else if (valid) valid = engine_.set_option(row->name, value) == setting_outcome::set;
   if (!valid) game_.say("Error (bad command): Not a valid value\n");
   return true;
 }

@@ -40,10 +40,8 @@ void xboard_listener::on_thought(const thought& t) {
   output_.last_report = {t.depth, t.elapsed, t.nodes, t.pv[0], mate};
   if (repeats) return;
   const std::string line = thinking_line(t.depth, t.score, t.elapsed, t.nodes, moves);
-  if (output_.post)
-    output_.out << line;
-  else
-    logger::debug_stream() << line;
+  if (output_.post) output_.out << line;
+  else logger::debug_stream() << line;
 }
 
 void xboard_listener::on_move(const chosen_move& chosen) {

@@ -84,10 +84,9 @@ TEST(CommandLine, NoArgumentsKeepTheDefaults) {
 TEST(CommandLine, EveryOptionTakesEffect) {
   config conf;
   const std::string network = testing_support::write_test_network(::testing::TempDir() + "command_line.vnn");
-  const command_line_result result =
-      read(conf, {"--moves", "40", "--threads", "1", "--depth", "60", "--memory", "64MB", "--logfile", "run.log",
-                  "--ponder", "--nobook", "--syzygy", "/tb/a:/tb/b", "--evalfile", network.c_str(), "--classical",
-                  "go depth 3"});
+  const command_line_result result = read(
+      conf, {"--moves", "40", "--threads", "1", "--depth", "60", "--memory", "64MB", "--logfile", "run.log", "--ponder",
+             "--nobook", "--syzygy", "/tb/a:/tb/b", "--evalfile", network.c_str(), "--classical", "go depth 3"});
   ASSERT_FALSE(result.error);
   EXPECT_EQ(result.command, "go depth 3");
   EXPECT_EQ(conf.max_moves, 40);
@@ -104,8 +103,8 @@ TEST(CommandLine, EveryOptionTakesEffect) {
 }
 
 TEST(CommandLine, HelpAsksForTheUsageWhereverItStandsAmongTheOptions) {
-  const std::vector<std::vector<const char*>> asking = {{"--help"}, {"-h"}, {"--threads", "2", "-h"},
-                                                        {"--help", "--bogus"}, {"--help", "uci", "xboard"}};
+  const std::vector<std::vector<const char*>> asking = {
+      {"--help"}, {"-h"}, {"--threads", "2", "-h"}, {"--help", "--bogus"}, {"--help", "uci", "xboard"}};
   for (const auto& args : asking) {
     config conf;
     const command_line_result result = read(conf, args);
@@ -118,9 +117,9 @@ TEST(CommandLine, HelpAsksForTheUsageWhereverItStandsAmongTheOptions) {
   EXPECT_EQ(bad_first.error, "Unknown argument --bogus");
   EXPECT_FALSE(read(conf, {"help"}).help) << "a command, for the console";
   const std::string usage = usage_text();
-  for (const char* word : {"--threads N", "--memory N", "--depth N", "--moves N", "--logfile PATH", "--syzygy PATHS",
-                           "--ponder", "--nobook", "--evalfile PATH", "--classical", "--help", "uci", "xboard", "auto",
-                           "test"})
+  for (const char* word :
+       {"--threads N", "--memory N", "--depth N", "--moves N", "--logfile PATH", "--syzygy PATHS", "--ponder",
+        "--nobook", "--evalfile PATH", "--classical", "--help", "uci", "xboard", "auto", "test"})
     EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

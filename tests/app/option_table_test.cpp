@@ -51,14 +51,14 @@ struct uci_run {
 
 struct option_case {
   std::string_view name;
-  std::string uci_line;        // empty: not offered under UCI
+  std::string uci_line;  // empty: not offered under UCI
   std::string xboard_feature;  // empty: XBoard sets it with a command of its own (or not at all)
-  std::string uci_value;       // empty: a button
-  std::string xboard_set;      // the whole XBoard line that sets it; empty: none
-  std::string kept;            // the setting's text afterwards
+  std::string uci_value;  // empty: a button
+  std::string xboard_set;  // the whole XBoard line that sets it; empty: none
+  std::string kept;  // the setting's text afterwards
   std::string uci_beyond, xboard_beyond, clamped;  // out of the range, and where it lands
-  std::string uci_malformed;                       // a value the row does not read; empty: a text reads all
-  std::string xboard_bad, xboard_error;            // such a line under XBoard, and its error
+  std::string uci_malformed;  // a value the row does not read; empty: a text reads all
+  std::string xboard_bad, xboard_error;  // such a line under XBoard, and its error
   // What the engine shows of the change, after xboard_set.
   std::function<void(const engine&)> effect = nullptr;
   // The line UCI's uci_malformed gives instead of the complaint, when the row refuses it (a file).
@@ -81,32 +81,29 @@ const std::string committed_tables = VARNIK_SOURCE_DIR "/testdata/syzygy";
 
 std::vector<option_case> cases() {
   return {
-      {"Hash", "option name Hash type spin default 4 min 4 max 1048576", "", "8", "memory 8", "8", "1", "memory 1",
-       "4", "lots", "memory lots", "Error (bad command): Not a valid memory command",
+      {"Hash", "option name Hash type spin default 4 min 4 max 1048576", "", "8", "memory 8", "8", "1", "memory 1", "4",
+       "lots", "memory lots", "Error (bad command): Not a valid memory command",
        [](const engine& e) { EXPECT_EQ(e.table().size_bytes(), 8u << 20); }},
       {"Threads", "option name Threads type spin default 1 min 1 max " + max_threads, "", two_threads,
-       "cores " + two_threads, two_threads, "0", "cores 0", "1", "many",
-       "cores many", "Error (bad command): Not a valid cores command",
+       "cores " + two_threads, two_threads, "0", "cores 0", "1", "many", "cores many",
+       "Error (bad command): Not a valid cores command",
        [](const engine& e) { EXPECT_EQ(e.settings().threads, std::min(2u, max_thread_count())); }},
       // No book file: the setting cannot be switched on.
       {"OwnBook", "option name OwnBook type check default false", "OwnBook -check 0", "true", "option OwnBook=1",
        "false", "", "", "", "Maybe", "option OwnBook=Maybe", "Error (bad command): Not a valid value"},
-      {"Ponder", "option name Ponder type check default false", "", "true", "hard", "true", "", "", "", "perhaps",
-       "", ""},
+      {"Ponder", "option name Ponder type check default false", "", "true", "hard", "true", "", "", "", "perhaps", "",
+       ""},
       {"MultiPV", "option name MultiPV type spin default 1 min 1 max 256", "MultiPV -spin 1 1 256", "3",
        "option MultiPV=3", "3", "500", "option MultiPV=500", "256", "x", "option MultiPV=x",
-       "Error (bad command): Not a valid value",
-       [](const engine& e) { EXPECT_EQ(e.settings().multipv, 3); }},
-      {"UCI_Chess960", "option name UCI_Chess960 type check default false", "", "true", "variant fischerandom",
-       "true", "", "", "", "2", "variant 2",
-       "Error (bad command): Not a valid variant",
+       "Error (bad command): Not a valid value", [](const engine& e) { EXPECT_EQ(e.settings().multipv, 3); }},
+      {"UCI_Chess960", "option name UCI_Chess960 type check default false", "", "true", "variant fischerandom", "true",
+       "", "", "", "2", "variant 2", "Error (bad command): Not a valid variant",
        [](const engine& e) { EXPECT_TRUE(e.settings().chess960); }},
-      {"UCI_ShowWDL", "option name UCI_ShowWDL type check default false", "", "true", "", "true", "", "", "", "on",
-       "", ""},
+      {"UCI_ShowWDL", "option name UCI_ShowWDL type check default false", "", "true", "", "true", "", "", "", "on", "",
+       ""},
       {"UCI_LimitStrength", "option name UCI_LimitStrength type check default false", "UCI_LimitStrength -check 0",
        "true", "option UCI_LimitStrength=1", "true", "", "", "", "sometimes", "option UCI_LimitStrength=sometimes",
-       "Error (bad command): Not a valid value",
-       [](const engine& e) { EXPECT_TRUE(e.settings().limit_strength); }},
+       "Error (bad command): Not a valid value", [](const engine& e) { EXPECT_TRUE(e.settings().limit_strength); }},
       {"UCI_Elo", "option name UCI_Elo type spin default " + top_elo + " min 1500 max " + top_elo,
        "UCI_Elo -spin " + top_elo + " 1500 " + top_elo, "1800", "option UCI_Elo=1800", "1800", "100",
        "option UCI_Elo=100", "1500", "weak", "option UCI_Elo=weak", "Error (bad command): Not a valid value",
@@ -125,8 +122,8 @@ std::vector<option_case> cases() {
        "SyzygyProbeDepth -spin 1 1 100", "5", "option SyzygyProbeDepth=5", "5", "200", "option SyzygyProbeDepth=200",
        "100", "deep", "option SyzygyProbeDepth=deep", "Error (bad command): Not a valid value",
        [](const engine& e) { EXPECT_EQ(e.settings().syzygy_probe_depth, 5); }},
-      {"Syzygy50MoveRule", "option name Syzygy50MoveRule type check default true", "Syzygy50MoveRule -check 1",
-       "false", "option Syzygy50MoveRule=0", "false", "", "", "", "never", "option Syzygy50MoveRule=never",
+      {"Syzygy50MoveRule", "option name Syzygy50MoveRule type check default true", "Syzygy50MoveRule -check 1", "false",
+       "option Syzygy50MoveRule=0", "false", "", "", "", "never", "option Syzygy50MoveRule=never",
        "Error (bad command): Not a valid value",
        [](const engine& e) { EXPECT_FALSE(e.settings().syzygy_fifty_move_rule); }},
       {"SyzygyProbeLimit", "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
@@ -134,10 +131,9 @@ std::vector<option_case> cases() {
        "few", "option SyzygyProbeLimit=few", "Error (bad command): Not a valid value",
        [](const engine& e) { EXPECT_EQ(e.settings().syzygy_probe_limit, 5); }},
       {"Depth Limit", "", "", "", "sd 7", "7", "", "sd 100", "60", "", "sd deep",
-       "Error (bad command): Not a valid sd command",
-       [](const engine& e) { EXPECT_EQ(e.settings().depth_limit, 7); }},
-      {"Use NNUE", "option name Use NNUE type check default true", "Use NNUE -check 1", "false",
-       "option Use NNUE=0", "false", "", "", "", "often", "option Use NNUE=often", "Error (bad command): Not a valid value",
+       "Error (bad command): Not a valid sd command", [](const engine& e) { EXPECT_EQ(e.settings().depth_limit, 7); }},
+      {"Use NNUE", "option name Use NNUE type check default true", "Use NNUE -check 1", "false", "option Use NNUE=0",
+       "false", "", "", "", "often", "option Use NNUE=often", "Error (bad command): Not a valid value",
        [](const engine& e) { EXPECT_EQ(e.network(), nullptr); }},
       // A file is read when it is named, and evaluated by while "Use NNUE" is on (by default).
       {"EvalFile", "option name EvalFile type string default <empty>", "EvalFile -file ", good_network_path(),
@@ -200,10 +196,8 @@ TEST(OptionTable, EveryRowUnderXboard) {
     t.conf.program_dir = small_config().program_dir;
     t.loop = std::make_unique<command_loop>(t.conf, t.out);
     const std::string features = t.run("protover 2\n");
-    if (c.xboard_feature.empty())
-      EXPECT_EQ(features.find("option=\"" + name + " "), std::string::npos) << name;
-    else
-      EXPECT_NE(features.find("feature option=\"" + c.xboard_feature + "\"\n"), std::string::npos) << features;
+    if (c.xboard_feature.empty()) EXPECT_EQ(features.find("option=\"" + name + " "), std::string::npos) << name;
+    else EXPECT_NE(features.find("feature option=\"" + c.xboard_feature + "\"\n"), std::string::npos) << features;
     if (c.xboard_set.empty()) {
       EXPECT_EQ(t.run("option " + name + "=1\n"), "Error (bad command): Not a known option\n") << name;
       continue;
@@ -227,10 +221,12 @@ TEST(OptionTable, EveryRowUnderXboard) {
 TEST(OptionTable, AUciTextRunsToTheEndOfTheLine) {
   const uci_run blanks("setoption name SyzygyPath value /no such/folder\n");
   EXPECT_EQ(blanks.settings.syzygy_path, "/no such/folder");
-  EXPECT_NE(blanks.out.find("info string tablebase folder /no such/folder not found\ninfo string found no tablebases\n"),
-            std::string::npos)
+  EXPECT_NE(
+      blanks.out.find("info string tablebase folder /no such/folder not found\ninfo string found no tablebases\n"),
+      std::string::npos)
       << blanks.out;
-  const uci_run none("setoption name SyzygyPath value " + committed_tables + "\nsetoption name SyzygyPath value <empty>\n");
+  const uci_run none("setoption name SyzygyPath value " + committed_tables +
+                     "\nsetoption name SyzygyPath value <empty>\n");
   EXPECT_EQ(none.settings.syzygy_path, "");
   EXPECT_NE(none.out.find("info string found 35 WDL and 35 DTZ tables, up to 4 pieces\n"), std::string::npos);
 }

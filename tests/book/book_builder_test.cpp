@@ -85,10 +85,10 @@ class BookBuilder : public testing::Test {
 };
 
 TEST_F(BookBuilder, move_values_weigh_frequency_by_smoothed_results) {
-  EXPECT_EQ(move_value(1, 0.5, 1), 100);   // the only move, drawn: its plain share
+  EXPECT_EQ(move_value(1, 0.5, 1), 100);  // the only move, drawn: its plain share
   EXPECT_EQ(move_value(3, 1.5, 4), 75);
-  EXPECT_EQ(move_value(1, 1, 1), 133);     // one win: 2 * 2 / 3
-  EXPECT_EQ(move_value(1, 0, 1), 67);      // one loss: 2 * 1 / 3
+  EXPECT_EQ(move_value(1, 1, 1), 133);  // one win: 2 * 2 / 3
+  EXPECT_EQ(move_value(1, 0, 1), 67);  // one loss: 2 * 1 / 3
   EXPECT_EQ(move_value(100, 100, 100), 198);
   EXPECT_EQ(move_value(0, 0, 5), 0);
 }

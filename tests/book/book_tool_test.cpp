@@ -31,9 +31,7 @@ tool_run run_tool(const std::vector<std::string>& args) {
   return {status, out.str(), err.str()};
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 class BookTool : public testing::Test {
  protected:
@@ -211,8 +209,8 @@ TEST_F(BookTool, help_lists_every_option_on_standard_output) {
   const tool_run r = run_tool({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  for (const char* option : {"-o, --output FILE", "--polyglot-out FILE", "--max-ply N", "--min-games N",
-                             "--entries N", "--polyglot-keys FILE", "--check FILE", "-h, --help"})
+  for (const char* option : {"-o, --output FILE", "--polyglot-out FILE", "--max-ply N", "--min-games N", "--entries N",
+                             "--polyglot-keys FILE", "--check FILE", "-h, --help"})
     EXPECT_NE(r.out.find("\n  " + std::string(option) + " "), std::string::npos) << option << "\n" << r.out;
   EXPECT_EQ(run_tool({"-h"}).out, r.out);
 }

@@ -62,10 +62,11 @@ TEST_F(PgnImport, malformed_games_are_reported_with_game_and_line_and_skipped) {
        "bad.pgn:6: game 2: starts from a set-up position"},
       {"other variant", "[Variant \"crazyhouse\"]\n1. e4 *\n\n", "bad.pgn:6: game 2: variant \"crazyhouse\""},
       {"stray character", "1. e4 \"e5\" *\n\n", "bad.pgn:6: game 2: unexpected character"},
-      {"truncated in the moves", "[Event \"cut\"]\n1. e4 e5 2. Nf", "bad.pgn:7: game 2: game ends without a result (truncated file)",
-       true},
+      {"truncated in the moves", "[Event \"cut\"]\n1. e4 e5 2. Nf",
+       "bad.pgn:7: game 2: game ends without a result (truncated file)", true},
       {"truncated in a comment", "1. e4 {cut\nshort", "bad.pgn:6: game 2: comment not closed (truncated file)", true},
-      {"truncated in a variation", "1. e4 (1. d4 d5\n", "bad.pgn:7: game 2: variation not closed (truncated file)", true},
+      {"truncated in a variation", "1. e4 (1. d4 d5\n", "bad.pgn:7: game 2: variation not closed (truncated file)",
+       true},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,8 +130,8 @@ TEST_F(PgnImport, only_the_first_plies_enter_but_the_whole_game_must_be_legal) {
 
 TEST_F(PgnImport, move_tokens_lose_numbers_and_annotations) {
   const std::pair<const char*, const char*> cases[] = {
-      {"12.", ""},       {"12...", ""},   {"12", ""},       {"...", ""},          {"1.e4", "e4"},
-      {"3...Nf6", "Nf6"}, {"Nf3!?", "Nf3"}, {"Qxf7#", "Qxf7#"}, {"e8=Q+!!", "e8=Q+"}, {"0-0", "0-0"},
+      {"12.", ""},         {"12...", ""},        {"12", ""},         {"...", ""},          {"1.e4", "e4"},
+      {"3...Nf6", "Nf6"},  {"Nf3!?", "Nf3"},     {"Qxf7#", "Qxf7#"}, {"e8=Q+!!", "e8=Q+"}, {"0-0", "0-0"},
       {"O-O-O?", "O-O-O"}, {"exd6e.p.", "exd6"}, {"e.p.", "e.p."},
   };
   for (const auto& [token, text] : cases) EXPECT_EQ(move_token_text(token), text) << token;

@@ -116,8 +116,7 @@ TEST_F(Polyglot, keys_follow_the_format) {
   // 1.e4 d5 2.e5 f5: white's e5 pawn stands beside f5, so the f file counts.
   const std::uint64_t f5 = e4 ^ table[piece_square(0, "d7")] ^ table[piece_square(0, "d5")] ^ table[780] ^
                            table[piece_square(1, "e4")] ^ table[piece_square(1, "e5")] ^ table[780] ^
-                           table[piece_square(0, "f7")] ^ table[piece_square(0, "f5")] ^ table[780] ^
-                           table[772 + 5];
+                           table[piece_square(0, "f7")] ^ table[piece_square(0, "f5")] ^ table[780] ^ table[772 + 5];
   EXPECT_EQ(key(after({"e4", "d5", "e5", "f5"})), f5);
   // After Ke2 white has no castling rights left.
   const position king_moved = after({"e4", "e5", "Ke2"});
@@ -137,9 +136,9 @@ TEST_F(Polyglot, built_in_table_gives_the_keys_of_real_books) {
       {{"e4"}, 0x823c9b50fd114196ULL},
       {{"e4", "d5"}, 0x0756b94461c50fb0ULL},
       {{"e4", "d5", "e5"}, 0x662fafb965db29d4ULL},
-      {{"e4", "d5", "e5", "f5"}, 0x22a48b5a8e47ff78ULL},         // the f file counts: e5 stands beside
+      {{"e4", "d5", "e5", "f5"}, 0x22a48b5a8e47ff78ULL},  // the f file counts: e5 stands beside
       {{"e4", "d5", "e5", "f5", "Ke2"}, 0x652a607ca3f242c1ULL},  // white's rights gone
-      {{"a4", "b5", "h4", "b4", "c4"}, 0x3c8123ea7b067637ULL},   // every right and the c file
+      {{"a4", "b5", "h4", "b4", "c4"}, 0x3c8123ea7b067637ULL},  // every right and the c file
       {{"a4", "b5", "h4", "b4", "c4", "bxc3", "Ra3"}, 0x5c3f9b829b279560ULL},  // white O-O only
   };
   for (const key_case& c : cases) {
@@ -278,8 +277,10 @@ TEST_F(Polyglot, bad_books_are_reported_and_skipped) {
   bytes = encode_polyglot(entries) + std::string(7, 'x');
   result = import(bytes);
   ASSERT_EQ(result.problems.size(), 2u);
-  EXPECT_EQ(result.problems[0], "book.bin: size is not a whole number of 16-byte entries: the last 7 bytes are skipped");
-  EXPECT_EQ(result.problems[1], "book.bin: entry 1: move " + std::to_string(pg_move("e2", "e5")) + " is not legal, skipped");
+  EXPECT_EQ(result.problems[0],
+            "book.bin: size is not a whole number of 16-byte entries: the last 7 bytes are skipped");
+  EXPECT_EQ(result.problems[1],
+            "book.bin: entry 1: move " + std::to_string(pg_move("e2", "e5")) + " is not legal, skipped");
   ASSERT_EQ(result.rows.size(), 1u);
   ASSERT_EQ(result.rows[0].entries.size(), 1u);
   EXPECT_EQ(result.rows[0].entries[0].index, legal_move_index(start, move_of(start, "Nf3")));

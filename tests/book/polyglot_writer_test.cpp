@@ -72,11 +72,9 @@ TEST_F(PolyglotWriter, weights_scale_the_values_by_one_whole_factor) {
     std::vector<std::uint16_t> weights;
   };
   const weight_case cases[] = {
-      {{83, 22}, {65487, 17358}},         // factor 789
+      {{83, 22}, {65487, 17358}},  // factor 789
       {{200, 100, 0}, {65400, 32700, 1}},  // a kept move of value 0 still weighs 1
-      {{7, 7, 3}, {65534, 65534, 28086}},
-      {{1}, {65535}},
-      {{0, 0}, {1, 1}},
+      {{7, 7, 3}, {65534, 65534, 28086}}, {{1}, {65535}}, {{0, 0}, {1, 1}},
   };
   for (const weight_case& c : cases) {
     std::vector<book_row_entry> entries;

@@ -78,7 +78,8 @@ TEST_F(BoardDisplay, BoldWhitePiecesOnATerminal) {
     EXPECT_NE(diagram.find("8| r n b q k b n r |\n"), std::string::npos) << diagram;
     // Sixteen white pieces, each wrapped exactly once.
     std::size_t count = 0;
-    for (std::size_t at = diagram.find("\x1b[1m"); at != std::string::npos; at = diagram.find("\x1b[1m", at + 1)) ++count;
+    for (std::size_t at = diagram.find("\x1b[1m"); at != std::string::npos; at = diagram.find("\x1b[1m", at + 1))
+      ++count;
     EXPECT_EQ(count, 16u);
   }
   close(slave);

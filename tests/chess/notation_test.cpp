@@ -267,10 +267,12 @@ TEST_F(Notation, RoundTripsOverManyPositions) {
   for (std::string line; std::getline(file, line);) fens.push_back(line);
   ASSERT_GT(fens.size(), 100u);
   for (const perft_case& entry : perft_suite()) fens.emplace_back(entry.fen);
-  const std::vector<std::string> chess960_fens = {
-      "bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w HFhf c6 0 5", "1r4k1/8/8/8/8/8/8/R5KR w AH - 0 1",
-      "4k3/8/8/8/8/8/8/RK5R w AH - 0 1", chess960_h_fen, chess960_g_fen,
-      "rk4r1/8/8/8/8/8/8/RK4R1 b AGag - 0 1"};
+  const std::vector<std::string> chess960_fens = {"bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w HFhf c6 0 5",
+                                                  "1r4k1/8/8/8/8/8/8/R5KR w AH - 0 1",
+                                                  "4k3/8/8/8/8/8/8/RK5R w AH - 0 1",
+                                                  chess960_h_fen,
+                                                  chess960_g_fen,
+                                                  "rk4r1/8/8/8/8/8/8/RK4R1 b AGag - 0 1"};
   for (const bool chess960 : {false, true}) {
     conf.chess960 = chess960;
     for (const std::string& fen : chess960 ? chess960_fens : fens) {

@@ -16,8 +16,8 @@ bitboard squares(std::initializer_list<square> list) {
   return set;
 }
 
-constexpr square a1 = 0, b1 = 1, d1 = 3, e1 = 4, h1 = 7, h2 = 15, b3 = 17, a4 = 24, d4 = 27, e5 = 36,
-                 f6 = 45, a7 = 48, b6 = 41, g7 = 54, a8 = 56, e8 = 60, h8 = 63;
+constexpr square a1 = 0, b1 = 1, d1 = 3, e1 = 4, h1 = 7, h2 = 15, b3 = 17, a4 = 24, d4 = 27, e5 = 36, f6 = 45, a7 = 48,
+                 b6 = 41, g7 = 54, a8 = 56, e8 = 60, h8 = 63;
 
 // Reference slider: walks each direction square by square until it leaves the board or hits
 // an occupied square.
@@ -121,7 +121,8 @@ TEST_F(AttackTest, MagicTableShapeIsExact) {
     const bool corner = sq == 0 || sq == 7 || sq == 56 || sq == 63;
     const bool edge = file_of(sq) == 0 || file_of(sq) == 7 || rank_of(sq) == 0 || rank_of(sq) == 7;
     EXPECT_EQ(rook_magics[sq].shift, corner ? 52u : edge ? 53u : 54u) << sq;
-    const int ring = std::max(std::abs(2 * static_cast<int>(file_of(sq)) - 7), std::abs(2 * static_cast<int>(rank_of(sq)) - 7));
+    const int ring =
+        std::max(std::abs(2 * static_cast<int>(file_of(sq)) - 7), std::abs(2 * static_cast<int>(rank_of(sq)) - 7));
     const unsigned bishop_shift = corner ? 58u : ring == 1 ? 55u : ring == 3 ? 57u : 59u;
     EXPECT_EQ(bishop_magics[sq].shift, bishop_shift) << sq;
   }

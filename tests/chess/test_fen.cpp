@@ -221,11 +221,10 @@ TEST_F(FenTest, VerifyCatchesInternalInconsistencies) {
 TEST_F(FenTest, GarbageNeverCrashes) {
   std::set<std::string> known;
   for (const rejected_fen& row : rejected_fens) known.insert(row.message);
-  for (const char* extra : {"white's castling rights do not match the king positions",
-                            "black's castling rights include too many sides",
-                            "black's castling rights do not have king in center",
-                            "black's castling rights do not match the king positions",
-                            "black's castling rights on rooks other than A and H file"})
+  for (const char* extra :
+       {"white's castling rights do not match the king positions", "black's castling rights include too many sides",
+        "black's castling rights do not have king in center", "black's castling rights do not match the king positions",
+        "black's castling rights on rooks other than A and H file"})
     known.insert(extra);
 
   std::mt19937 random(7);
@@ -239,9 +238,15 @@ TEST_F(FenTest, GarbageNeverCrashes) {
       const std::size_t at = random() % text.size();
       const char ch = i % 5 == 0 ? static_cast<char>(random()) : alphabet[random() % (sizeof alphabet - 1)];
       switch (random() % 3) {
-        case 0: text[at] = ch; break;
-        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), ch); break;
-        default: text.erase(at, 1 + random() % 3); break;
+        case 0:
+          text[at] = ch;
+          break;
+        case 1:
+          text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), ch);
+          break;
+        default:
+          text.erase(at, 1 + random() % 3);
+          break;
       }
     }
     for (const bool chess960 : {false, true}) {

@@ -102,8 +102,8 @@ TEST_F(MakeMoveTest, PromotionsAndEnPassant) {
   EXPECT_EQ(p.pawn_hash, 0u);
   EXPECT_EQ(p.material[black], score());
   EXPECT_EQ(p.material[white], piece_values[queen]);
-  EXPECT_EQ(p.piece_sum, pieces_before - piece_sum_unit(white, pawn) + piece_sum_unit(white, queen) -
-                             piece_sum_unit(black, knight));
+  EXPECT_EQ(p.piece_sum,
+            pieces_before - piece_sum_unit(white, pawn) + piece_sum_unit(white, queen) - piece_sum_unit(black, knight));
   EXPECT_EQ(p.halfmove_clock, 0);
   EXPECT_EQ(position_to_fen(conf.chess960, p), "1Q2k3/8/8/8/8/8/8/4K3 b - -");
 

@@ -65,10 +65,10 @@ TEST(Adjudication, ResignsOnceBothSidesAgreeAndDrawsLevelEndgames) {
 TEST(DatagenOptions, ReadsTheCommandLineAndRejectsBadArguments) {
   datagen_options options;
   std::string error;
-  ASSERT_TRUE(parse_datagen_options({"--out", "d", "--seed", "7", "--nodes", "800", "--threads", "3",
-                                     "--games-per-piece", "5", "--random-plies", "6", "--max-opening-score", "250",
-                                     "--positions", "1000"},
-                                    options, error))
+  ASSERT_TRUE(
+      parse_datagen_options({"--out", "d", "--seed", "7", "--nodes", "800", "--threads", "3", "--games-per-piece", "5",
+                             "--random-plies", "6", "--max-opening-score", "250", "--positions", "1000"},
+                            options, error))
       << error;
   EXPECT_EQ(options.out, "d");
   EXPECT_EQ(options.games.seed, 7u);

@@ -73,7 +73,7 @@ const endgame_case endgame_cases[] = {
     // King and pawn against king.
     {"k7/8/7p/8/8/8/8/1K6 b - - 1 1", rule::exact, -24002},  // outside the square
     {"k7/8/7p/8/8/8/8/1K6 w - - 1 1", rule::not_recognized},
-    {"8/7k/8/8/8/7P/7K/8 w - - 0 1", rule::draw},              // king in front of the rook pawn
+    {"8/7k/8/8/8/7P/7K/8 w - - 0 1", rule::draw},  // king in front of the rook pawn
     {"4k3/8/3KP3/8/8/8/8/8 w - - 0 1", rule::not_recognized},  // white wins
     {"4k3/8/3KP3/8/8/8/8/8 b - - 0 1", rule::draw},
     {"7k/8/8/1p6/8/8/8/6K1 b - - 0 1", rule::exact, -24003},

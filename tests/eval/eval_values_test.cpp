@@ -44,10 +44,35 @@ TEST_F(EvalValues, DerivedConstants) {
 TEST_F(EvalValues, MobilityTables) {
   expect_table(v.mobility_knight,
                {{-3, -13}, {7, -4}, {17, 5}, {27, 14}, {32, 23}, {32, 32}, {32, 37}, {32, 37}, {32, 37}});
-  expect_table(v.mobility_bishop, {{-25, -60}, {-25, -60}, {-25, -51}, {-16, -42}, {-7, -33}, {2, -24}, {9, -15},
-                                   {9, -6}, {9, 3}, {9, 3}, {9, 3}, {9, 3}, {9, 3}, {9, 3}});
-  expect_table(v.mobility_rook, {{-4, -4}, {-4, -4}, {-4, -4}, {-4, -4}, {2, -4}, {3, -4}, {3, -4}, {3, 19}, {3, 42},
-                                 {3, 47}, {3, 47}, {3, 47}, {3, 47}, {3, 47}, {3, 47}});
+  expect_table(v.mobility_bishop, {{-25, -60},
+                                   {-25, -60},
+                                   {-25, -51},
+                                   {-16, -42},
+                                   {-7, -33},
+                                   {2, -24},
+                                   {9, -15},
+                                   {9, -6},
+                                   {9, 3},
+                                   {9, 3},
+                                   {9, 3},
+                                   {9, 3},
+                                   {9, 3},
+                                   {9, 3}});
+  expect_table(v.mobility_rook, {{-4, -4},
+                                 {-4, -4},
+                                 {-4, -4},
+                                 {-4, -4},
+                                 {2, -4},
+                                 {3, -4},
+                                 {3, -4},
+                                 {3, 19},
+                                 {3, 42},
+                                 {3, 47},
+                                 {3, 47},
+                                 {3, 47},
+                                 {3, 47},
+                                 {3, 47},
+                                 {3, 47}});
   for (int i = 0; i < 28; ++i) {
     const int mg = i <= 14 ? -21 : std::min(3, -21 + 2 * (i - 14));
     const int eg = i <= 1 ? -49 : i == 2 ? -20 : i == 3 ? 9 : i == 4 ? 38 : 41;
@@ -100,9 +125,9 @@ TEST_F(EvalValues, DefaultsAreSaneAndNormalized) {
 }
 
 TEST_F(EvalValues, NormalizeRepairsEachRule) {
-  eval_values.passed_pawn_delta[2] = score(3, 0);        // above a third of 5
+  eval_values.passed_pawn_delta[2] = score(3, 0);  // above a third of 5
   eval_values.mobility_cap[mobility_of_rook] = score(10, 47);  // never reached
-  eval_values.pawn_storm[3] = score(7, 1);               // rises with the rank
+  eval_values.pawn_storm[3] = score(7, 1);  // rises with the rank
   EXPECT_TRUE(normalize_eval_values());
   EXPECT_EQ(eval_values.passed_pawn_delta[2], score(1, 0));
   EXPECT_EQ(eval_values.mobility_cap[mobility_of_rook], score(3, 47));

@@ -77,12 +77,12 @@ TEST_F(Evaluate, WithoutAPawnTableTheValueIsTheSame) {
 // Positions parse_fen accepts, however odd: evaluate and the report stay defined.
 TEST_F(Evaluate, OddMaterialStaysDefined) {
   const char* fens[] = {
-      "4k3/8/8/8/8/8/8/4K3 w - - 0 1",                          // bare kings
-      "k7/8/8/8/8/8/QQQQ4/QQQQQ2K b - - 0 1",                   // nine queens
-      "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1",            // pawns on every file
-      "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w KQkq - 0 1",              // no pawns
-      "P3k3/8/8/8/8/8/8/4K2p w - - 0 1",                        // pawns on the last ranks
-      "NNNNNNNN/NNNNNNNN/N7/8/8/8/8/K6k w - - 0 1",              // seventeen knights
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1",  // bare kings
+      "k7/8/8/8/8/8/QQQQ4/QQQQQ2K b - - 0 1",  // nine queens
+      "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1",  // pawns on every file
+      "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR w KQkq - 0 1",  // no pawns
+      "P3k3/8/8/8/8/8/8/4K2p w - - 0 1",  // pawns on the last ranks
+      "NNNNNNNN/NNNNNNNN/N7/8/8/8/8/K6k w - - 0 1",  // seventeen knights
       "1k6/pppppppp/pppppppp/8/8/PPPPPPPP/PPPPPPPP/6K1 w - - 0 1",  // sixteen pawns each
   };
   for (const char* fen : fens) {
@@ -130,8 +130,8 @@ TEST_F(Evaluate, RootOrderCapturesFirstThenPieceSquareGain) {
   const move queen_takes_pawn = mv("d1", "h5");
   const move knight_out = mv("g1", "f3");
   const move king_step = mv("e1", "e2");
-  std::vector<move_info> moves = {{king_step, 0}, {queen_takes_pawn, 0}, {knight_out, 0}, {queen_takes_queen, 0},
-                                  {pawn_takes_queen, 0}};
+  std::vector<move_info> moves = {
+      {king_step, 0}, {queen_takes_pawn, 0}, {knight_out, 0}, {queen_takes_queen, 0}, {pawn_takes_queen, 0}};
   order_root_moves(moves, p);
   ASSERT_EQ(moves.size(), 5u);
   EXPECT_EQ(moves[0].m, pawn_takes_queen);
@@ -146,8 +146,8 @@ TEST_F(Evaluate, RootOrderCapturesFirstThenPieceSquareGain) {
 TEST_F(Evaluate, RootOrderIsStable) {
   const position start;
   // h2-h3 and a2-a3 gain the same; b2-b3 and g2-g3 too. Their given order must survive.
-  std::vector<move_info> moves = {{mv("h2", "h3"), 0}, {mv("g2", "g3"), 0}, {mv("a2", "a3"), 0},
-                                  {mv("b2", "b3"), 0}, {mv("b1", "c3"), 0}};
+  std::vector<move_info> moves = {
+      {mv("h2", "h3"), 0}, {mv("g2", "g3"), 0}, {mv("a2", "a3"), 0}, {mv("b2", "b3"), 0}, {mv("b1", "c3"), 0}};
   order_root_moves(moves, start);
   std::vector<move> order;
   for (const move_info& entry : moves) order.push_back(entry.m);
@@ -166,8 +166,8 @@ TEST_F(Evaluate, SymmetricOverTestPositions) {
     const position twin = from_fen(mirror_fen(fen));
     ASSERT_EQ(p.base_eval, -twin.base_eval) << fen;
     ASSERT_EQ(evaluate(pawns, p), evaluate(pawns, twin)) << fen << "\n"
-                                                          << evaluation_report(pawns, p) << mirror_fen(fen) << "\n"
-                                                          << evaluation_report(pawns, twin);
+                                                         << evaluation_report(pawns, p) << mirror_fen(fen) << "\n"
+                                                         << evaluation_report(pawns, twin);
     ++count;
   }
   EXPECT_GT(count, 0);

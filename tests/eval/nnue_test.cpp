@@ -74,7 +74,9 @@ TEST(NetworkFile, BadFilesAreRefusedWithTheirReason) {
     if (reseal) testing_support::network_writer::seal(file);
     return file;
   };
-  auto cut = [&](std::size_t size) { return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(size)); };
+  auto cut = [&](std::size_t size) {
+    return std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(size));
+  };
   auto field = [&](std::size_t offset, std::uint32_t value) {
     return with([=](std::vector<std::uint8_t>& f) { put_u32(f, offset, value); });
   };
@@ -205,7 +207,8 @@ std::vector<position> random_line(const char* fen, random_generator& random, int
     if (legal.empty()) break;
     // Captures, promotions and castling twice as often as the rest, so that each comes up.
     move m = legal[random.next() % legal.size()];
-    for (int tries = 0; tries < 2 && move_type(m) == move_normal && kind_of(p.board[move_target(m)]) == no_piece; ++tries)
+    for (int tries = 0; tries < 2 && move_type(m) == move_normal && kind_of(p.board[move_target(m)]) == no_piece;
+         ++tries)
       m = legal[random.next() % legal.size()];
     if (moves != nullptr) moves->push_back(m);
     apply_move(p, m);
@@ -216,7 +219,8 @@ std::vector<position> random_line(const char* fen, random_generator& random, int
 
 bool same_units(const nnue_accumulator& a, const nnue_accumulator& b, int hidden) {
   for (int perspective : {white, black}) {
-    if (std::memcmp(a.values[perspective], b.values[perspective], sizeof(std::int16_t) * static_cast<std::size_t>(hidden)) != 0)
+    if (std::memcmp(a.values[perspective], b.values[perspective],
+                    sizeof(std::int16_t) * static_cast<std::size_t>(hidden)) != 0)
       return false;
   }
   return true;

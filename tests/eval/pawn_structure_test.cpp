@@ -97,8 +97,8 @@ TEST(PawnShield, ShieldAndStorm) {
       {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", {93, 12}, {}},
       {"7k/8/8/8/8/8/6PP/7K w - - 0 1", {62, 8}, {}},  // king on h1 looks from g1
       {"6k1/8/8/7p/6p1/8/5PPP/6K1 w - - 0 1", {93 - 12, 12 - 10}, {11 + 3, 1 + 1}},
-      {"6k1/5ppp/8/8/8/4K3/8/8 w - - 0 1", {}, {93, 12}},       // black mirrors white
-      {"6k1/8/4K3/8/8/8/5PPP/8 w - - 0 1", {}, {}},             // a white king on rank 6 has no shield
+      {"6k1/5ppp/8/8/8/4K3/8/8 w - - 0 1", {}, {93, 12}},  // black mirrors white
+      {"6k1/8/4K3/8/8/8/5PPP/8 w - - 0 1", {}, {}},  // a white king on rank 6 has no shield
   };
   for (const shield_case& c : cases) {
     const auto result = explain(c.fen);

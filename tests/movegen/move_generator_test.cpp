@@ -38,9 +38,7 @@ int mover_kind(const position& p, move m) { return kind_of(p.board[from_of(m)]);
 int mvv_lva(const position& p, move m) {
   return 32 * piece_values[victim_kind(p, m)].mg - piece_values[mover_kind(p, m)].mg;
 }
-bool is_losing_capture(const position& p, move m) {
-  return victim_kind(p, m) < mover_kind(p, m) && see(p, m) < 0;
-}
+bool is_losing_capture(const position& p, move m) { return victim_kind(p, m) < mover_kind(p, m) && see(p, m) < 0; }
 std::int64_t history_key(const move_history& history, const position& p, move m) {
   const int side = p.side_to_move;
   const int kind = mover_kind(p, m);
@@ -302,7 +300,8 @@ TEST_F(PhasedGenerators, HashMoveAndKillersComeOnce) {
   for (const row& r : rows) {
     const position p = parse(r.fen);
     const check_map checks = calculate_check_map(p);
-    const move killer_pair[2] = {r.killer0 ? parse_in(p, r.killer0) : no_move, r.killer1 ? parse_in(p, r.killer1) : no_move};
+    const move killer_pair[2] = {r.killer0 ? parse_in(p, r.killer0) : no_move,
+                                 r.killer1 ? parse_in(p, r.killer1) : no_move};
     move_generator gen(ctx->stack, ctx->history, p, checks, killer_pair);
     gen.hash_move = r.hash ? parse_in(p, r.hash) : no_move;
     const std::vector<move> got = moves_of(drain(gen));

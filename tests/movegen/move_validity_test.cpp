@@ -121,12 +121,12 @@ TEST_F(MoveValidity, AgreesWithGenerationForEveryValue) {
 
 TEST_F(MoveValidity, AgreesWithGenerationInChess960) {
   conf.chess960 = true;
-  for (const char* fen : {"bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w HFhf c6 0 5",
-                          "1r4k1/8/8/8/8/8/8/R5KR w AH - 0 1", "4k3/8/8/8/8/8/8/RK5R w AH - 0 1",
-                          "4k3/8/8/8/8/8/8/rR1K4 w B - 0 1", "rk4r1/8/8/8/8/8/8/RK4R1 b AGag - 0 1",
-                          "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w BGbg - 0 1", "8/8/8/8/8/8/4k3/R5K1 w A - 0 1",
-                          "1k2r1bq/rppp1ppp/3nn3/4p3/4P2P/3N1P2/PPPP3P/RK1BRN1Q b AEe - 0 1",
-                          "rk1br1bq/ppppp2p/3nn1p1/5p2/8/3NPBN1/PPPP1PPP/RK2R1BQ w AEae - 0 1"}) {
+  for (const char* fen :
+       {"bqnb1rkr/p2p1ppp/1p3n2/2p1p3/8/1NPN4/PPBPPPPP/BQ3RKR w HFhf c6 0 5", "1r4k1/8/8/8/8/8/8/R5KR w AH - 0 1",
+        "4k3/8/8/8/8/8/8/RK5R w AH - 0 1", "4k3/8/8/8/8/8/8/rR1K4 w B - 0 1", "rk4r1/8/8/8/8/8/8/RK4R1 b AGag - 0 1",
+        "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w BGbg - 0 1", "8/8/8/8/8/8/4k3/R5K1 w A - 0 1",
+        "1k2r1bq/rppp1ppp/3nn3/4p3/4P2P/3N1P2/PPPP3P/RK1BRN1Q b AEe - 0 1",
+        "rk1br1bq/ppppp2p/3nn1p1/5p2/8/3NPBN1/PPPP1PPP/RK2R1BQ w AEae - 0 1"}) {
     cross_check(parse_fen_or_abort(conf.chess960, fen), fen);
   }
 }

@@ -59,7 +59,8 @@ class MoveGeneration : public testing::Test {
   static bool has(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
-  static std::vector<move> list_of(const position& p, void (*generator)(const position&, const check_map&, move_info*&)) {
+  static std::vector<move> list_of(const position& p,
+                                   void (*generator)(const position&, const check_map&, move_info*&)) {
     move_info list[move_list_capacity];
     move_info* end = list;
     generator(p, calculate_check_map(p), end);
@@ -72,9 +73,9 @@ class MoveGeneration : public testing::Test {
 };
 
 TEST_F(MoveGeneration, StartPositionOrder) {
-  const std::vector<std::string> expected = {
-      "a2-a4", "b2-b4", "c2-c4", "d2-d4", "e2-e4", "f2-f4", "g2-g4", "h2-h4", "a2-a3", "b2-b3",
-      "c2-c3", "d2-d3", "e2-e3", "f2-f3", "g2-g3", "h2-h3", "Nb1-a3", "Nb1-c3", "Ng1-f3", "Ng1-h3"};
+  const std::vector<std::string> expected = {"a2-a4", "b2-b4", "c2-c4",  "d2-d4",  "e2-e4",  "f2-f4", "g2-g4",
+                                             "h2-h4", "a2-a3", "b2-b3",  "c2-c3",  "d2-d3",  "e2-e3", "f2-f3",
+                                             "g2-g3", "h2-h3", "Nb1-a3", "Nb1-c3", "Ng1-f3", "Ng1-h3"};
   EXPECT_EQ(all_moves("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"), expected);
 }
 
@@ -112,7 +113,8 @@ TEST_F(MoveGeneration, DoubleCheckOnlyKingSteps) {
 TEST_F(MoveGeneration, PinnedPieces) {
   std::vector<std::string> moves = all_moves("4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1");
   std::vector<std::string> rook_moves;
-  std::copy_if(moves.begin(), moves.end(), std::back_inserter(rook_moves), [](const std::string& t) { return t[0] == 'R'; });
+  std::copy_if(moves.begin(), moves.end(), std::back_inserter(rook_moves),
+               [](const std::string& t) { return t[0] == 'R'; });
   EXPECT_EQ(rook_moves, (std::vector<std::string>{"Re2-e3", "Re2-e4", "Re2-e5", "Re2-e6", "Re2xe7"}));
 
   moves = all_moves("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
@@ -233,8 +235,7 @@ TEST_F(MoveGeneration, CaptureKeys) {
   end = list;
   calculate_moves_captures(q, calculate_check_map(q), end);
   ASSERT_EQ(end - list, 5);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(list[i].sort, 32 * piece_values[rook].mg - piece_values[pawn].mg);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list[i].sort, 32 * piece_values[rook].mg - piece_values[pawn].mg);
   EXPECT_EQ(list[4].m, encode_move(sq("e5"), sq("d6"), move_enpassant));
   EXPECT_EQ(list[4].sort, 31 * piece_values[pawn].mg);
 }

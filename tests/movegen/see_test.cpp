@@ -16,7 +16,7 @@ namespace {
 struct see_case {
   const char* fen;
   const char* move_text;
-  bool exact;    // compare the value, else only its sign
+  bool exact;  // compare the value, else only its sign
   int expected;  // the value, or the sign
 };
 

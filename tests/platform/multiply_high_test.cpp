@@ -17,9 +17,9 @@ TEST(MultiplyHigh, TheHighWordOfTheProduct) {
       {0, all_ones, 0},
       {all_ones, 1, 0},
       {std::uint64_t{1} << 32, std::uint64_t{1} << 32, 1},
-      {all_ones, all_ones, all_ones - 1},                   // (2^64 - 1)^2 = 2^128 - 2^65 + 1
-      {all_ones, 81920, 81919},                             // the largest hash falls into the last bucket
-      {std::uint64_t{1} << 63, 81920, 40960},               // the middle hash into the middle one
+      {all_ones, all_ones, all_ones - 1},  // (2^64 - 1)^2 = 2^128 - 2^65 + 1
+      {all_ones, 81920, 81919},  // the largest hash falls into the last bucket
+      {std::uint64_t{1} << 63, 81920, 40960},  // the middle hash into the middle one
       {0xffff'ffff'0000'0000ULL, 0xffff'ffff'0000'0000ULL, 0xffff'fffe'0000'0001ULL},
       {0x8000'0000'ffff'ffffULL, 0xffff'ffffULL, 0x8000'0000ULL},  // a carry out of the middle column
       {0x9e37'79b9'7f4a'7c15ULL, 0xbf58'476d'1ce4'e5b9ULL, 0x7641'f308'0ff9'2329ULL},

@@ -20,11 +20,7 @@ TEST(PageMemory, RoundsUpToWholePagesPlusTheHeaderPage) {
     std::uint64_t mapped;
   };
   const row rows[] = {
-      {4 * 1024 * 1024, 4 * 1024 * 1024 + page},
-      {100, 2 * page},
-      {1, 2 * page},
-      {page, 2 * page},
-      {page + 1, 3 * page},
+      {4 * 1024 * 1024, 4 * 1024 * 1024 + page}, {100, 2 * page}, {1, 2 * page}, {page, 2 * page}, {page + 1, 3 * page},
   };
   for (const row& r : rows) {
     void* block = page_aligned_alloc(r.asked);

@@ -60,9 +60,8 @@ TEST(AbortedStart, AnswersWithAMoveOfItsOwnRoot) {
       const calc_result stopped = search(manager, threads, next, 5);
       manager.clear_abort();
       SCOPED_TRACE("threads " + std::to_string(threads) + ", round " + std::to_string(round));
-      ASSERT_TRUE(legal_in(next, stopped.best_move))
-          << "best " << move_to_long(first, stopped.best_move, false) << ", previous "
-          << move_to_long(first, previous.best_move, false);
+      ASSERT_TRUE(legal_in(next, stopped.best_move)) << "best " << move_to_long(first, stopped.best_move, false)
+                                                     << ", previous " << move_to_long(first, previous.best_move, false);
       if (stopped.ponder_move != no_move) {
         position after = next;
         apply_move(after, stopped.best_move);

@@ -121,7 +121,8 @@ TEST_F(Book, MalformedFilesMeanNoBook) {
       {"four bytes", {5, 0, 1, 0}},
       {"header size 4", with_row(header(4, 1, 1))},
       {"header size 0", with_row(header(0, 1, 1))},
-      {"header beyond the file", [&] {
+      {"header beyond the file",
+       [&] {
          bytes b = header(5, 1, 1);
          b[0] = 200;
          return b;

@@ -10,8 +10,8 @@
 #include "chess/make_move.h"
 #include "chess/notation.h"
 #include "movegen/check_map.h"
-#include "movegen/movegen.h"
 #include "movegen/move_parser.h"
+#include "movegen/movegen.h"
 #include "search/root_moves.h"
 #include "search/search.h"
 #include "search/seen_positions.h"
@@ -205,8 +205,8 @@ TEST(calc_manager, mates_found_with_their_distance) {
 // Keeps the root and the line of the last report.
 class last_line_callback : public new_best_move_callback_base {
  public:
-  void on_new_best_move(unsigned, const position& reported_root, int, int, std::int16_t score, std::uint64_t,
-                        duration, const move* pv) override {
+  void on_new_best_move(unsigned, const position& reported_root, int, int, std::int16_t score, std::uint64_t, duration,
+                        const move* pv) override {
     root = reported_root;
     last_score = score;
     std::copy(pv, std::find(pv, pv + max_pv_length - 1, no_move) + 1, line.begin());
@@ -341,8 +341,8 @@ TEST(calc_manager, tables_are_prepared_once_per_size) {
   conf.pawn_hash_size = 1;
   calc_manager manager(conf);
   auto prepare = [&] {
-    return manager.prepare_tables(static_cast<std::uint32_t>(conf.memory), static_cast<std::uint64_t>(conf.pawn_hash_size),
-                                  conf.thread_count);
+    return manager.prepare_tables(static_cast<std::uint32_t>(conf.memory),
+                                  static_cast<std::uint64_t>(conf.pawn_hash_size), conf.thread_count);
   };
   EXPECT_FALSE(manager.table().has_memory());
   EXPECT_FALSE(manager.pawn_table().has_entries());

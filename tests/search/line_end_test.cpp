@@ -16,10 +16,10 @@ using testing_support::from_fen;
 
 struct line_case {
   const char* what;
-  const char* fen;   // empty: the start position
+  const char* fen;  // empty: the start position
   const char* game;  // moves played before the root
   const char* line;  // the line from the root
-  unsigned kept;     // its moves that are left
+  unsigned kept;  // its moves that are left
 };
 
 void PrintTo(const line_case& c, std::ostream* out) { *out << c.what; }
@@ -52,12 +52,12 @@ TEST_P(LineEnd, AtTheFirstMoveThatDrawsByRule) {
 constexpr const char* knights_out_and_back = "g1f3 g8f6 f3g1 f6g8";
 
 const line_case line_cases[] = {
-    {"the root's position a third time, counting the game", "", knights_out_and_back, "g1f3 g8f6 f3g1 f6g8 e2e4",
-     4},
+    {"the root's position a third time, counting the game", "", knights_out_and_back, "g1f3 g8f6 f3g1 f6g8 e2e4", 4},
     {"a third time within the line", "", "", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 e2e4", 8},
     {"a second time is no draw", "", "", "g1f3 g8f6 f3g1 f6g8 e2e4 e7e5", 6},
     {"the hundredth half-move without progress", "8/8/4k3/8/8/3K4/8/7R w - - 97 80", "", "d3d4 e6f5 d4d5 f5f4", 3},
-    {"the half-move clock counts from the game", "8/8/4k3/8/8/3K4/8/7R w - - 90 80", "d3d4 e6f5", "d4d5 f5f4 h1h4 f4f3 d5d4 f3f2 d4d3 f2f1 h4h2", 8},
+    {"the half-move clock counts from the game", "8/8/4k3/8/8/3K4/8/7R w - - 90 80", "d3d4 e6f5",
+     "d4d5 f5f4 h1h4 f4f3 d5d4 f3f2 d4d3 f2f1 h4h2", 8},
     {"material that cannot mate", "4k3/8/8/3n4/8/8/6B1/4K3 w - - 0 1", "", "g2d5 e8d7 d5g2", 1},
     {"an ordinary line is left whole", "", "", "e2e4 e7e5 g1f3 b8c6", 4},
 };

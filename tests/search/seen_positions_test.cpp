@@ -16,7 +16,7 @@ TEST(seen_positions, repetition_four_plies_back_in_the_game) {
   EXPECT_TRUE(seen.is_repetition(101, 2));
   EXPECT_FALSE(seen.is_repetition(102, 1));  // only two plies back
   EXPECT_FALSE(seen.is_repetition(101, 1));  // an odd distance: the other side to move
-  EXPECT_TRUE(seen.is_repetition(100, 3));   // six plies back
+  EXPECT_TRUE(seen.is_repetition(100, 3));  // six plies back
   EXPECT_FALSE(seen.is_repetition(999, 5));
 }
 

@@ -80,8 +80,8 @@ struct driver : testing_support::small_driver {
 // Keeps the reports' first moves and scores.
 class recording_callback : public new_best_move_callback_base {
  public:
-  void on_new_best_move(unsigned multipv, const position&, int, int, std::int16_t score, std::uint64_t nodes,
-                        duration, const move* pv) override {
+  void on_new_best_move(unsigned multipv, const position&, int, int, std::int16_t score, std::uint64_t nodes, duration,
+                        const move* pv) override {
     reports.push_back({multipv, score, nodes, pv[0], pv[1]});
   }
   struct report {
@@ -117,7 +117,7 @@ TEST(strength, a_limited_search_plays_a_legal_move_and_carries_only_its_line) {
   const char* const fens[] = {
       "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
       "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",  // a mate in one among ordinary moves
-      "k7/8/8/8/8/8/6q1/7K w - - 0 1",         // a single legal move
+      "k7/8/8/8/8/8/6q1/7K w - - 0 1",  // a single legal move
   };
   for (const char* fen : fens) {
     const position p = from_fen(fen);

@@ -184,12 +184,13 @@ TEST_F(TranspositionTable, ReplacementPrefersOlderSearchesThenShallowerEntries) 
 }
 
 TEST_F(TranspositionTable, StoresAndLookupsTellWhatTheyDid) {
-  for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(put(same_bucket(i), 30, 0, 5, 0, 10, 200 + i, 1, 0), tt_store_result::empty_slot);
+  for (unsigned i = 0; i < 4; ++i)
+    EXPECT_EQ(put(same_bucket(i), 30, 0, 5, 0, 10, 200 + i, 1, 0), tt_store_result::empty_slot);
   EXPECT_EQ(put(same_bucket(4), 30, 0, 5, 0, 10, 204, 1, 0), tt_store_result::other_position);
   EXPECT_EQ(put(same_bucket(4), 31, 0, 5, 0, 10, 205, 1, 0), tt_store_result::same_position);
   EXPECT_EQ(look(same_bucket(4), 30, 0, 0, 10).bound, bound_exact);  // hit
-  EXPECT_EQ(look(same_bucket(4), 60, 0, 0, 10).best, 205);           // too shallow: the move only
-  EXPECT_EQ(look(99, 30, 0, 0, 10).bound, bound_none);                // miss
+  EXPECT_EQ(look(same_bucket(4), 60, 0, 0, 10).best, 205);  // too shallow: the move only
+  EXPECT_EQ(look(99, 30, 0, 0, 10).bound, bound_none);  // miss
   const transposition_table_stats& t = counts.table_counts();
   EXPECT_EQ(t.entries, 4u);
   EXPECT_EQ(t.index_collisions, 1u);
@@ -233,7 +234,7 @@ TEST(TranspositionTableSize, TheTableHasTheSizeAskedForOfAtLeastFourMiB) {
     std::uint32_t asked_mb;
     std::uint64_t bytes;
   };
-  const row rows[] = {{1, 4 * mib},     {4, 4 * mib},           {5, 5 * mib},
+  const row rows[] = {{1, 4 * mib},     {4, 4 * mib},       {5, 5 * mib},
                       {100, 100 * mib}, {1500, 1500 * mib}, {2047, 2047 * mib}};
   for (const row& r : rows) {
     transposition_table tt;
@@ -292,11 +293,11 @@ TEST(TranspositionTableSize, TheCapLeavesAQuarterOrAGibibyteAndWhatOthersUse) {
     std::uint64_t available_mib;
     std::uint64_t cap_mib;
   } rows[] = {
-      {24102, 0, 18077},      // a quarter of the memory is left to the system
+      {24102, 0, 18077},  // a quarter of the memory is left to the system
       {24102, 23600, 18077},  // nearly all of it available: the quarter still decides
-      {24102, 6000, 4976},    // others use most of it: 1 GiB of what is left stays free
-      {2048, 0, 1024},        // a small machine keeps at least 1 GiB
-      {1024, 0, 4},           // never below the smallest table
+      {24102, 6000, 4976},  // others use most of it: 1 GiB of what is left stays free
+      {2048, 0, 1024},  // a small machine keeps at least 1 GiB
+      {1024, 0, 4},  // never below the smallest table
       {65536, 100, 4},
   };
   for (const auto& r : rows)
@@ -332,8 +333,7 @@ TEST(TranspositionTableThreads, TornSlotsNeverGiveAForeignMove) {
       } else {
         const tt_probe found = tt.probe(key, 0, 0, -1, 1);
         const bool was_storable = (key & flag) != 0;
-        if (found.best_move != 0 &&
-            (!was_storable || found.best_move != move_of(key) || found.eval != eval_of(key)))
+        if (found.best_move != 0 && (!was_storable || found.best_move != move_of(key) || found.eval != eval_of(key)))
           failures.fetch_add(1);
       }
     }

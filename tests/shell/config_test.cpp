@@ -31,7 +31,7 @@ TEST(Config, DefaultTableTakesAThirdOfWhatIsAvailable) {
   struct table_case {
     std::uint64_t physical, available, expected;
   } cases[] = {
-      {24000, 0, std::min<std::uint64_t>(8000, cap)},      // not known: the design's third
+      {24000, 0, std::min<std::uint64_t>(8000, cap)},  // not known: the design's third
       {24000, 24000, std::min<std::uint64_t>(8000, cap)},  // the first on an idle machine
       {24000, 16000, std::min<std::uint64_t>(5333, cap)},  // the second
       {24000, 10667, std::min<std::uint64_t>(3555, cap)},  // the third

@@ -114,9 +114,10 @@ TEST_F(ProbeTest, EveryPositionOfTheFileHasItsValueAndDistance) {
   }
   EXPECT_GE(checked, 2 * 700);  // every 3- and 4-piece table is committed
   if (!absent.empty())
-    std::printf("note: %zu of %zu probes not checked, their table is absent (the first: %s); "
-                "VARNIK_SYZYGY_DIR names the folder of the 5-piece tables\n",
-                absent.size(), 2 * cases.size(), absent.front().c_str());
+    std::printf(
+        "note: %zu of %zu probes not checked, their table is absent (the first: %s); "
+        "VARNIK_SYZYGY_DIR names the folder of the 5-piece tables\n",
+        absent.size(), 2 * cases.size(), absent.front().c_str());
 }
 
 TEST_F(ProbeTest, SummaryCountsTheTables) {
@@ -129,8 +130,8 @@ TEST_F(ProbeTest, SummaryCountsTheTables) {
 
 TEST_F(ProbeTest, PositionsOutsideTheTablesHaveNoAnswer) {
   for (const char* fen : {
-           "r3k3/8/8/8/8/8/8/4K3 b q - 0 1",               // a castling right
-           "4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1",             // more pieces than any table here
+           "r3k3/8/8/8/8/8/8/4K3 b q - 0 1",  // a castling right
+           "4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1",  // more pieces than any table here
            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
        }) {
     position p;
@@ -144,10 +145,10 @@ TEST_F(ProbeTest, PositionsOutsideTheTablesHaveNoAnswer) {
 // The rules the files leave to the prober: captures, en passant, mate, the bare kings.
 TEST_F(ProbeTest, RulesAroundTheFiles) {
   const known_values cases[] = {
-      {"8/8/8/8/8/8/8/K1k5 w - - 0 1", 0, 0},             // bare kings
-      {"8/8/8/8/8/8/1q6/K6k w - - 0 1", 0, 0},           // the only move takes the queen
-      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, 0},           // stalemate
-      {"1k6/1Q6/1K6/8/8/8/8/8 b - - 0 1", -2, -1},        // mate
+      {"8/8/8/8/8/8/8/K1k5 w - - 0 1", 0, 0},  // bare kings
+      {"8/8/8/8/8/8/1q6/K6k w - - 0 1", 0, 0},  // the only move takes the queen
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 0, 0},  // stalemate
+      {"1k6/1Q6/1K6/8/8/8/8/8 b - - 0 1", -2, -1},  // mate
       // En passant wins where the file, knowing no en-passant right, holds another position.
       {"8/8/8/3pP3/8/8/k7/7K w - d6 0 1", 2, 1},
       {"8/8/8/8/3Pp3/8/8/K1k5 b - d3 0 1", 2, 1},
@@ -187,8 +188,8 @@ TEST_F(ProbeTest, FiftyMoveRuleClasses) {
     for (const bool fifty_move_rule : {true, false}) {
       std::vector<move> moves = calculate_moves(p);
       root_ranking ranking;
-      ASSERT_TRUE(rank_root_moves(*tables, p, fifty_move_rule, moves.data(), static_cast<unsigned>(moves.size()),
-                                  ranking));
+      ASSERT_TRUE(
+          rank_root_moves(*tables, p, fifty_move_rule, moves.data(), static_cast<unsigned>(moves.size()), ranking));
       EXPECT_EQ(ranking.wdl, fifty_move_rule ? c.wdl : 2 * c.wdl) << c.fen;
       EXPECT_GE(ranking.kept, 1u);
     }
@@ -262,11 +263,11 @@ TEST(BrokenTables, AreReportedOnceAndLeftOut) {
     if (flip_at >= 0) bytes[static_cast<std::size_t>(flip_at)] ^= 0x55;
     std::ofstream(folder / name, std::ios::binary) << bytes;
   };
-  copy_bytes("KRvK.rtbw", 100, -1);              // truncated
-  copy_bytes("KNvK.rtbw", 1 << 20, 0);           // wrong magic number
-  copy_bytes("KQvK.rtbw", 1 << 20, -1);          // sound, but its distance file is broken
+  copy_bytes("KRvK.rtbw", 100, -1);  // truncated
+  copy_bytes("KNvK.rtbw", 1 << 20, 0);  // wrong magic number
+  copy_bytes("KQvK.rtbw", 1 << 20, -1);  // sound, but its distance file is broken
   copy_bytes("KQvK.rtbz", 1 << 20, 3);
-  std::ofstream(folder / "KBvK.rtbw");           // empty
+  std::ofstream(folder / "KBvK.rtbw");  // empty
 
   std::vector<std::string> lines;
   tablebases tables;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <condition_variable>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -161,7 +161,8 @@ TEST_F(uci_adapter, moves_stop_at_the_first_illegal_one) {
 TEST_F(uci_adapter, rejected_fen_keeps_the_previous_game) {
   engine_->set_position("");
   engine_->make_moves("e2e4");
-  for (const char* fen : {"garbage", "8/8/8/8 w - - 0 1", " ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
+  for (const char* fen :
+       {"garbage", "8/8/8/8 w - - 0 1", " ", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1"}) {
     EXPECT_FALSE(engine_->set_position(fen)) << fen;  // the protocol layer says so
     EXPECT_EQ(gui_->take_complaints(), "") << fen;
     EXPECT_NE(engine_->to_move("e7e5"), no_move) << fen;
@@ -245,7 +246,7 @@ TEST_F(uci_adapter, ponder_search_is_decided_by_ponderhit_or_stop) {
 TEST_F(uci_adapter, a_root_without_moves_answers_every_go_with_the_null_move) {
   const std::pair<const char*, const char*> roots[] = {
       {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "score mate"},  // mated
-      {"7k/8/6QK/8/8/8/8/8 b - - 0 1", "score cp"},                                   // stalemated
+      {"7k/8/6QK/8/8/8/8/8 b - - 0 1", "score cp"},  // stalemated
   };
   for (const auto& [fen, score_key] : roots) {
     SCOPED_TRACE(fen);
@@ -336,7 +337,7 @@ TEST_F(uci_adapter, new_commands_end_a_running_search) {
 struct mate_case {
   const char* what;
   const char* fen;
-  int prime_depth;    // 0: no earlier search
+  int prime_depth;  // 0: no earlier search
   const char* moves;  // from fen to the position searched
 };
 
@@ -382,13 +383,12 @@ TEST_P(uci_mate_lines, every_line_with_a_mate_score_shows_the_mate) {
 
 INSTANTIATE_TEST_SUITE_P(
     games, uci_mate_lines,
-    ::testing::Values(
-        mate_case{"the first line of a search, its score from the table",
-                  "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 8, "d5f6"},
-        mate_case{"a single legal move answered at once", "6k1/2p3P1/2b1p2p/6q1/8/1P2P2P/8/5K2 b - - 5 44", 10,
-                  "g5g2"},
-        mate_case{"a long mate", "1R6/4r3/8/p1pB1k2/P1P1p3/1P2P3/6pr/5K2 w - - 0 64", 0, ""},
-        mate_case{"a mate after queening", "8/8/3n4/3k4/6K1/2b5/4pr2/2R5 b - - 3 85", 0, ""}));
+    ::testing::Values(mate_case{"the first line of a search, its score from the table",
+                                "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 8, "d5f6"},
+                      mate_case{"a single legal move answered at once",
+                                "6k1/2p3P1/2b1p2p/6q1/8/1P2P2P/8/5K2 b - - 5 44", 10, "g5g2"},
+                      mate_case{"a long mate", "1R6/4r3/8/p1pB1k2/P1P1p3/1P2P3/6pr/5K2 w - - 0 64", 0, ""},
+                      mate_case{"a mate after queening", "8/8/3n4/3k4/6K1/2b5/4pr2/2R5 b - - 3 85", 0, ""}));
 
 // A book with one row: the start position, e2e4 (40) and d2d4 (35) in that order.
 class uci_adapter_with_book : public uci_adapter {

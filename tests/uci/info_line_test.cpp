@@ -20,10 +20,10 @@ struct mate_case {
 
 TEST(uci_info_line, scores_beyond_the_mate_bound_are_mates) {
   const mate_case cases[] = {
-      {32000 - 1, "score mate", 1},    {2 - 32000, "score mate", -1},  {32000 - 10, "score mate", 5},
-      {32000 - 3, "score mate", 2},    {4 - 32000, "score mate", -2},  {150, "score cp", 150},
-      {30500, "score cp", 30500},      {-30500, "score cp", -30500},   {0, "score cp", 0},
-      {30501, "score mate", 750},      {-42, "score cp", -42},
+      {32000 - 1, "score mate", 1}, {2 - 32000, "score mate", -1}, {32000 - 10, "score mate", 5},
+      {32000 - 3, "score mate", 2}, {4 - 32000, "score mate", -2}, {150, "score cp", 150},
+      {30500, "score cp", 30500},   {-30500, "score cp", -30500},  {0, "score cp", 0},
+      {30501, "score mate", 750},   {-42, "score cp", -42},
   };
   testing::init_tables_once();
   config conf;
@@ -53,13 +53,14 @@ TEST(uci_info_line, whole_line_with_keys_in_order) {
   protocol.tell_info(game_over_info(true));
   protocol.tell_info(game_over_info(false));
   protocol.tell_info(info_text("book move e2e4 from /x/varnik.book"));
-  EXPECT_EQ(out.str(),
-            "info depth 3 seldepth 5 nodes 1000 multipv 1 score cp 150 time 250 nps 4000 hashfull 12 pv e2e4 e7e5\n"
-            "info depth 1 seldepth 0 nodes 0 multipv 2 score cp -7 time 0\n"
-            "info depth 2 seldepth 2 nodes 500 multipv 1 score cp 29000 time 100 nps 5000 hashfull 3 tbhits 40 pv e2e4 e7e5\n"
-            "info depth 0 score mate 0\n"
-            "info depth 0 score cp 0\n"
-            "info string book move e2e4 from /x/varnik.book\n");
+  EXPECT_EQ(
+      out.str(),
+      "info depth 3 seldepth 5 nodes 1000 multipv 1 score cp 150 time 250 nps 4000 hashfull 12 pv e2e4 e7e5\n"
+      "info depth 1 seldepth 0 nodes 0 multipv 2 score cp -7 time 0\n"
+      "info depth 2 seldepth 2 nodes 500 multipv 1 score cp 29000 time 100 nps 5000 hashfull 3 tbhits 40 pv e2e4 e7e5\n"
+      "info depth 0 score mate 0\n"
+      "info depth 0 score cp 0\n"
+      "info string book move e2e4 from /x/varnik.book\n");
 }
 
 TEST(uci_info_line, chess960_castling_is_written_king_to_rook) {
@@ -72,7 +73,8 @@ TEST(uci_info_line, chess960_castling_is_written_king_to_rook) {
   const info_list info = build_info(conf.chess960, 1, root, 1, 1, 0, 1, duration::milliseconds(1), std::nullopt, pv);
   EXPECT_EQ(info.back().second, "e1h1 e8d8");
   conf.chess960 = false;
-  EXPECT_EQ(build_info(conf.chess960, 1, root, 1, 1, 0, 1, duration::milliseconds(1), std::nullopt, pv).back().second, "e1g1 e8d8");
+  EXPECT_EQ(build_info(conf.chess960, 1, root, 1, 1, 0, 1, duration::milliseconds(1), std::nullopt, pv).back().second,
+            "e1g1 e8d8");
 }
 
 }  // namespace

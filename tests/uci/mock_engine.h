@@ -61,14 +61,17 @@ class mock_engine : public engine_interface {
     if (row == nullptr) return setting_outcome::unknown;
     const setting_outcome outcome = read_setting(*row, value, values);
     if (outcome == setting_outcome::set)
-      calls.push_back(std::string(row->name) + (row->kind == setting_kind::button ? "" : " " + setting_text(*row, values)));
+      calls.push_back(std::string(row->name) +
+                      (row->kind == setting_kind::button ? "" : " " + setting_text(*row, values)));
     return outcome;
   }
 
  private:
   static std::string ms(const duration& d) { return d.is_infinity() ? "inf" : std::to_string(d.milliseconds()); }
   static std::string coordinates(move m) {
-    auto text = [](square sq) { return std::string{static_cast<char>('a' + file_of(sq)), static_cast<char>('1' + rank_of(sq))}; };
+    auto text = [](square sq) {
+      return std::string{static_cast<char>('a' + file_of(sq)), static_cast<char>('1' + rank_of(sq))};
+    };
     return text(move_source(m)) + text(move_target(m));
   }
 };

@@ -98,10 +98,9 @@ TEST(uci_protocol, option_lines_follow_the_engine) {
 
 TEST(uci_protocol, commands_before_uci_are_refused) {
   transcript t("isready\ngo\n\nUCI\nuci\n");
-  EXPECT_EQ(t.err, (std::vector<std::string>{"unknown command when not connected: isready",
-                                             "unknown command when not connected: go",
-                                             "unknown command when not connected: ",
-                                             "unknown command when not connected: UCI"}));
+  EXPECT_EQ(t.err, (std::vector<std::string>{
+                       "unknown command when not connected: isready", "unknown command when not connected: go",
+                       "unknown command when not connected: ", "unknown command when not connected: UCI"}));
   EXPECT_EQ(t.out, uci_answer);
   EXPECT_TRUE(t.engine.calls.empty());
 }
@@ -109,19 +108,19 @@ TEST(uci_protocol, commands_before_uci_are_refused) {
 TEST(uci_protocol, unknown_commands_when_connected) {
   transcript t("uci\nIsReady\nisready now\nfoo bar baz\ndebug on\ndebug off\ndebug\ndebug maybe\nisready\n");
   EXPECT_EQ(t.err, (std::vector<std::string>{"unknown command when connected: IsReady",
-                                             "unknown command when connected: foo bar baz",
-                                             "malformed debug: debug", "malformed debug: debug maybe"}));
+                                             "unknown command when connected: foo bar baz", "malformed debug: debug",
+                                             "malformed debug: debug maybe"}));
   // "isready now" is isready with an ignored argument; "debug" is UCI's own and switches the
   // engine's diagnostics.
-  EXPECT_EQ(std::vector<std::string>(t.out.end() - 2, t.out.end()),
-            (std::vector<std::string>{"readyok", "readyok"}));
+  EXPECT_EQ(std::vector<std::string>(t.out.end() - 2, t.out.end()), (std::vector<std::string>{"readyok", "readyok"}));
   EXPECT_EQ(t.engine.calls, (std::vector<std::string>{"get_ready", "set_debug 1", "set_debug 0", "get_ready"}));
 }
 
 // Lines as GUIs send them: CR LF endings, runs of blanks and tabs, "uci" again to start over.
 TEST(uci_protocol, tolerant_input) {
-  transcript t("uci \r\nisready\r\n\t isready\t\nuci\nposition\t startpos  moves\te2e4  e7e5\r\n"
-               "go\tdepth\t\t3\nsetoption\tname  Hash\tvalue 64\r\n");
+  transcript t(
+      "uci \r\nisready\r\n\t isready\t\nuci\nposition\t startpos  moves\te2e4  e7e5\r\n"
+      "go\tdepth\t\t3\nsetoption\tname  Hash\tvalue 64\r\n");
   EXPECT_TRUE(t.err.empty());
   std::vector<std::string> expected = uci_answer;
   expected.push_back("readyok");
@@ -139,9 +138,7 @@ TEST(uci_protocol, tolerant_input) {
 
 TEST(uci_protocol, simple_commands_reach_the_engine) {
   transcript t("uci\nucinewgame\nstop\nponderhit\n");
-  EXPECT_EQ(t.engine.calls,
-            (std::vector<std::string>{"new_game", "stop",
-                                      "ponder_hit"}));
+  EXPECT_EQ(t.engine.calls, (std::vector<std::string>{"new_game", "stop", "ponder_hit"}));
 }
 
 TEST(uci_protocol, quit_ends_the_loop_but_end_of_input_does_not_quit) {
@@ -169,15 +166,18 @@ TEST(uci_protocol, position_commands) {
       {"position startpos moves e2e4 e2e4", {"set_position ''", "make_moves 'e2e4 e2e4'"}, {}},
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1 moves a1a2", {"set_position '" + fen + "'", "make_moves 'a1a2'"}, {}},
       {"position fen \t8/8/8/8/8/8/8/K1k5  w - -\t0 1\tmoves  a1a2\t",
-       {"set_position '" + fen + "'", "make_moves 'a1a2'"}, {}},
+       {"set_position '" + fen + "'", "make_moves 'a1a2'"},
+       {}},
       {"position fen 8/8/8/8/8/8/8/K1k5 w - - 0 1", {"set_position '" + fen + "'"}, {}},
-      {"position foo moves e2e4", {},
+      {"position foo moves e2e4",
+       {},
        {"unknown parameter with position command: foo moves e2e4 (its moves are not played)"}},
       {"position", {}, {"unknown parameter with position command: "}},
       {"position fen", {}, {"failed to set position"}},
       {"position fen ", {}, {"failed to set position"}},
       {"position fen moves e2e4", {}, {"failed to set position (its moves are not played)"}},
-      {"position fen bad w - - 0 1 moves e2e4", {"set_position 'bad w - - 0 1'"},
+      {"position fen bad w - - 0 1 moves e2e4",
+       {"set_position 'bad w - - 0 1'"},
        {"failed to set position (its moves are not played)"}},
       {"position fen bad w - - 0 1", {"set_position 'bad w - - 0 1'"}, {"failed to set position"}},
       {"position fenmoves e2e4", {}, {"unknown parameter with position command: fenmoves e2e4"}},
@@ -198,34 +198,48 @@ struct go_case {
 
 TEST(uci_protocol, go_token_reading) {
   const std::vector<go_case> cases = {
-      {"", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {"",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" wtime 900 btime 800 winc 10 binc 10 movestogo 20",
        "infinite 0 wtime 900 btime 800 winc 10 binc 10 movetime 0 movestogo 20 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" infinite searchmoves e2e4 d2d4 depth 5",
        "infinite 1 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 5 ponder 0 searchmoves 'd2d4 e2e4 '"},
-      {" searchmoves e2e4 d2d4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves 'd2d4 e2e4 '"},
-      {" searchmoves", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" searchmoves e2e4 d2d4",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves 'd2d4 e2e4 '"},
+      {" searchmoves",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" searchmoves xyz e2e4 movetime 5",
        "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 5 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       {" ponder wtime 1000 btime 2000",
        "infinite 0 wtime 1000 btime 2000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 1 searchmoves ''"},
       {" movetime 100 wtime abc btime 5",
        "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 100 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
-      {" wtime", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
-      {" \twtime  \t 50   junk btime 60", "infinite 0 wtime 50 btime 60 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
-      {" nodes 5000 mate 3", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 5000 mate 3 depth 0 ponder 0 searchmoves ''"},
-      {" nodes 0 mate 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 1 mate 1 depth 0 ponder 0 searchmoves ''"},
-      {" nodes 18446744073709551615", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 9223372036854775807 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" wtime",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" \twtime  \t 50   junk btime 60",
+       "infinite 0 wtime 50 btime 60 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" nodes 5000 mate 3",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 5000 mate 3 depth 0 ponder 0 searchmoves ''"},
+      {" nodes 0 mate 0",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 1 mate 1 depth 0 ponder 0 searchmoves ''"},
+      {" nodes 18446744073709551615",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 9223372036854775807 mate 0 depth 0 ponder 0 searchmoves ''"},
       // Negative clocks mean no time left; huge ones are capped; a depth below 1 reads as 1.
       {" wtime -100 btime 99999999999999999999 movestogo -3 depth -7",
        "infinite 0 wtime 0 btime 1000000000000 winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 1 ponder 0 searchmoves ''"},
-      {" depth 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 1 ponder 0 searchmoves ''"},
-      {" movetime 0", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
-      {" movetime -20", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" depth 0",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 1 ponder 0 searchmoves ''"},
+      {" movetime 0",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" movetime -20",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 1 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
       // A depth above the engine's own limit reads as that limit.
-      {" depth 99999999999", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 60 ponder 0 searchmoves ''"},
-      {" depth 12x movetime 4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
-      {" depth - movetime 4", "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" depth 99999999999",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 60 ponder 0 searchmoves ''"},
+      {" depth 12x movetime 4",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
+      {" depth - movetime 4",
+       "infinite 0 wtime inf btime inf winc 0 binc 0 movetime 0 movestogo 0 nodes 0 mate 0 depth 0 ponder 0 searchmoves ''"},
   };
   for (const auto& c : cases) {
     transcript t(std::string("uci\ngo") + c.arguments + "\n");
@@ -237,7 +251,7 @@ TEST(uci_protocol, go_token_reading) {
 struct option_case {
   const char* arguments;
   std::vector<std::string> calls;  // the settings as kept afterwards
-  bool malformed;        // "malformed setoption: " with the arguments
+  bool malformed;  // "malformed setoption: " with the arguments
   bool unknown = false;  // "Unknown option: " with the arguments
 };
 

@@ -15,7 +15,9 @@ namespace {
 
 using xboard_testing::transcript;
 
-std::size_t count_lines(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t count_lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(ConsoleCommands, FenHashAndBoardOfTheStartPosition) {
   transcript t;
@@ -48,7 +50,8 @@ TEST(ConsoleCommands, MovesWithoutLegalMovesPrintsOnlyTheHeading) {
 
 TEST(ConsoleCommands, ChessNineSixtyCastlingIsWrittenAsOO) {
   transcript t;
-  const std::string out = t.run("variant fischerandom\nforce\nsetboard rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1\nmoves long\n");
+  const std::string out =
+      t.run("variant fischerandom\nforce\nsetboard rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1\nmoves long\n");
   EXPECT_NE(out.find("\n O-O\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\n O-O-O\n"), std::string::npos) << out;
 }

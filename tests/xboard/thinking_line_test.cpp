@@ -23,10 +23,17 @@ TEST(ThinkingLine, MateScoresCountMovesBeyondOneHundredThousand) {
     int score;
     int cecp;
   } const cases[] = {
-      {mate_in(1), 100001},    {mate_in(3), 100002},     {mate_in(17), 100009},
-      {mated_in(2), -100001},  {mated_in(4), -100002},   {mated_in(0), -100000},
-      {0, 0},                  {-37, -37},               {20000, 20000},
-      {-20650, -20650},        {mate_score_threshold, mate_score_threshold},
+      {mate_in(1), 100001},
+      {mate_in(3), 100002},
+      {mate_in(17), 100009},
+      {mated_in(2), -100001},
+      {mated_in(4), -100002},
+      {mated_in(0), -100000},
+      {0, 0},
+      {-37, -37},
+      {20000, 20000},
+      {-20650, -20650},
+      {mate_score_threshold, mate_score_threshold},
   };
   for (const auto& c : cases) EXPECT_EQ(cecp_score(c.score), c.cecp) << c.score;
 }

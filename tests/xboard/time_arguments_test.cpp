@@ -39,8 +39,8 @@ TEST(TimeArguments, LevelReadsMovesBaseAndIncrement) {
 }
 
 TEST(TimeArguments, LevelRefusesWhatIsNotThreeNumbers) {
-  for (const char* args : {"", "40", "40 5", "40 5 0 1", "x 5 0", "40 5:x 0", "40.5 5 0", "40 1.5:30 0",
-                           "40 5 0.1.2", "40 5 .", "40 5: 0", "40 :30 0", "40 5 1s"})
+  for (const char* args : {"", "40", "40 5", "40 5 0 1", "x 5 0", "40 5:x 0", "40.5 5 0", "40 1.5:30 0", "40 5 0.1.2",
+                           "40 5 .", "40 5: 0", "40 :30 0", "40 5 1s"})
     EXPECT_FALSE(read_level(args)) << args;
 }
 
@@ -49,7 +49,7 @@ TEST(TimeArguments, MoveTimeInSecondsWithAFraction) {
     const char* args;
     duration time;
   } const cases[] = {
-      {"5", duration::seconds(5)}, {"0.5", ms(500)}, {" 1.25 ", ms(1250)},   {"0", duration::seconds(1)},
+      {"5", duration::seconds(5)},  {"0.5", ms(500)},  {" 1.25 ", ms(1250)},          {"0", duration::seconds(1)},
       {"-2", duration::seconds(1)}, {"0.0001", ms(1)}, {"30", duration::seconds(30)},
   };
   for (const auto& c : cases) EXPECT_EQ(read_move_time(c.args), c.time) << c.args;

@@ -21,16 +21,18 @@ TEST(XboardCommands, ProtoverListsTheFeaturesInOrder) {
   EXPECT_EQ(t.run("xboard\nprotover 2\n"),
             "\n"
             "feature analyze=1\n"
-            "feature myname=\"" + name_and_version() + "\"\n"
-            "feature setboard=1\n"
-            "feature sigint=0\n"
-            "feature variants=\"normal,fischerandom\"\n"
-            "feature memory=1\n"
-            "feature smp=1\n"
-            "feature option=\"OwnBook -check 0\"\n"  // no book in the tests
-            "feature option=\"MultiPV -spin 1 1 256\"\n"
-            "feature option=\"UCI_LimitStrength -check 0\"\n"
-            "feature option=\"UCI_Elo -spin " +
+            "feature myname=\"" +
+                name_and_version() +
+                "\"\n"
+                "feature setboard=1\n"
+                "feature sigint=0\n"
+                "feature variants=\"normal,fischerandom\"\n"
+                "feature memory=1\n"
+                "feature smp=1\n"
+                "feature option=\"OwnBook -check 0\"\n"  // no book in the tests
+                "feature option=\"MultiPV -spin 1 1 256\"\n"
+                "feature option=\"UCI_LimitStrength -check 0\"\n"
+                "feature option=\"UCI_Elo -spin " +
                 std::to_string(strength_max_elo) + " 1500 " + std::to_string(strength_max_elo) +
                 "\"\n"
                 "feature option=\"Move Overhead -spin 50 0 5000\"\n"
@@ -82,18 +84,22 @@ TEST(XboardCommands, TakingBackACaptureRestoresTheRepetitionHistory) {
   transcript replay;
   replay.run("force\ne2e4\nd7d5\nNf3\nNc6\n");
   EXPECT_EQ(t.game().session().seen().count(), replay.game().session().seen().count());
-  for (unsigned i = 0; i <= replay.game().session().seen().count(); ++i) EXPECT_EQ(t.game().session().seen().slot(i), replay.game().session().seen().slot(i));
+  for (unsigned i = 0; i <= replay.game().session().seen().count(); ++i)
+    EXPECT_EQ(t.game().session().seen().slot(i), replay.game().session().seen().slot(i));
 }
 
 TEST(XboardCommands, SetboardRejectsBadFensAndKeepsTheGame) {
   transcript t;
   t.run("force\ne2e4\n");
   const std::string before = t.fen();
-  EXPECT_EQ(t.run("setboard 8/8/8 w\n"), "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
-  EXPECT_EQ(t.run("setboard 8/8/8/8/8/8/8/8 x - -\n"), "Error (bad command): Not a valid FEN position: Invalid side-to-move.\n");
+  EXPECT_EQ(t.run("setboard 8/8/8 w\n"),
+            "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
+  EXPECT_EQ(t.run("setboard 8/8/8/8/8/8/8/8 x - -\n"),
+            "Error (bad command): Not a valid FEN position: Invalid side-to-move.\n");
   EXPECT_EQ(t.run("setboard 4k3/8/8/8/8/8/8/8 w - -\n"),
             "Error (bad command): Not a valid FEN position: White king count is not exactly one\n");
-  EXPECT_EQ(t.run("setboard\n"), "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
+  EXPECT_EQ(t.run("setboard\n"),
+            "Error (bad command): Not a valid FEN position: String too short to be a legal FEN.\n");
   EXPECT_EQ(t.fen(), before);
   EXPECT_EQ(t.game().session().moves().size(), 1u);
 }
@@ -239,7 +245,8 @@ TEST(XboardCommands, ExcludeAndIncludeEditTheExcludedMoves) {
   EXPECT_EQ(excluded.count(encode_move(11, 27)), 0u);
   t.run("include all\n");
   EXPECT_TRUE(excluded.empty());
-  EXPECT_EQ(t.run("exclude e9\ninclude zz\n"), "Error (bad command): Not a valid move\nError (bad command): Not a valid move\n");
+  EXPECT_EQ(t.run("exclude e9\ninclude zz\n"),
+            "Error (bad command): Not a valid move\nError (bad command): Not a valid move\n");
   t.run("exclude e2e4\ne2e4\n");
   EXPECT_TRUE(excluded.empty());
 }

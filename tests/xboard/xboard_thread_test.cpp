@@ -76,10 +76,8 @@ TEST(XboardThread, PongFollowsEverythingBeforeThePing) {
     ASSERT_NE(after_pong, std::string::npos) << s.sink.text();
     const std::string text = s.sink.text();
     const std::size_t first_move = text.find("move ");
-    if (c.move_before_pong)
-      EXPECT_LT(first_move, after_pong - pong_line.size()) << text;
-    else
-      EXPECT_EQ(first_move, std::string::npos) << text;
+    if (c.move_before_pong) EXPECT_LT(first_move, after_pong - pong_line.size()) << text;
+    else EXPECT_EQ(first_move, std::string::npos) << text;
     EXPECT_EQ(text.find(pong_line, after_pong), std::string::npos) << "one pong";
   }
 }
@@ -244,7 +242,8 @@ TEST(XboardThread, TheBookMoveComesWithoutASearch) {
   std::size_t at = 0;
   const std::string m = next_move(s, at, 5000);
   const config& conf = s.conf;
-  EXPECT_TRUE(m == move_to_coordinates(conf.chess960, position(), legal[4]) || m == move_to_coordinates(conf.chess960, position(), legal[0]))
+  EXPECT_TRUE(m == move_to_coordinates(conf.chess960, position(), legal[4]) ||
+              m == move_to_coordinates(conf.chess960, position(), legal[0]))
       << m;
   EXPECT_EQ(s.sink.text(), "move " + m + "\n");  // no thinking line
 }
