@@ -299,15 +299,20 @@ def play_threads_game(binary, referee, opening, strong_is_white, args):
     def varnik(threads, name):
         return Engine([binary, "--threads", str(threads), "--memory", "32", "--nobook"], name, [("Threads", threads)])
 
-    strong = varnik(args.threads, "%d threads" % args.threads)
-    weak = varnik(1, "1 thread")
-    white, black = (strong, weak) if strong_is_white else (weak, strong)
+    return play_pair(varnik(args.threads, "%d threads" % args.threads), varnik(1, "1 thread"), referee, opening,
+                     strong_is_white, args)
+
+
+def play_pair(tested, other, referee, opening, tested_is_white, args):
+    """One game of two started engines, which it closes; returns (result for the tested one: 1,
+    0.5 or 0, reason, plies)."""
+    white, black = (tested, other) if tested_is_white else (other, tested)
     try:
         white_points, reason, plies, _ = play_game(white, black, referee, opening, args)
-        return (white_points if strong_is_white else 1 - white_points), reason, plies
+        return (white_points if tested_is_white else 1 - white_points), reason, plies
     finally:
-        strong.close()
-        weak.close()
+        tested.close()
+        other.close()
 
 
 def load_openings(count, plies, binary):

@@ -21,7 +21,7 @@ import threading
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "bench"))
 sys.path.insert(0, os.path.join(HERE, "..", "strength"))
-from smp_match import Engine, play_game, run_jobs  # noqa: E402
+from smp_match import Engine, play_pair, run_jobs  # noqa: E402
 from calibrate import elo_interval  # noqa: E402
 
 DEFAULT_OPTIONS = [("Threads", "1"), ("Hash", "16"), ("OwnBook", "false")]
@@ -93,15 +93,8 @@ def main():
         if decided.is_set():
             return None
         _, opening, new_is_white = job
-        new = Engine(new_cmd, args.new_name, new_options)
-        old = Engine(old_cmd, args.old_name, old_options)
-        white, black = (new, old) if new_is_white else (old, new)
-        try:
-            white_points, reason, plies, _ = play_game(white, black, referee, opening, args)
-            return (white_points if new_is_white else 1 - white_points), reason, plies
-        finally:
-            new.close()
-            old.close()
+        return play_pair(Engine(new_cmd, args.new_name, new_options), Engine(old_cmd, args.old_name, old_options),
+                         referee, opening, new_is_white, args)
 
     def record(job, outcome, error):
         index, _, new_is_white = job
