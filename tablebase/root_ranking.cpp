@@ -83,6 +83,11 @@ bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_
   }
   unsigned kept = 0;
   while (kept < count && ranks[kept].wdl == best) ++kept;
+  // A win the rule seems to spoil may still be one: the files may count a distance a ply long.
+  // Only the quickest moves can save it (and only the longest resistance can save a loss it seems
+  // to bless), so those alone are kept; any other move gives the rule the game.
+  if (best == 1 || best == -1)
+    while (kept > 1 && ranks[kept - 1].distance != ranks[0].distance) --kept;
   ranking.wdl = best;
   ranking.kept = kept;
   for (unsigned i = 0; i < ranking.kept; ++i) moves[i] = ranks[i].m;

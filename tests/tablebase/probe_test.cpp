@@ -230,6 +230,14 @@ TEST_F(ProbeTest, RootMovesKeepTheWin) {
   p.halfmove_clock = 80;
   ASSERT_TRUE(rank_root_moves(*tables, p, true, late.data(), static_cast<unsigned>(late.size()), tight));
   EXPECT_EQ(tight.wdl, 1);
+  // A win the rule seems to spoil keeps only its quickest moves: the files may count a ply too
+  // many, and any slower move would give the game away.
+  ASSERT_GE(tight.kept, 1u);
+  for (unsigned i = 0; i < tight.kept; ++i) {
+    position child = p;
+    apply_move(child, late[i]);
+    EXPECT_EQ(-probe_dtz(*tables, child).value_or(0) + 1, *probe_dtz(*tables, p)) << "kept move " << i;
+  }
 }
 
 TEST_F(ProbeTest, ThreadsOpeningTheSameFilesAgree) {
