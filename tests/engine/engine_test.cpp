@@ -264,6 +264,8 @@ TEST(engine_without_threads, child) {
   _exit(search_without_threads());
 }
 
+constexpr int cannot_start_again = 126;  // the exit status of a child whose exec failed
+
 TEST(engine_without_threads, a_search_the_system_gives_no_thread_still_answers) {
   if (sanitized) GTEST_SKIP() << "an address space limit breaks the sanitizers";
   const pid_t child = fork();
@@ -271,12 +273,14 @@ TEST(engine_without_threads, a_search_the_system_gives_no_thread_still_answers) 
   if (child == 0) {
     setenv(child_variable, "1", 1);
     execl("/proc/self/exe", "tests_engine", "--gtest_filter=engine_without_threads.child", nullptr);
-    _exit(126);
+    _exit(cannot_start_again);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "the system started a thread within the limit";
+  // Under a user-mode emulator /proc/self/exe is the emulator, which cannot run the test alone.
+  if (WEXITSTATUS(status) == cannot_start_again) GTEST_SKIP() << "the test binary could not be started again";
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
