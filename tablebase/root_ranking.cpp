@@ -46,13 +46,16 @@ std::optional<int> distance_of(const tablebases& tables, const position& root, m
   return distance + (distance > 0) - (distance < 0);
 }
 
+// A distance a file stores in moves rather than plies may be a ply short of the real one.
+constexpr int distance_rounding_plies = 1;
+
 // The value a distance stands for, seen from a half-move clock: a win or loss whose zeroing move
-// comes after the rule has ended the game is the rule's class.
+// may come after the rule has ended the game is the rule's class.
 int value_of(int distance, int halfmove_clock, bool fifty_move_rule) {
   if (distance == 0) return 0;
   const int sign = distance > 0 ? 1 : -1;
   if (!fifty_move_rule) return 2 * sign;
-  return std::abs(distance) + halfmove_clock <= fifty_move_plies ? 2 * sign : sign;
+  return std::abs(distance) + distance_rounding_plies + halfmove_clock <= fifty_move_plies ? 2 * sign : sign;
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_
   }
   unsigned kept = 0;
   while (kept < count && ranks[kept].wdl == best) ++kept;
-  // A win the rule seems to spoil may still be one: the files may count a distance a ply long.
+  // A win the rule seems to spoil may still be one: the distance may be a ply shorter or longer.
   // Only the quickest moves can save it (and only the longest resistance can save a loss it seems
   // to bless), so those alone are kept; any other move gives the rule the game.
   if (best == 1 || best == -1)

@@ -220,8 +220,9 @@ TEST_F(ProbeTest, RootMovesKeepTheWin) {
     previous = distance;
   }
 
-  // The quickest win needs 27 plies: from a clock of 73 on only it (and its equals) still wins.
-  p.halfmove_clock = 73;
+  // The quickest win needs 27 plies, and a distance may be a ply short: from a clock of 72 on only
+  // it (and its equals) still surely wins.
+  p.halfmove_clock = 72;
   std::vector<move> late = calculate_moves(p);
   root_ranking tight;
   ASSERT_TRUE(rank_root_moves(*tables, p, true, late.data(), static_cast<unsigned>(late.size()), tight));
