@@ -4,7 +4,8 @@ clock, with every Varnik move's reported score, the material on the board, the p
 game is over, its result written as one JSON line per game.
 
     play_games.py path/to/varnik --games 1500 [--mix self:10,stockfish@2200:3,stockfish@2600:2,toga2:1]
-                  [--base-ms 1000] [--inc-ms 10] [--parallel 5] [--hash 32] [--seed 1] --out games.jsonl
+                  [--base-ms 1000] [--inc-ms 10] [--parallel 5] [--hash 32] [--seed 1] [--no-adjudicate]
+                  --out games.jsonl
 
 The clocks, the refereeing by Varnik's console and the draw rules are bench/smp_match.py's. Each
 game starts from a line of the default book cut after 4 to 10 plies, followed by one random
@@ -104,6 +105,8 @@ def main():
     parser.add_argument("--parallel", type=int, default=5)
     parser.add_argument("--hash", type=int, default=32)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--no-adjudicate", dest="adjudicate", action="store_false",
+                        help="play every game out instead of ending it when both sides agree on a large score")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
     args.grace_ms = 0
