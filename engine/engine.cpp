@@ -170,7 +170,12 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
   }
   // The line's chances, when they are shown.
   void add_chances(thought& line) const {
-    if (values_.show_wdl) line.wdl = expected_win_draw_loss(line.score, *line.root);
+    if (values_.show_wdl) line.wdl = expected_win_draw_loss(line.score, *line.root, *line_chances_);
+  }
+  // What the scores of this evaluation (none: the classical one) mean as results: each was
+  // measured in its own games.
+  static const win_draw_loss_model& chances_of(const nnue_network* evaluation) {
+    return evaluation != nullptr ? network_wdl_model : classical_wdl_model;
   }
   // Under mutex_: a line with a mate score goes out only as that mate, completed from the table
   // where the search's line stops short of it or strays from it. False when it cannot be shown.
@@ -204,6 +209,8 @@ class engine::impl : public main_task, public new_best_move_callback_base, publi
   // The search runs on the calling thread, the pool's thread 0 being refused: one iteration, no
   // thinking on after it.
   bool on_calling_thread_ = false;
+  // Of the evaluation that scored the lines told now: the last search's, or the book move's.
+  const win_draw_loss_model* line_chances_ = &classical_wdl_model;
   int hashfull_depth_ = -1;
   unsigned hashfull_ = 0;
   duration current_move_told_;  // when the root move searched was last told, in the search's time
@@ -310,6 +317,7 @@ bool engine::impl::try_book_move(timestamp start) {
   chosen.book_path = game_.book().path();
   chosen.line.root = &root_;
   chosen.line.score = static_cast<std::int16_t>(-evaluate_with(network_.get(), {nullptr, counts}, after));
+  line_chances_ = &chances_of(network_.get());
   chosen.line.pv = line;
   play_quick_move(chosen, start);
   return true;
@@ -401,6 +409,7 @@ void engine::impl::run() {
       // full strength keeps to it; pondering and analysis think with the network.
       const bool below_full_strength = kind == search_state::for_move && request.strength.active();
       request.network = below_full_strength ? nullptr : network_;
+      line_chances_ = &chances_of(request.network.get());
       hashfull_depth_ = -1;
       current_move_told_ = duration();
       root_move_searched_.store(0, std::memory_order_relaxed);

@@ -1,37 +1,54 @@
 #include "eval/win_draw_loss.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
 #include "eval/endgame.h"
 
 namespace varnik {
-namespace {
 
 // W = 1 / (1 + exp((a - g) / b)) and L = 1 / (1 + exp((a + g) / b)), D = 1 - W - L, where a (the
-// score of an even chance to win) and b (the spread) are polynomials of x = m / 78 for the
-// material m clamped to [material_min, material_max], and g = k asinh(s / k) for k = score_scale
-// is the score s itself near 0 and grows ever slower beyond k: a large score at a fast clock is
-// not always turned into a win, and the plain logistic of s, made flat enough for those draws,
-// predicts the held-out games less well (log-likelihood) and is up to 4 points off near even
-// chances, where this form stays within 1.
+// centre: the score of an even chance to win) and b (the spread) are quadratics of x = ln(m / 78)
+// for the material m clamped to [material_min, material_max], and g = k asinh(s / k) for
+// k = score_scale is the score s itself near 0 and grows ever slower beyond k: a large score at a
+// fast clock is not always turned into a win. The logarithm lets a and b climb steeply in the
+// last endings, where a pawn or two often does not win, and stay nearly level while most pieces
+// are on; quadratics of m / 78 cannot do both, and missed the network's games by up to 12 points.
 //
-// Fitted on 21 December 2026 by tools/wdl/fit.py to tools/wdl/data/games.jsonl.gz: 4216 games of
-// Varnik against itself at 1 s + 0.01 s a game (Hash 32 MiB, one thread, no book, 5 games at once;
-// time forfeits left out), each from a line of the default book cut after 4 to 10 plies and one
-// random legal ply more. The constants maximise the multinomial log-likelihood of the games'
-// results over the 305680 positions of two games in three, each side's every move with the score
-// it reported (won endings and mates left out); on the 155351 positions of the other 1404 games
-// every tenth of predicted win, and of predicted loss, met its observed rate within 4 points.
-constexpr int material_min = 10;
+// Each model was fitted on 4 January 2027 by tools/wdl/fit.py to games of Varnik against itself
+// at 1 s + 0.01 s a game (Hash 32 MiB, one thread, no book; time forfeits left out), each from a
+// line of the default book cut after 4 to 10 plies and one random legal ply more. The constants
+// maximise the multinomial log-likelihood of the games' results over the positions of two games
+// in three, each side's every move with the score it reported (won endings and mates left out);
+// how each met the games it was not fitted to is said with it. The tests hold both to their shape:
+// W + L at most 1 (the centre not below 0) and chances that rise with the score (the spread
+// above 0), at every material.
+namespace {
+
+constexpr int material_min = 6;
 constexpr int material_max = 78;
 constexpr double material_start = 78.0;
-constexpr std::array<double, 3> a_coefficients{286.784, -510.571, 312.901};
-constexpr std::array<double, 3> b_coefficients{66.546, 55.068, -4.847};
-constexpr double score_scale = 301.4;
 constexpr int per_mille = 1000;
+
+}  // namespace
+
+// tools/wdl/data/games.jsonl.gz: 4216 games with the classical evaluation, 5 at once. On the
+// 155351 positions of the 1404 held-out games every tenth of predicted win, and of predicted
+// loss, met its observed rate within 3.5 points.
+constexpr win_draw_loss_model classical_wdl_model{
+    .centre = {75.729, -41.201, 19.266}, .spread = {112.438, 25.291, 3.270}, .score_scale = 325.5};
+
+// tools/wdl/data/network-fit-*.jsonl.gz: 4400 games with the built-in network, 2400 of them ended
+// once both sides agreed on 1000 cp or more for six plies and 2000 played out (3 at once). On the
+// 179975 positions of the 1466 held-out games every tenth of predicted win, and of predicted loss,
+// met its observed rate within 4.3 points; on the 177109 positions of 1382 more games played out
+// (network-check.jsonl.gz) within 2.4 points, but for 0.7-0.8: 6.4 below, where the games measure
+// the rate to about 3 points.
+constexpr win_draw_loss_model network_wdl_model{
+    .centre = {92.543, -10.482, 58.287}, .spread = {99.158, 25.282, 15.646}, .score_scale = 493.0};
+
+namespace {
 
 constexpr double polynomial(const std::array<double, 3>& coefficients, double x) {
   double value = 0.0;
@@ -39,22 +56,14 @@ constexpr double polynomial(const std::array<double, 3>& coefficients, double x)
   return value;
 }
 
-constexpr double centre_at(int material) { return polynomial(a_coefficients, material / material_start); }
-constexpr double spread_at(int material) { return polynomial(b_coefficients, material / material_start); }
-
-// W + L stays at most 1 while the centre is not below 0, and the chances rise with the score
-// while the spread is above 0.
-constexpr bool shape_holds() {
-  for (int m = material_min; m <= material_max; ++m)
-    if (centre_at(m) < 0.0 || spread_at(m) <= 0.0) return false;
-  return true;
+double material_term(int material) {
+  return std::log(std::clamp(material, material_min, material_max) / material_start);
 }
-static_assert(shape_holds());
 
 // The score as the model reads it; odd to the last bit, so that a score and its negation give
 // mirrored chances.
-double compressed(int score) {
-  const double magnitude = score_scale * std::asinh(std::abs(score) / score_scale);
+double compressed(int score, double scale) {
+  const double magnitude = scale * std::asinh(std::abs(score) / scale);
   return score < 0 ? -magnitude : magnitude;
 }
 
@@ -75,13 +84,13 @@ int material_count(const position& p) {
   return total;
 }
 
-win_draw_loss expected_win_draw_loss(int score, int material) {
+win_draw_loss expected_win_draw_loss(int score, int material, const win_draw_loss_model& model) {
   if (score >= won_ending_value) return {per_mille, 0, 0};
   if (score <= -won_ending_value) return {0, 0, per_mille};
-  const int m = std::clamp(material, material_min, material_max);
-  const double a = centre_at(m);
-  const double b = spread_at(m);
-  const double g = compressed(score);
+  const double x = material_term(material);
+  const double a = polynomial(model.centre, x);
+  const double b = polynomial(model.spread, x);
+  const double g = compressed(score, model.score_scale);
   int win = win_per_mille(g, a, b);
   int loss = win_per_mille(-g, a, b);
   // Two halves rounded up together can pass 1000 by one; the larger gives it back.
@@ -89,8 +98,8 @@ win_draw_loss expected_win_draw_loss(int score, int material) {
   return {win, per_mille - win - loss, loss};
 }
 
-win_draw_loss expected_win_draw_loss(int score, const position& p) {
-  return expected_win_draw_loss(score, material_count(p));
+win_draw_loss expected_win_draw_loss(int score, const position& p, const win_draw_loss_model& model) {
+  return expected_win_draw_loss(score, material_count(p), model);
 }
 
 }  // namespace varnik

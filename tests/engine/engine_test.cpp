@@ -12,11 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chess/fen.h"
 #include "chess/position.h"
+#include "eval/win_draw_loss.h"
 #include "movegen/movegen.h"
 #include "shell/config.h"
 #include "tests/search/search_support.h"
@@ -33,6 +36,8 @@ class fake_listener : public engine_listener {
     std::lock_guard lock(mutex_);
     ++thoughts_;
     deepest_ = std::max(deepest_, line.depth);
+    last_score_ = line.score;
+    last_chances_ = line.wdl;
   }
   void on_move(const chosen_move& chosen) override {
     std::lock_guard lock(mutex_);
@@ -68,6 +73,11 @@ class fake_listener : public engine_listener {
     std::lock_guard lock(mutex_);
     return diagnostics_;
   }
+  // The score of the last line and the chances it came with.
+  std::pair<int, std::optional<win_draw_loss>> last_chances() {
+    std::lock_guard lock(mutex_);
+    return {last_score_, last_chances_};
+  }
 
  private:
   std::mutex mutex_;
@@ -75,6 +85,8 @@ class fake_listener : public engine_listener {
   std::vector<move> moves_;
   unsigned thoughts_ = 0;
   int deepest_ = 0;
+  int last_score_ = 0;
+  std::optional<win_draw_loss> last_chances_;
   std::string diagnostics_;
 };
 
@@ -202,6 +214,31 @@ TEST_F(engine_fixture, what_the_clock_learned_of_the_link_outlives_a_new_game) {
   eng.new_game();
   EXPECT_EQ(eng.clock().lag(), duration::milliseconds(300));
   EXPECT_TRUE(eng.clock().own_clock().is_infinity());
+}
+
+// A line's chances are read from the games of the evaluation that scored it, and the two
+// evaluations' models tell apart at the score of a knight up.
+TEST_F(engine_fixture, a_line_shows_the_chances_its_own_evaluation_measured) {
+  const position knight_up = testing_support::from_fen("4k3/pppp4/8/8/8/8/PPPP4/1N2K3 w - - 0 1");
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network);
+    fake_listener heard;
+    engine eng(conf, heard, options);
+    ASSERT_EQ(eng.set_option("Use NNUE", network ? "true" : "false"), setting_outcome::set);
+    ASSERT_EQ(eng.set_option("UCI_ShowWDL", "true"), setting_outcome::set);
+    ASSERT_EQ(eng.network() != nullptr, network);
+    eng.set_position(knight_up, false);
+    eng.think(to_depth(4), reported_clock());
+    ASSERT_EQ(heard.wait_for_moves(1).size(), 1u);
+    eng.finish_search_now();
+    const auto [score, chances] = heard.last_chances();
+    ASSERT_TRUE(chances.has_value());
+    const win_draw_loss_model& own = network ? network_wdl_model : classical_wdl_model;
+    const win_draw_loss_model& other = network ? classical_wdl_model : network_wdl_model;
+    EXPECT_EQ(chances->win, expected_win_draw_loss(score, knight_up, own).win) << score;
+    EXPECT_EQ(chances->loss, expected_win_draw_loss(score, knight_up, own).loss) << score;
+    EXPECT_NE(chances->win, expected_win_draw_loss(score, knight_up, other).win) << score;
+  }
 }
 
 // The kilobytes of address space the process has mapped.

@@ -18,9 +18,13 @@ A line: {"game", "opponent", "varnik_white" (null in self-play), "result" (White
 a score is in centipawns from the mover's view, +-100000 for a mate, null when none was given;
 material counts pawns 1, knights and bishops 3, rooks 5, queens 9 for both sides.
 
-tools/wdl/data/games.jsonl.gz holds the games the engine's model was fitted to: a first run with
-the default --mix (stopped after 1163 games), then `--mix self:1 --first 3000 --games 4000`
-(stopped after 3495), both at the default clock, Hash and seed."""
+tools/wdl/data/games.jsonl.gz holds the games the classical evaluation's model was fitted to: a
+first run with the default --mix (stopped after 1163 games), then `--mix self:1 --first 3000
+--games 4000` (stopped after 3495), both at the default clock, Hash and seed, with the classical
+evaluation. The network's (the default evaluation's) games: network-fit-adjudicated.jsonl.gz,
+`--mix self:1 --games 2400` at the default seed; network-fit-played-out.jsonl.gz and
+network-check.jsonl.gz, the games below and from index 2000 of `--mix self:1 --seed 2
+--parallel 3 --no-adjudicate` (stopped after 3382 games), all at the default clock and Hash."""
 import argparse
 import json
 import os
