@@ -100,7 +100,7 @@ int calc_manager::shared_state::prepare_job(const search_request& request, const
   bool table_move_first = false;
   job.root = root;
   job.game_seen = seen;
-  job.roots = make_root_list(root, request, table_move, table_move_first);
+  job.roots = make_root_list(root, seen, request, table_move, table_move_first);
   job.lines = std::min(request.multipv, job.roots.count);
   job.depth_limit = std::clamp(request.depth_limit, 1, max_search_ply);
   job.start = request.start;

@@ -10,6 +10,7 @@ namespace varnik {
 
 struct position;
 struct search_request;
+class seen_positions;
 
 constexpr int max_pv_length = 61;  // moves of a line, the ending 0 included
 
@@ -34,9 +35,13 @@ struct root_list {
   const root_record& front() const { return records[0]; }
 };
 
-// The root records of a search: every legal move the request allows, in root move order, except
-// that the table's move for the root, when it is among them, goes first; returns whether it was.
-root_list make_root_list(const position& root, const search_request& request, move table_move, bool& table_move_first);
+// The root records of a search (game: the positions of the game up to the root): every legal
+// move the request allows, in root move order, except that the table's move for the root, when it
+// is among them, goes first; table_move_first tells whether it did. A root in the endgame tables
+// keeps only the moves that hold its value instead, and a won one only those of them that let no
+// position of the game recur, when there are such.
+root_list make_root_list(const position& root, const seen_positions& game, const search_request& request,
+                         move table_move, bool& table_move_first);
 
 // Moves `updated`, the new record of list index i, up past every record before it, stopping at
 // the top or at a place j <= lines whose predecessor scores at least as much; returns j.

@@ -42,6 +42,14 @@ bool seen_positions::is_repetition(std::uint64_t hash, unsigned ply, unsigned re
   return false;
 }
 
+bool seen_positions::has_repeated(unsigned reversible_plies) const {
+  const unsigned oldest = std::max(barrier_, count_ - std::min(count_, reversible_plies));
+  for (unsigned later = oldest + 4; later <= count_; ++later)
+    for (unsigned earlier = oldest + (later - oldest) % 2; earlier + 4 <= later; earlier += 2)
+      if (slots_[earlier] == slots_[later]) return true;
+  return false;
+}
+
 unsigned seen_positions::enter_null_window(std::uint64_t hash, unsigned ply) {
   const unsigned old_barrier = barrier_;
   set(hash, ply);

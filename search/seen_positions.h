@@ -28,6 +28,8 @@ class seen_positions {
   // plies earlier, not looking behind the barrier nor more than reversible_plies back (the
   // position's half-move clock: no position before a capture or a pawn move can recur).
   bool is_repetition(std::uint64_t hash, unsigned ply, unsigned reversible_plies = slot_count) const;
+  // Whether a position of the game (within its last reversible_plies plies) occurred in it twice.
+  bool has_repeated(unsigned reversible_plies) const;
   // A null move at ply: records the position and hides everything before it from the
   // repetition test; returns the old barrier for `leave_null_window`.
   unsigned enter_null_window(std::uint64_t hash, unsigned ply);

@@ -86,13 +86,15 @@ bool rank_root_moves(const tablebases& tables, const position& root, bool fifty_
   }
   unsigned kept = 0;
   while (kept < count && ranks[kept].wdl == best) ++kept;
+  unsigned at_best_distance = 1;
+  while (at_best_distance < kept && ranks[at_best_distance].distance == ranks[0].distance) ++at_best_distance;
   // A win the rule seems to spoil may still be one: the distance may be a ply shorter or longer.
   // Only the quickest moves can save it (and only the longest resistance can save a loss it seems
   // to bless), so those alone are kept; any other move gives the rule the game.
-  if (best == 1 || best == -1)
-    while (kept > 1 && ranks[kept - 1].distance != ranks[0].distance) --kept;
+  if (best == 1 || best == -1) kept = at_best_distance;
   ranking.wdl = best;
   ranking.kept = kept;
+  ranking.at_best_distance = at_best_distance;
   for (unsigned i = 0; i < ranking.kept; ++i) moves[i] = ranks[i].m;
   return true;
 }

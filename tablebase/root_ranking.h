@@ -11,6 +11,8 @@ namespace varnik::tb {
 struct root_ranking {
   int wdl = 0;  // the value the kept moves hold, -2..2, the 50-move rule counted as asked
   unsigned kept = 0;  // the moves kept, at the front of the list
+  // Of those, the moves at the first one's distance: the quickest win, the longest resistance.
+  unsigned at_best_distance = 0;
 };
 
 // Narrows and orders moves[0 .. count) (legal moves of root) in place. With fifty_move_rule a

@@ -20,6 +20,24 @@ TEST(seen_positions, repetition_four_plies_back_in_the_game) {
   EXPECT_FALSE(seen.is_repetition(999, 5));
 }
 
+// A position that came back four or more plies later, looked for no further back than the
+// reversible plies reach.
+TEST(seen_positions, the_game_has_repeated) {
+  seen_positions seen;
+  seen.reset(1);
+  for (const std::uint64_t hash : {2, 3, 4}) seen.push(hash);
+  EXPECT_FALSE(seen.has_repeated(seen_positions::slot_count));
+  seen.push(1);
+  EXPECT_TRUE(seen.has_repeated(seen_positions::slot_count));
+  EXPECT_TRUE(seen.has_repeated(4));
+  EXPECT_FALSE(seen.has_repeated(3));  // slot 0 lies before a capture or pawn move
+  seen.push(6);
+  seen.push(2);  // five plies after the other 2: the other side to move
+  EXPECT_FALSE(seen.has_repeated(5));
+  seen.restart(7);
+  EXPECT_FALSE(seen.has_repeated(seen_positions::slot_count));
+}
+
 TEST(seen_positions, repetition_inside_the_line) {
   seen_positions seen;
   seen.reset(1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,11 @@
 
 #include "chess/fen.h"
 #include "chess/make_move.h"
+#include "movegen/move_parser.h"
 #include "movegen/movegen.h"
+#include "search/root_moves.h"
+#include "search/search_request.h"
+#include "search/seen_positions.h"
 #include "search/tablebase_use.h"
 #include "tablebase/root_ranking.h"
 #include "tablebase/tablebases.h"
@@ -238,6 +243,73 @@ TEST_F(ProbeTest, RootMovesKeepTheWin) {
     position child = p;
     apply_move(child, late[i]);
     EXPECT_EQ(-probe_dtz(*tables, child).value_or(0) + 1, *probe_dtz(*tables, p)) << "kept move " << i;
+  }
+}
+
+// A game from the position, its moves in coordinates: the position it reaches and those it saw.
+struct played_game {
+  position now;
+  seen_positions seen;
+};
+
+played_game play(const char* fen, std::initializer_list<const char*> moves) {
+  played_game game;
+  EXPECT_TRUE(parse_fen(false, fen, game.now)) << fen;
+  game.seen.reset(game.now.hash);
+  for (const char* text : moves) {
+    move m = no_move;
+    std::string error;
+    EXPECT_TRUE(parse_move(game.now, text, m, error)) << text << ": " << error;
+    apply_move(game.now, m);
+    game.seen.push(game.now.hash);
+  }
+  return game;
+}
+
+bool holds(const root_list& roots, move m) {
+  return std::any_of(roots.records.begin(), roots.records.begin() + roots.count,
+                     [m](const root_record& r) { return r.m == m; });
+}
+
+// A won root with a game behind it drops the winning move that lets the defender bring back a
+// position of the game (the rook goes back to b1, the king to c3: the position two moves ago) and
+// keeps every other; without the game it keeps that one too. Once the game has come back to a
+// position, only the quickest wins remain.
+TEST_F(ProbeTest, WonRootMovesLetNoPositionOfTheGameRecur) {
+  const char* start = "8/8/8/8/8/2k5/8/KR6 w - - 0 1";
+  search_request request;
+  request.tablebases.tables = tables;
+  bool table_move_first = false;
+  const auto roots_of = [&](const played_game& game) {
+    return make_root_list(game.now, game.seen, request, no_move, table_move_first);
+  };
+
+  const played_game game = play(start, {"b1h1", "c3d3"});
+  played_game fresh = game;
+  fresh.seen.reset(game.now.hash);
+  move back = no_move;
+  std::string error;
+  ASSERT_TRUE(parse_move(game.now, "h1b1", back, error)) << error;
+  const root_list without_game = roots_of(fresh);
+  const root_list with_game = roots_of(game);
+  ASSERT_TRUE(holds(without_game, back));
+  EXPECT_FALSE(holds(with_game, back));
+  EXPECT_EQ(with_game.count + 1, without_game.count);
+  for (unsigned i = 0; i < without_game.count; ++i) {
+    if (without_game.records[i].m != back) {
+      EXPECT_TRUE(holds(with_game, without_game.records[i].m)) << "kept move " << i;
+    }
+  }
+
+  const played_game repeated = play(start, {"b1h1", "c3d3", "h1b1", "d3c3"});
+  const root_list quickest = roots_of(repeated);
+  const root_list all = roots_of(play(start, {}));
+  ASSERT_GE(quickest.count, 1u);
+  EXPECT_LT(quickest.count, all.count);
+  for (unsigned i = 0; i < quickest.count; ++i) {
+    position child = repeated.now;
+    apply_move(child, quickest.records[i].m);
+    EXPECT_EQ(-probe_dtz(*tables, child).value_or(0) + 1, *probe_dtz(*tables, repeated.now)) << "kept move " << i;
   }
 }
 
