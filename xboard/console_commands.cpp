@@ -106,7 +106,11 @@ bool looks_like_fen(std::string_view line) {
 
 std::string analysis_status(const game_state& game, const thinking_report& last) {
   int root_moves = 0;
-  for (const move m : calculate_moves(game.pos())) root_moves += game.output.excluded_moves.contains(m) ? 0 : 1;
+  const auto legal = calculate_moves(game.pos());
+  {
+    scoped_lock hold(game.output.lock);
+    for (const move m : legal) root_moves += game.output.excluded_moves.contains(m) ? 0 : 1;
+  }
   thinking_report named = last;
   // Only a move of this position is named: the line or the move searched may still be those of
   // the search before.

@@ -300,24 +300,24 @@ bool command_loop::cmd_egtpath(const command& c) {
 }
 
 bool command_loop::cmd_exclude(const command& c) {
-  allowed_move_set& excluded = game_.output.excluded_moves;
+  // The engine's thread forgets the set when it moves, so it changes only under the lock.
   if (c.args == "all") {
-    for (const move legal : calculate_moves(game_.pos())) excluded.insert(legal);
+    const auto legal = calculate_moves(game_.pos());
+    scoped_lock hold(game_.output.lock);
+    for (const move m : legal) game_.output.excluded_moves.insert(m);
     return true;
   }
   const move m = listed_move(game_, c.args);
-  if (m != no_move) excluded.insert(m);
+  scoped_lock hold(game_.output.lock);
+  if (m != no_move) game_.output.excluded_moves.insert(m);
   return true;
 }
 
 bool command_loop::cmd_include(const command& c) {
-  allowed_move_set& excluded = game_.output.excluded_moves;
-  if (c.args == "all") {
-    excluded.clear();
-    return true;
-  }
-  const move m = listed_move(game_, c.args);
-  if (m != no_move) excluded.erase(m);
+  const move m = c.args == "all" ? no_move : listed_move(game_, c.args);
+  scoped_lock hold(game_.output.lock);
+  if (c.args == "all") game_.output.excluded_moves.clear();
+  else if (m != no_move) game_.output.excluded_moves.erase(m);
   return true;
 }
 
