@@ -2,14 +2,13 @@
 // positions with 1, 2, 4 and 8 search threads (or the counts given after the depth), and the
 // nodes searched to that depth against the first count's (the helpers' overhead).
 //   bench_smp [depth] [threads ...]
-#include <time.h>
-
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "bench/fixed_depth_search.h"
 #include "chess/attacks.h"
 #include "chess/fen.h"
 #include "chess/position.h"
@@ -17,8 +16,6 @@
 #include "chess/zobrist.h"
 #include "eval/eval_values.h"
 #include "platform/timestamp.h"
-#include "search/calc_manager.h"
-#include "search/seen_positions.h"
 #include "search/statistics.h"
 #include "shell/config.h"
 #include "shell/logger.h"
@@ -60,14 +57,6 @@ struct totals {
   double cpu_seconds = 0;  // of every thread of the process while the searches ran
 };
 
-// On a shared machine the wall clock mostly measures the other load; nodes per processor
-// second still show what the threads lose to each other (shared cache lines, locks, waits).
-double process_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 totals search_all(unsigned threads, int depth) {
   totals sum;
   for (const char* fen : middlegames) {
@@ -81,22 +70,11 @@ totals search_all(unsigned threads, int depth) {
       std::cerr << "Bench position is not valid: " << fen << ": " << error << std::endl;
       continue;
     }
-    seen_positions seen;
-    seen.reset(root.hash);
-    // The pool is built and the tables are faulted in before the clock starts, as the engine does.
-    calc_manager manager(conf);
-    manager.prepare_tables(static_cast<std::uint32_t>(conf.memory),
-                           static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), conf.thread_count);
-    null_new_best_move_callback callback;
-    const double cpu_before = process_cpu_seconds();
+    bench_support::fixed_depth_search search(conf, root);
     const timestamp start = timestamp::now();
-    search_request request = request_with_settings(conf);
-    request.depth_limit = depth;
-    request.start = start;
-    manager.calc(request, root, seen, callback);
+    sum.cpu_seconds += search.run(search.request(depth));
     sum.elapsed += timestamp::now() - start;
-    sum.cpu_seconds += process_cpu_seconds() - cpu_before;
-    sum.nodes += manager.stats().total_full_width() + manager.stats().total_quiescence();
+    sum.nodes += search.stats().total_full_width() + search.stats().total_quiescence();
   }
   return sum;
 }

@@ -3,17 +3,14 @@
 // tables), once without tables and once with them, one thread. Prints nodes, processor time and
 // nodes per processor second of both runs, the tables' hits, and the ratio of the rates.
 // Usage: bench_tablebase_search [DEPTH]; VARNIK_SYZYGY_DIR adds the folder of the 5-piece tables.
-#include <time.h>
-
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <string>
 
 #include "bench/bench_tables.h"
+#include "bench/fixed_depth_search.h"
 #include "chess/fen.h"
-#include "search/calc_manager.h"
-#include "search/seen_positions.h"
 #include "search/statistics.h"
 #include "shell/config.h"
 #include "shell/logger.h"
@@ -38,12 +35,6 @@ constexpr const char* endings[] = {
     "6q1/2k5/3p4/8/2QK4/8/8/8 b - - 0 1",  // KQvKQP
 };
 
-double process_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 struct totals {
   std::uint64_t nodes = 0;
   std::uint64_t tbhits = 0;
@@ -62,21 +53,12 @@ totals search_all(const tb::tablebases* tables, int depth) {
       std::cerr << "Bench position is not valid: " << fen << std::endl;
       continue;
     }
-    seen_positions seen;
-    seen.reset(root.hash);
-    calc_manager manager(conf);
-    manager.prepare_tables(static_cast<std::uint32_t>(conf.memory),
-                           static_cast<std::uint64_t>(conf.effective_pawn_hash_size()), conf.thread_count);
-    null_new_best_move_callback callback;
-    search_request request = request_with_settings(conf);
-    request.depth_limit = depth;
+    bench_support::fixed_depth_search search(conf, root);
+    search_request request = search.request(depth);
     request.tablebases.tables = tables;
-    const double before = process_cpu_seconds();
-    request.start = timestamp::now();
-    manager.calc(request, root, seen, callback);
-    sum.cpu_seconds += process_cpu_seconds() - before;
-    sum.nodes += manager.stats().total_full_width() + manager.stats().total_quiescence();
-    sum.tbhits += manager.stats().total_tablebase_hits();
+    sum.cpu_seconds += search.run(request);
+    sum.nodes += search.stats().total_full_width() + search.stats().total_quiescence();
+    sum.tbhits += search.stats().total_tablebase_hits();
   }
   return sum;
 }
