@@ -305,8 +305,9 @@ def test_analysis_lines_and_status_are_standard_san():
             s.send("setboard " + fen)
             begin = len(s.stdout)
             s.send("analyze")
-            s.expect(r"^ ?\d+ .*$", timeout=30)
-            time.sleep(0.3)
+            # Deep enough that the best move leads (or a mate is found): a loaded machine may give
+            # a fixed pause only a few plies, where a slower win (Kb2 before e8=Q) can still lead.
+            s.expect(r"^(?:(?: [89]|\d\d) |[ \d]\d +1\d{5} ).*$", timeout=60)
             s.send(".")
             status = s.expect(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+) (\S+)$", timeout=30)
             left, total = int(status.group(4)), int(status.group(5))
