@@ -405,10 +405,7 @@ void engine::impl::run() {
       if (kind == search_state::abandoning) return settle(search_state::idle);
       request = kind == search_state::pondering ? ponder_search(request_, own_depth_limit_) : request_;
       if (on_calling_thread_) request = ponder_search(request, 1);
-      // The rating ladder was measured with the classical evaluation, so a search played below
-      // full strength keeps to it; pondering and analysis think with the network.
-      const bool below_full_strength = kind == search_state::for_move && request.strength.active();
-      request.network = below_full_strength ? nullptr : network_;
+      request.network = network_;
       line_chances_ = &chances_of(request.network.get());
       hashfull_depth_ = -1;
       current_move_told_ = duration();

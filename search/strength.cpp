@@ -10,11 +10,13 @@ namespace varnik {
 
 namespace {
 
-// The mapping's anchors, measured against the ladder (tools/strength/calibrate.py); between two
-// anchors the budget grows geometrically, the depth and the lines linearly, and the temperature
-// falls linearly. Above the last one the budget grows on to full_strength_nodes at the top, where
-// nothing is limited. The depth is the limit at low ratings: a node budget cut the first
-// iteration short, and the search then had no line to offer.
+// The mapping's anchors, measured with the network evaluation against the ladder
+// (tools/strength/calibrate.py); between two anchors the budget grows geometrically, the depth and
+// the lines linearly, and the temperature falls linearly. From the last one, a plain search of one
+// line, only the budget grows, on to full_strength_nodes at the top, where nothing is limited. The
+// depth (0: none) is the limit at low ratings: a node budget cut the first iteration short, and the
+// search then had no line to offer. The strength is steep in the temperature: the plan at 2000
+// scored 55 % against the ladder's 2000 with 20, and 75 % with 10.
 struct strength_anchor {
   int elo;
   int depth;
@@ -23,10 +25,14 @@ struct strength_anchor {
   int temperature_cp;
 };
 
-constexpr std::array<strength_anchor, 3> anchors = {{
+constexpr std::array<strength_anchor, 7> anchors = {{
     {strength_min_elo, 6, 17000, 5, 74},
+    {1625, 7, 22000, 4, 65},
     {1750, 8, 29000, 4, 57},
-    {2000, 14, 140000, 2, 10},
+    {1900, 12, 75000, 3, 30},
+    {2000, 14, 140000, 2, 21},
+    {2150, 14, 140000, 2, 10},
+    {2225, 0, 400000, 1, 0},
 }};
 
 // Of the order of the nodes of a move at full strength at 10 s + 0.1 s on one thread: the budget
@@ -69,7 +75,7 @@ strength_plan plan_for_elo(int elo) {
   plan.depth = high.depth == 0 ? 0 : static_cast<int>(std::lround(linear(low.depth, high.depth)));
   plan.nodes = static_cast<std::uint64_t>(std::llround(
       static_cast<double>(low.nodes) * std::pow(static_cast<double>(high.nodes) / static_cast<double>(low.nodes), t)));
-  plan.lines = std::max(2u, static_cast<unsigned>(std::lround(linear(low.lines, high.lines))));
+  plan.lines = static_cast<unsigned>(std::lround(linear(low.lines, high.lines)));
   plan.temperature_cp = static_cast<int>(std::lround(linear(low.temperature_cp, high.temperature_cp)));
   return plan;
 }

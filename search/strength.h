@@ -11,7 +11,7 @@ namespace varnik {
 // The range of UCI_Elo. The top is the engine's full strength on the scale of the ladder it was
 // measured against (stockfish's own UCI_Elo at 10 s + 0.1 s): there the limit changes nothing.
 constexpr int strength_min_elo = 1500;
-constexpr int strength_max_elo = 2100;
+constexpr int strength_max_elo = 2300;
 
 // The front-end's strength settings, carried by the search request.
 struct strength_limit {

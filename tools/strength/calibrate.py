@@ -5,7 +5,7 @@ console as referee (tools/match/clocked_match.py and bench/smp_match.py, which t
 opening of the default book's lines played twice with the colours swapped. A well calibrated
 rating scores about 50 %.
 
-    calibrate.py path/to/varnik [--elo 1500 2000 2100] [--games 200] [--first 1] [--base-ms 10000]
+    calibrate.py path/to/varnik [--elo 1500 1750 2000 2200 2300] [--games 200] [--first 1] [--base-ms 10000]
                  [--inc-ms 100] [--parallel 6] [--opponent-elo N] [--out FILE]
 
 --elo full plays Varnik at full strength (the limit off): that is how the top of the range is
@@ -29,7 +29,7 @@ from smp_match import Engine, play_game, run_games  # noqa: E402
 from clocked_match import LoadWatch, opponent_command  # noqa: E402
 
 
-default_full_opponent_elo = 2100
+default_full_opponent_elo = 2300
 
 
 def elo_of(score):
@@ -127,8 +127,8 @@ def play_match(args, elo, out):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary")
-    parser.add_argument("--elo", nargs="+", default=["1500", "2000", "2100"],
-                        help="Varnik's ratings (2100 is the top: full strength), or full for the limit off")
+    parser.add_argument("--elo", nargs="+", default=["1500", "1750", "2000", "2200", "2300"],
+                        help="Varnik's ratings (2300 is the top: full strength), or full for the limit off")
     parser.add_argument("--games", type=int, default=200)
     parser.add_argument("--first", type=int, default=1, help="the number of the first game (a later part of a match)")
     parser.add_argument("--base-ms", type=int, default=10000)
