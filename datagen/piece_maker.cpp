@@ -1,7 +1,6 @@
 #include "datagen/piece_maker.h"
 
 #include "datagen/opening.h"
-#include "datagen/split_mix.h"
 #include "datagen/training_game.h"
 
 namespace varnik {

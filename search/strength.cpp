@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chess/score_bounds.h"
+#include "platform/split_mix.h"
 
 namespace varnik {
 
@@ -44,14 +45,6 @@ static_assert(anchors.front().elo == strength_min_elo && anchors.back().elo < st
 // A score beyond this counts as this: a mate outweighs any material, but by a bounded amount.
 constexpr int choice_score_bound = 2000;
 
-// A 64-bit mix of the seed and a counter (splitmix64): a fresh uniform number per line.
-std::uint64_t mixed(std::uint64_t seed, std::uint64_t counter) {
-  std::uint64_t z = seed + (counter + 1) * 0x9e3779b97f4a7c15ULL;
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  return z ^ (z >> 31);
-}
-
 // Gumbel noise: the line whose score / temperature plus this is largest is drawn with the
 // chance exp(score / temperature) over the sum of them all.
 double gumbel(std::uint64_t random) {
@@ -85,8 +78,9 @@ unsigned choose_line(std::span<const int> scores, int temperature_cp, std::uint6
   double chosen_key = 0;
   for (unsigned i = 0; i < scores.size(); ++i) {
     const int bounded = std::clamp(scores[i], -choice_score_bound, choice_score_bound);
-    const double key = temperature_cp > 0 ? bounded / static_cast<double>(temperature_cp) + gumbel(mixed(seed, i))
-                                          : static_cast<double>(bounded);
+    const double key = temperature_cp > 0
+                           ? bounded / static_cast<double>(temperature_cp) + gumbel(split_mix::at(seed, i))
+                           : static_cast<double>(bounded);
     if (i == 0 || key > chosen_key) {
       chosen = i;
       chosen_key = key;

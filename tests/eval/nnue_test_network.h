@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "eval/nnue_network.h"
+#include "platform/split_mix.h"
 
 namespace varnik::testing_support {
 
 class network_writer {
  public:
-  explicit network_writer(std::uint64_t seed) : state_(seed) {}
+  explicit network_writer(std::uint64_t seed) : random_(seed) {}
 
   // The whole file, checksum included.
   std::vector<std::uint8_t> file(int hidden, int buckets) {
@@ -42,18 +43,11 @@ class network_writer {
     for (int i = 0; i < size; ++i)
       bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
   }
-  // splitmix64
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
   std::int64_t next_in(std::int64_t low, std::int64_t high) {
-    return low + static_cast<std::int64_t>(next() % static_cast<std::uint64_t>(high - low + 1));
+    return low + static_cast<std::int64_t>(random_.next() % static_cast<std::uint64_t>(high - low + 1));
   }
 
-  std::uint64_t state_;
+  split_mix random_;
   std::vector<std::uint8_t> bytes_;
 };
 
