@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/little_endian.h"
+
 namespace varnik {
 
 namespace {
@@ -23,13 +25,11 @@ std::uint8_t board_byte_of(std::uint8_t code) {
 }
 
 void put_le(training_record& r, unsigned offset, std::uint64_t value, unsigned bytes) {
-  for (unsigned i = 0; i < bytes; ++i) r[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  write_little_endian(r.data() + offset, value, bytes);
 }
 
 std::uint64_t get_le(const training_record& r, unsigned offset, unsigned bytes) {
-  std::uint64_t value = 0;
-  for (unsigned i = 0; i < bytes; ++i) value |= std::uint64_t{r[offset + i]} << (8 * i);
-  return value;
+  return read_little_endian(r.data() + offset, bytes);
 }
 
 }  // namespace

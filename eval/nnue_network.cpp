@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "eval/nnue_default.h"
+#include "platform/little_endian.h"
 
 namespace varnik {
 
@@ -18,9 +19,7 @@ constexpr std::size_t checksum_size = 8;
 
 // Little-endian fields at an offset the caller has checked to lie inside the bytes.
 std::uint64_t little_endian(std::span<const std::uint8_t> bytes, std::size_t offset, int size) {
-  std::uint64_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[offset + static_cast<std::size_t>(i)];
-  return value;
+  return read_little_endian(bytes.data() + offset, static_cast<unsigned>(size));
 }
 std::uint32_t read_u32(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return static_cast<std::uint32_t>(little_endian(bytes, offset, 4));
